@@ -1,0 +1,65 @@
+#include "messagebox.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "../../resources/string_table.h"
+
+namespace {
+
+std::mutex& BoxMutex() {
+  static std::mutex m;
+  return m;
+}
+MessageBoxHandler& Presenter() {
+  static MessageBoxHandler p;
+  return p;
+}
+MessageBoxHandler& Hook() {
+  static MessageBoxHandler h;
+  return h;
+}
+
+int DefaultAnswer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      return IDYES;
+    default:
+      return IDOK;
+  }
+}
+
+}  // namespace
+
+void SetMessageBoxPresenter(MessageBoxHandler presenter) {
+  std::lock_guard lock(BoxMutex());
+  Presenter() = std::move(presenter);
+}
+
+MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook) {
+  std::lock_guard lock(BoxMutex());
+  auto old = std::move(Hook());
+  Hook() = std::move(hook);
+  return old;
+}
+
+int ShowMessageBox(const char* text, const char* caption, UINT type) {
+  MessageBoxCall call{CString(text), CString(caption), type};
+  MessageBoxHandler handler;
+  {
+    std::lock_guard lock(BoxMutex());
+    handler = Hook() ? Hook() : Presenter();
+  }
+  if (handler) return handler(call);
+  std::fprintf(stderr, "[%s] %s\n", call.caption.c_str(), call.text.c_str());
+  return DefaultAnswer(type);
+}
+
+int AfxMessageBox(const char* text, UINT type, UINT) {
+  return ShowMessageBox(text, LoadStringResource(57344), type);
+}
+
+int AfxMessageBox(UINT string_id, UINT type, UINT help_id) {
+  return AfxMessageBox(LoadStringResource(string_id), type, help_id);
+}

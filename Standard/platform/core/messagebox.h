@@ -1,0 +1,33 @@
+// The one road every modal message box takes. The window layer installs the
+// presenter that shows real boxes; tests install a hook that records and answers.
+#pragma once
+
+#include <functional>
+
+#include "cstring.h"
+#include "wintypes.h"
+
+class CWnd;
+
+struct MessageBoxCall {
+  CString text;
+  CString caption;
+  UINT type = MB_OK;  // buttons | icon, as passed
+  UINT Buttons() const { return type & MB_TYPEMASK; }
+  UINT Icon() const { return type & MB_ICONMASK; }
+};
+
+using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
+
+// The presenter shows the box (installed by the window layer at start-up).
+void SetMessageBoxPresenter(MessageBoxHandler presenter);
+// A hook takes precedence over the presenter; tests install one. Returns the previous hook.
+MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook);
+
+// Shows a modal box and returns the button pressed (IDOK, IDYES, ...). Without a
+// presenter or hook the box is written to standard error and the default answer returned.
+int ShowMessageBox(const char* text, const char* caption, UINT type);
+
+// The application-titled box: caption "Tarvex" (string 57344).
+int AfxMessageBox(const char* text, UINT type = MB_OK, UINT help_id = 0);
+int AfxMessageBox(UINT string_id, UINT type = MB_OK, UINT help_id = 0);
