@@ -60,30 +60,26 @@ struct RenderCase {
   Bytes xltable;
 };
 
-std::unique_ptr<CDDEItem> Dbl(double v) {
-  auto i = std::make_unique<CDDEItemDbl>("WT");
-  i->Value = v;
-  return i;
+template <typename Item, typename V>
+std::unique_ptr<CDDEItem> Make(const char* name, V v) {
+  auto item = std::make_unique<Item>(name);
+  item->Value = v;
+  return item;
 }
-std::unique_ptr<CDDEItem> Int(int v) {
-  auto i = std::make_unique<CDDEItemInt>("CNT");
-  i->Value = v;
-  return i;
+auto Dbl(double v) {
+  return Make<CDDEItemDbl>("WT", v);
 }
-std::unique_ptr<CDDEItem> Short(SHORT v) {
-  auto i = std::make_unique<CDDEItemShort>("UNITS");
-  i->Value = v;
-  return i;
+auto Int(int v) {
+  return Make<CDDEItemInt>("CNT", v);
 }
-std::unique_ptr<CDDEItem> Str(const char* v) {
-  auto i = std::make_unique<CDDEItemStr>("STAT");
-  i->Value = v;
-  return i;
+auto Short(SHORT v) {
+  return Make<CDDEItemShort>("UNITS", v);
 }
-std::unique_ptr<CDDEItem> Bool(int v) {
-  auto i = std::make_unique<CDDEItemBool>("OC");
-  i->Value = v;
-  return i;
+auto Str(const char* v) {
+  return Make<CDDEItemStr>("STAT", v);
+}
+auto Bool(int v) {
+  return Make<CDDEItemBool>("OC", v);
 }
 
 TEST_F(DdeItemTest, RendersTextAndXlTableBlocks) {
