@@ -14,14 +14,18 @@ class ChangeNotification : public platform::KernelObject {
   explicit ChangeNotification(int fd) : fd_(fd) {}
   ~ChangeNotification() override { ::close(fd_); }
   int PollFd() const override { return fd_; }
+  // The waiter that sees the changes takes them, so a change that comes after
+  // the wake-up (while the waiter reacts) signals the next wait instead of
+  // being swept away unseen.
+  bool TryTake() override {
+    Drain();
+    return true;
+  }
 
-  bool Drain() {
+  void Drain() {
     // Events are only a reason to rescan the folder, so their contents do not matter.
     alignas(inotify_event) char buf[4096];
-    for (;;) {
-      ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n > 0) continue;
-      return n == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    while (::read(fd_, buf, sizeof buf) > 0) {
     }
   }
 
@@ -60,8 +64,9 @@ HANDLE FindFirstChangeNotificationA(const char* folder, BOOL watch_subtree, DWOR
 
 BOOL FindNextChangeNotification(HANDLE change) {
   if (!change) return FALSE;
-  auto* object = static_cast<platform::KernelObject*>(change);
-  return static_cast<ChangeNotification*>(object)->Drain() ? TRUE : FALSE;
+  // The wait that reported the change has taken it already (TryTake).
+  (void)change;
+  return TRUE;
 }
 
 BOOL FindCloseChangeNotification(HANDLE change) {

@@ -1,6 +1,8 @@
 // Change notifications on a folder under the Windows calls, over inotify. The
-// handle is a waitable object: WaitForMultipleObjects sees it signalled while
-// changes are queued, and FindNextChangeNotification takes them away.
+// handle is a waitable object: it is signalled while changes are queued, and
+// the wait that reports it takes them, so every change after that wake-up
+// signals the next wait (as the system records changes that come before
+// FindNextChangeNotification).
 #pragma once
 
 #include "../core/wintypes.h"
@@ -14,6 +16,6 @@ constexpr DWORD FILE_NOTIFY_CHANGE_LAST_WRITE = 0x00000010;
 // nullptr when `folder` is empty, missing, not a folder or cannot be watched
 // (errno tells why). Only the folder itself is watched: `watch_subtree` must be FALSE.
 HANDLE FindFirstChangeNotificationA(const char* folder, BOOL watch_subtree, DWORD filter);
-// Takes the queued changes, so the handle is signalled again by the next one.
+// Asks for the next change; the changes the last wait reported are already taken.
 BOOL FindNextChangeNotification(HANDLE change);
 BOOL FindCloseChangeNotification(HANDLE change);
