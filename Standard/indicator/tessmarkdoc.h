@@ -100,7 +100,7 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
 
   // --- document and start (doc_start.cpp, doc_title.cpp) -------------------------
   // Documents are never stored.
-  void Serialize(CArchive& ar) { (void)ar; }
+  void Serialize(CArchive& ar) override { (void)ar; }
   BOOL OnNewDocument() override;
   void OnCloseDocument() override;
   BOOL Start();
