@@ -90,6 +90,9 @@ class CFrameAssembler {
 constexpr int SocketReadBufferSize = 256;
 extern BYTE SocketReadBuffer[SocketReadBufferSize];
 
+// Days since 30 December 1899 of the given date, as the day stamp counts them.
+double DayNumberOfDate(int year, int month, int day);
+
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
  public:
   static constexpr int ItemSlots = DdeItemCount;  // 14
@@ -105,6 +108,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void OnCloseDocument() override;
   BOOL Start();
   BOOL StartCommunications();
+  // The connection type a port text selects: "TCP/IP" 1, "File" 2 (any case), else 0.
+  static int ConnTypeOf(const char* port);
   void UpdateTitle();
   // The first view, or NULL when the document has none. Any thread.
   CView* GetFirstView();
@@ -255,8 +260,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // output
   CCapDll* CapDll = nullptr;
   CString OutputFile;
-  double DayStamp = 0.0;     // days since 30 December 1899, today at 00:00
-  int DayStampStatus = 0;    // 0 valid, 1 invalid
+  enum : int { DayStampValid = 0, DayStampInvalid = 1 };
+  double DayStamp = 0.0;  // days since 30 December 1899, today at 00:00
+  int DayStampStatus = DayStampValid;
   CString OutputStrings[9];  // values of the client-line template keys
 
  protected:
