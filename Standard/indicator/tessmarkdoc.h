@@ -79,11 +79,19 @@ class CFrameAssembler {
   virtual void HandOverFrame(UINT msg, int length_plus_one) = 0;
   // A print capture has begun and wants the one-shot time-out armed.
   virtual void ArmCaptureTimeout(UINT period_ms) = 0;
+
+ private:
+  // Ends the collected bytes with a NUL and copies them into FrameBuffer, under
+  // FrameLock; returns length + 1.
+  int CloseInto(int length);
 };
 
 // The 256-byte buffer every TCP document reads into, on the user-interface thread.
 constexpr int SocketReadBufferSize = 256;
 extern BYTE SocketReadBuffer[SocketReadBufferSize];
+
+// Days since 30 December 1899 of the given date, as the day stamp counts them.
+double DayNumberOfDate(int year, int month, int day);
 
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
  public:
@@ -95,11 +103,13 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
 
   // --- document and start (doc_start.cpp, doc_title.cpp) -------------------------
   // Documents are never stored.
-  void Serialize(CArchive& ar) { (void)ar; }
+  void Serialize(CArchive& ar) override { (void)ar; }
   BOOL OnNewDocument() override;
   void OnCloseDocument() override;
   BOOL Start();
   BOOL StartCommunications();
+  // The connection type a port text selects: "TCP/IP" 1, "File" 2 (any case), else 0.
+  static int ConnTypeOf(const char* port);
   void UpdateTitle();
   // The first view, or NULL when the document has none. Any thread.
   CView* GetFirstView();
@@ -245,8 +255,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // output
   CCapDll* CapDll = nullptr;
   CString OutputFile;
-  double DayStamp = 0.0;     // days since 30 December 1899, today at 00:00
-  int DayStampStatus = 0;    // 0 valid, 1 invalid
+  enum : int { DayStampValid = 0, DayStampInvalid = 1 };
+  double DayStamp = 0.0;  // days since 30 December 1899, today at 00:00
+  int DayStampStatus = DayStampValid;
   CString OutputStrings[9];  // values of the client-line template keys
 
  protected:
