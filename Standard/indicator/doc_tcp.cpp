@@ -44,12 +44,6 @@ void LogToView(CTessmarkDoc& doc, const char* text) {
   if (auto* view = static_cast<CTessmarkView*>(doc.GetFirstView())) view->LogCtrl.AddLine(text, 1);
 }
 
-// The status line of every view follows Connected and ConnectError.
-void ShowConnectionStatus(CTessmarkDoc& doc) {
-  for (CView* view : doc.Views())
-    static_cast<CTessmarkView*>(view)->OnUpdate(nullptr, HINT_CONNECTION, nullptr);
-}
-
 DWORD PingThreadProc(void* param) {
   // The thread's share of its record, released when the thread ends.
   std::unique_ptr<std::shared_ptr<PingThreadState>> share(
@@ -165,13 +159,13 @@ void CTessmarkDoc::OnSocketConnect(int error) {
     CloseSocket();
     SetViewTimer(TIMER_RECONNECT, kReconnectMs);
   }
-  ShowConnectionStatus(*this);
+  UpdateAllViews(nullptr, HINT_CONNECTION);
 }
 
 void CTessmarkDoc::OnSocketClose(int) {
   LogToView(*this, "Indicator disconnected\r\n");
   Connected = 0;
-  ShowConnectionStatus(*this);
+  UpdateAllViews(nullptr, HINT_CONNECTION);
   KillViewTimer(TIMER_PING);
   StopPingThread();
   if (Socket) CloseSocket();
