@@ -80,11 +80,10 @@ DWORD PingThreadProc(void* param) {
 }  // namespace
 
 void CTessmarkDoc::StartTcpConnection() {
-  if (Socket) {
-    // A start over a standing connection (not one of the Part's paths) must not leak it.
-    StopPingThread();
-    CloseSocket();
-  }
+  // A start makes a pending reconnection moot: a reset asked for by an echo
+  // that failed just before a close must not leave a second start armed.
+  KillViewTimer(TIMER_RECONNECT);
+  if (Socket) CloseSocket();  // a start over a standing connection must not leak it
   Socket = new CTermSocket(this);
   if (!Socket->Create(0, SOCK_STREAM,
                       FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, nullptr)) {

@@ -224,8 +224,7 @@ void CAsyncSocket::OnSocketReady(int, bool readable, bool writable) {
     UpdateWatch();
     if ((events_ & FD_CONNECT) && !Dispatch([&] { OnConnect(0); })) return;
     // A fresh connection can be written to: WinSock says so with one OnSend.
-    if (m_hSocket != INVALID_SOCKET && (events_ & FD_WRITE) && !Dispatch([&] { OnSend(0); }))
-      return;
+    if (m_hSocket != INVALID_SOCKET && (events_ & FD_WRITE)) Dispatch([&] { OnSend(0); });
     return;
   }
   if (readable && connected_ && !closed_) {
