@@ -13,7 +13,8 @@ constexpr UINT SPEECH_TIMER_PERIOD = 100;  // ms
 constexpr WORD ALERT_TOKEN = 0x104D;       // bit 0x1000 marks an alert; plays "AM"
 constexpr WORD SPEECH_ALERT_BIT = 0x1000;
 constexpr int SPEECH_QUEUE_SIZE = 21;  // entries, the end marker included
-constexpr int SPEECH_PATH_SIZE = 260;
+// Room for any path the system accepts; a longer program folder leaves speech silent.
+constexpr int SPEECH_PATH_SIZE = 4096;
 
 // "<program folder>Sounds/SPEAKF__.WAV": the voice letter stands before the two
 // token characters. Empty until BuildSpeechPath; nothing is played while empty.
