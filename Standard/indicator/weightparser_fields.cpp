@@ -1,6 +1,8 @@
 #include "weightparser_fields.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 const char* const StatusTexts[DevProfileBlock::StatusCount + 1] = {"  ", "OC", "BZ", "MO", "CZ"};
@@ -96,4 +98,19 @@ void BuildDisplayLine(char (&line)[DisplayLineLength + 1], const char* weight_te
     put(w + 7 + shift, StatusTexts[status][0]);
     put(w + 8 + shift, StatusTexts[status][1]);
   }
+}
+
+double ReadWeightNumber(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  // from_chars takes a minus but no plus sign.
+  if (*text == '+' && text[1] != '-') ++text;
+  double value = 0.0;
+  auto [end, ec] = std::from_chars(text, text + std::strlen(text), value);
+  if (ec == std::errc::result_out_of_range) {
+    // As atof: infinity with the sign for too large, zero for too small.
+    const char* e = std::find_if(text, end, [](char c) { return c == 'e' || c == 'E'; });
+    const double magnitude = (e != end && e[1] == '-') ? 0.0 : HUGE_VAL;
+    return *text == '-' ? -magnitude : magnitude;
+  }
+  return ec == std::errc() ? value : 0.0;
 }

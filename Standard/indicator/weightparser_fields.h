@@ -37,5 +37,10 @@ void ReadWeightFrame(const BYTE* frame, int frame_len, const DevProfileBlock& pr
 void BuildDisplayLine(char (&line)[DisplayLineLength + 1], const char* weight_text, int weight_len,
                       int unit, int mode, int status, int shift);
 
+// The number at the start of text as atof reads it in the C locale (leading
+// white space, a sign, digits with a point; 0.0 when there is none), whatever
+// locale the window toolkit has set.
+double ReadWeightNumber(const char* text);
+
 // "  ", "OC", "BZ", "MO", "CZ": index 0 for no flag, else the first set flag.
 extern const char* const StatusTexts[DevProfileBlock::StatusCount + 1];
