@@ -43,8 +43,12 @@ CDevProfile::CDevProfile()
       ModeChar{"G", "T", "N"},
       Commands{"%0AZ%0D", "%0AU%0D"} {}
 
+CString DevProfileFolder() {
+  return DataFolder + "DevProfiles/";
+}
+
 CString CDevProfile::FileName(const CString& id) {
-  return DataFolder + "DevProfiles/" + id + ".DDE_Prof";
+  return DevProfileFolder() + id + ".DDE_Prof";
 }
 
 void CDevProfile::Load(const char* path) {
@@ -52,8 +56,8 @@ void CDevProfile::Load(const char* path) {
   try {
     result = LoadSettingsFile(path, [this](CArchive& ar) { Serialize(ar); });
   } catch (const CArchiveException& e) {
-    // Raised by the file itself (a folder under the profile's name); Serialize
-    // reports the damage it meets on its own.
+    // Something other than a plain file under the profile's name; Serialize reports
+    // the damage it meets inside a file on its own.
     ReportArchiveError(e.GetErrorMessage());
     return;
   }

@@ -1,11 +1,18 @@
 #include "settings_file.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/messagebox.h"
 
 SettingsFileResult LoadSettingsFile(const char* path, const SerializeFn& serialize) {
   SettingsFileResult result;
+  // A pipe or device under the file's name would block the open or the reads for
+  // good; like a folder, it is no settings file.
+  std::error_code ec;
+  auto type = std::filesystem::status(path, ec).type();
+  if (!ec && type != std::filesystem::file_type::regular)
+    throw CArchiveException(CArchiveException::genericException, path);
   CFile file;
   if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &result.error)) {
     result.step = SettingsFileResult::OpenFailed;
@@ -16,7 +23,7 @@ SettingsFileResult LoadSettingsFile(const char* path, const SerializeFn& seriali
     serialize(ar);
     ar.Close();
   } catch (const CFileException& e) {
-    // A folder or an unreadable device under the file's name.
+    // The file went away or its medium failed while it was read.
     throw CArchiveException(CArchiveException::genericException, e.m_strFileName);
   }
   return result;

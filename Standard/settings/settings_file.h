@@ -16,8 +16,9 @@ struct SettingsFileResult {
 };
 
 // Opens `path` and loads it through a 4096-byte archive. Reports OpenFailed when the
-// file does not open. A failing read of the file is raised as a CArchiveException,
-// like a damaged file, so callers deal with one kind of error.
+// file does not open. Something other than a plain file under that name (a folder,
+// a pipe, a device) and a failing read are raised as a CArchiveException, like a
+// damaged file, so callers deal with one kind of error and never wait on a pipe.
 SettingsFileResult LoadSettingsFile(const char* path, const SerializeFn& serialize);
 
 // Creates or truncates `path` and stores through a 4096-byte archive, flushed on

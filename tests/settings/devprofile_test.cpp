@@ -1,6 +1,7 @@
 #include "settings/devprofile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -29,6 +30,7 @@ class DevProfileTest : public tarvex::test::SettingsTest {
 };
 
 TEST_F(DevProfileTest, FileNameIsInTheProfileFolder) {
+  EXPECT_EQ(DevProfileFolder(), dir.folder() + "DevProfiles/");
   EXPECT_EQ(CDevProfile::FileName("Model 7"), dir.folder() + "DevProfiles/Model 7.DDE_Prof");
 }
 
@@ -170,7 +172,7 @@ TEST_F(DevProfileTest, TruncatedFileShowsTheArchiveErrorAtEveryLength) {
   CString path = ProfilePath("cut");
   for (size_t len = 0; len < whole.size(); ++len) {
     WriteBytes(path.c_str(), Bytes(whole.begin(), whole.begin() + static_cast<long>(len)));
-    tarvex::test::MessageBoxRecorder local;
+    MessageBoxRecorder local;
     CDevProfile got;
     got.Load(path);
     auto calls = local.calls();
@@ -203,7 +205,7 @@ TEST_F(DevProfileTest, AbsurdCountsOnAShortFileEndQuicklyWithTheArchiveError) {
     if (which == 1) layout.item_count = 0x7FFFFFFF;
     CString path = ProfilePath("huge");
     WriteBytes(path.c_str(), DevProfileFile(stored, layout));
-    tarvex::test::MessageBoxRecorder local;
+    MessageBoxRecorder local;
     CDevProfile got;
     auto start = std::chrono::steady_clock::now();
     got.Load(path);
@@ -213,13 +215,19 @@ TEST_F(DevProfileTest, AbsurdCountsOnAShortFileEndQuicklyWithTheArchiveError) {
   }
 }
 
-TEST_F(DevProfileTest, FolderInPlaceOfTheFileShowsTheArchiveError) {
-  CString path = ProfilePath("folder");
-  std::filesystem::create_directory(path.c_str());
-  CDevProfile got;
-  got.Load(path);
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(std::string(boxes.calls()[0].text).rfind("Archive Error [", 0), 0u);
+TEST_F(DevProfileTest, FolderOrPipeInPlaceOfTheFileShowsTheArchiveError) {
+  CString folder = ProfilePath("folder");
+  std::filesystem::create_directory(folder.c_str());
+  CString pipe = ProfilePath("pipe");
+  ASSERT_EQ(::mkfifo(pipe, 0600), 0);  // no writer: an open would block
+  for (const CString& path : {folder, pipe}) {
+    MessageBoxRecorder local;
+    CDevProfile got;
+    got.Load(path);
+    ASSERT_EQ(local.calls().size(), 1u) << path;
+    EXPECT_EQ(std::string(local.calls()[0].text).rfind("Archive Error [", 0), 0u);
+    ExpectSameProfile(CDevProfile(), got);
+  }
 }
 
 TEST_F(DevProfileTest, WriteOnAFullDiskShowsTheArchiveError) {

@@ -1,6 +1,7 @@
 #include "settings/indsettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -258,6 +259,16 @@ TEST_F(IndSettingsTest, AbsurdCountsOnAShortFileEndQuicklyWithTheArchiveError) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(got.Load(0), CArchiveException) << which;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << which;
+  }
+}
+
+TEST_F(IndSettingsTest, FolderOrPipeInPlaceOfTheFileRaisesTheArchiveErrorAtOnce) {
+  std::filesystem::create_directory(Path("IND1.DDE_Ind"));
+  ASSERT_EQ(::mkfifo(Path("IND2.DDE_Ind").c_str(), 0600), 0);  // no writer: an open would block
+  for (int index : {0, 1}) {
+    CIndSettings got;
+    EXPECT_THROW(got.Load(index), CArchiveException) << index;
+    EXPECT_EQ(got.Name, "(Untitled)");
   }
 }
 
