@@ -149,8 +149,13 @@ CDDEItem* CreateDDEItem(int type, const char* name) {
 }
 
 void CreateDDEItems(CDDEItem* (&items)[DdeItemCount]) {
-  for (int i = 0; i < DdeItemCount; ++i)
+  for (int i = 0; i < DdeItemCount; ++i) {
     items[i] = CreateDDEItem(DdeItemTable[i].type, DdeItemTable[i].name);
+  }
+  // The text items start as the document's reading does: a blank display line
+  // and no status, so a client asking before the first frame reads those.
+  static_cast<CDDEItemStr*>(items[ItemSTR])->Value = DdeBlankDisplayLine;
+  static_cast<CDDEItemStr*>(items[ItemSTAT])->Value = "  ";
 }
 
 void DeleteDDEItems(CDDEItem* (&items)[DdeItemCount]) {

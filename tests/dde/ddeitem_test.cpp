@@ -212,3 +212,16 @@ TEST_F(DdeItemTest, TableCreatesFourteenTypedItemsFoundWithoutRegardToCase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DdeItemTest, TextItemsStartBlank) {
+  CDDEItem* items[DdeItemCount] = {};
+  CreateDDEItems(items);
+  EXPECT_EQ(static_cast<CDDEItemStr*>(items[ItemSTR])->Value, "                    ");
+  EXPECT_EQ(static_cast<CDDEItemStr*>(items[ItemSTAT])->Value, "  ");
+  EXPECT_EQ(static_cast<CDDEItemStr*>(items[ItemINFO])->Value, "");
+  DeleteDDEItems(items);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// Compiled profiles for the parser tests, written out byte by byte so the tests
-// state exactly which positions and letters they rely on.
+// Compiled profiles for the parser tests: the built-in one as the profile
+// record compiles it, and layouts derived from it.
 #pragma once
 
 #include <cstring>
@@ -13,34 +13,7 @@ namespace tarvex::test {
 // 1 1 4 1, unit letters t l k x z at 16, mode letters G T N at 3.
 inline DevProfileBlock DefaultProfileBlock() {
   DevProfileBlock b;
-  b.PollInterval = 500;
-  const BYTE enquiry[] = {0x0A, 'W', 0x0D};
-  std::memcpy(b.Enquiry, enquiry, 3);
-  b.EnquiryLen = 3;
-  b.StartChars[0] = 0x0A;
-  b.StartLen = 1;
-  b.EndChars[0] = 0x0D;
-  b.EndLen = 1;
-  b.MinLen = 4;
-  b.MaxLen = 24;
-  b.WtStartPos = 1;
-  b.WtEndPos = 7;
-  const SHORT status_pos[] = {1, 1, 4, 1};
-  const char status_char[] = "OUMZ";
-  for (int i = 0; i < 4; ++i) {
-    b.StatusPos[i] = status_pos[i];
-    b.StatusChar[i] = static_cast<BYTE>(status_char[i]);
-  }
-  const char unit_char[] = "tlkxz";
-  for (int i = 0; i < 5; ++i) {
-    b.UnitPos[i] = 16;
-    b.UnitChar[i] = static_cast<BYTE>(unit_char[i]);
-  }
-  const char mode_char[] = "GTN";
-  for (int i = 0; i < 3; ++i) {
-    b.ModePos[i] = 3;
-    b.ModeChar[i] = static_cast<BYTE>(mode_char[i]);
-  }
+  CDevProfile().Compile(b);
   return b;
 }
 
