@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/advise_recorder.h"
+
 namespace {
+
+using tarvex::test::AdviseRecorder;
 
 using Bytes = std::vector<BYTE>;
 
@@ -135,15 +139,6 @@ TEST_F(DdeItemTest, BeforeXlTableIsRegisteredOnlyTextIsRendered) {
   XlTableFormat = 0;
   EXPECT_EQ(Fetch(Dbl(12.5)->Render(0)), Text("12.5"));
 }
-
-struct AdviseRecorder : DdeAdviseSink {
-  void OnPostAdvise(DWORD inst, HSZ, HSZ item) override {
-    char name[16];
-    DdeQueryStringA(inst, item, name, sizeof name, CP_WINANSI);
-    advised.push_back(name);
-  }
-  std::vector<std::string> advised;
-};
 
 TEST_F(DdeItemTest, UpdateRuleStoresChangesAndAdvisesOnlyActiveItems) {
   AdviseRecorder sink;

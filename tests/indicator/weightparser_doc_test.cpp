@@ -11,24 +11,18 @@
 #include <vector>
 
 #include "app/speech.h"
+#include "support/advise_recorder.h"
 #include "support/document_harness.h"
 #include "weightparser_profile.h"
 
 namespace {
 
+using tarvex::test::AdviseRecorder;
+
 using namespace std::chrono_literals;
 using tarvex::test::DocumentHarness;
 using tarvex::test::SmaFrame;
 using tarvex::test::SmaProfileBlock;
-
-struct AdviseRecorder : DdeAdviseSink {
-  void OnPostAdvise(DWORD inst, HSZ, HSZ item) override {
-    char name[16];
-    DdeQueryStringA(inst, item, name, sizeof name, CP_WINANSI);
-    advised.push_back(name);
-  }
-  std::vector<std::string> advised;
-};
 
 class WeightParserTest : public ::testing::Test {
  protected:
