@@ -79,6 +79,11 @@ class CFrameAssembler {
   virtual void HandOverFrame(UINT msg, int length_plus_one) = 0;
   // A print capture has begun and wants the one-shot time-out armed.
   virtual void ArmCaptureTimeout(UINT period_ms) = 0;
+
+ private:
+  // Ends the collected bytes with a NUL and copies them into FrameBuffer, under
+  // FrameLock; returns length + 1.
+  int CloseInto(int length);
 };
 
 // The 256-byte buffer every TCP document reads into, on the user-interface thread.
@@ -95,7 +100,7 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
 
   // --- document and start (doc_start.cpp, doc_title.cpp) -------------------------
   // Documents are never stored.
-  void Serialize(CArchive& ar) { (void)ar; }
+  void Serialize(CArchive& ar) override { (void)ar; }
   BOOL OnNewDocument() override;
   void OnCloseDocument() override;
   BOOL Start();

@@ -78,6 +78,9 @@ struct DevProfileBlock {
 // would "find" the letter.
 constexpr BYTE NoLetter = 0xFF;
 
+// The profile folder: DataFolder + "DevProfiles/". The program does not create it.
+CString DevProfileFolder();
+
 class CDevProfileItem {
  public:
   void Serialize(CArchive& ar);
@@ -113,7 +116,7 @@ class CDevProfile {
   // empty letter text compiles to NoLetter.
   void Compile(DevProfileBlock& block) const;
 
-  // DataFolder + "DevProfiles/" + `id` + ".DDE_Prof".
+  // DevProfileFolder() + `id` + ".DDE_Prof".
   static CString FileName(const CString& id);
 
   CString Id;  // not in the file: whoever loads a profile sets it
