@@ -6,13 +6,19 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/speech.h"
+#include "platform/sound/sound.h"
 #include "support/advise_recorder.h"
 #include "support/document_harness.h"
+#include "support/temp_dir.h"
+#include "support/wav_image.h"
 #include "weightparser_profile.h"
 
 namespace {
@@ -243,6 +249,56 @@ TEST_F(WeightParserTest, MotionAlertAndSpokenWeight) {
   ResetSpeechState();
   SpeakNumber('M', 7);
   EXPECT_EQ(count, std::vector<WORD>(SpeechQueue, SpeechQueue + SpeechQueueLen));
+}
+
+// Sound effects on, the motion ends above triggers 2 and 7 (and a weighing-up
+// trigger 9 and an unset trigger 10 that must not count): only trigger 7's file
+// plays, as the sound device's output shows.
+TEST_F(WeightParserTest, MotionEndPlaysTheHighestTriggerBelowTheWeight) {
+  tarvex::test::TempDir dir;
+  auto wav = [&](unsigned seed) {
+    auto path = dir.path() / ("trigger" + std::to_string(seed) + ".wav");
+    auto bytes = tarvex::test::PcmWav(tarvex::test::PatternSamples(800, seed), 1, 8000, 8);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  };
+  const auto out = dir.path() / "device.raw";
+  SetSoundDevice(("file:FILE=" + out.string() + ",FORMAT=raw").c_str());
+
+  CSoundSettings& sound = doc().Settings.Sound;
+  sound.SoundEffectsOn = 1;
+  struct Trigger {
+    int index;
+    CWtVal weight;
+    BYTE mode;
+    unsigned seed;
+  };
+  const Trigger triggers[] = {
+      {1, CWtVal(50.0, 1), 0, 2},   // trigger 2, below
+      {6, CWtVal(40.0, 2), 0, 7},   // trigger 7, 88 lb: below
+      {8, CWtVal(60.0, 1), 1, 9},   // trigger 9: weighing up, not looked at
+      {9, CWtVal(0.0, 1), 0, 10},   // trigger 10: weight 0, not set
+      {7, CWtVal(500.0, 1), 0, 8},  // trigger 8: above the weight
+  };
+  for (const Trigger& t : triggers) {
+    sound.Triggers[t.index].TriggerWeight = t.weight;
+    sound.Triggers[t.index].Mode = t.mode;
+    sound.Triggers[t.index].WavFile = wav(t.seed).c_str();
+  }
+  Feed(SmaFrame(' ', 'G', 'M', "100", "lb "));
+  Feed(SmaFrame(' ', 'G', ' ', "100", "lb "));
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (SoundIsPlaying() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_FALSE(SoundIsPlaying());
+  std::ifstream in(out, std::ios::binary);
+  std::vector<unsigned char> played((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+  EXPECT_EQ(played, tarvex::test::PatternSamples(800, 7));
+  SetSoundDevice("default");
 }
 
 struct StableCase {
