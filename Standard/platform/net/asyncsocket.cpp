@@ -82,6 +82,11 @@ BOOL CAsyncSocket::Connect(const char* host_address, UINT host_port) {
     WSASetLastError(WSAENOTSOCK);
     return FALSE;
   }
+  // A port beyond 16 bits would silently become another port.
+  if (host_port > 0xFFFF) {
+    WSASetLastError(WSAEINVAL);
+    return FALSE;
+  }
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(static_cast<uint16_t>(host_port));
