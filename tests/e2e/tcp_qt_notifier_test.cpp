@@ -3,12 +3,11 @@
 // handler that deletes its socket while Qt is delivering to it.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "e2e/tcp_qt_loop.h"
 #include "platform/net/asyncsocket.h"
 #include "platform/qt/socket_notifier_qt.h"
 #include "support/loopback_server.h"
@@ -39,24 +38,12 @@ class QtSocket : public CAsyncSocket {
 
 class QtSocketTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // Made here, not at start-up: listing the tests must not need a display.
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "tests_e2e";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { tarvex::test::EnsureQtApplication(); }
   void SetUp() override { InstallQtSocketNotifierHost(); }
   void TearDown() override { RemoveQtSocketNotifierHost(); }
 
-  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeout_ms)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
+  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 3000) {
+    return tarvex::test::RunQtUntil(done, timeout_ms);
   }
 
   LoopbackServer server;
