@@ -45,8 +45,8 @@ TEST(Archive, IntegersAndDoublesAreLittleEndianAndWidened) {
     ar.StoreWidened16(static_cast<SHORT>(-2));
     ar.StoreWidened8(static_cast<BYTE>(0xF0));
   });
-  Bytes want = {0xF4, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x40,
-                0xFE, 0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0};
+  Bytes want = {0xF4, 0x01, 0,    0,    0,    0,    0,    0, 0, 0,
+                0x04, 0x40, 0xFE, 0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0};
   EXPECT_EQ(got, want);
 }
 

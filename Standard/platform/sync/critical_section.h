@@ -9,11 +9,17 @@ struct CRITICAL_SECTION {
   std::recursive_mutex mutex;
 };
 
-inline BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION*, DWORD) { return TRUE; }
+inline BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION*, DWORD) {
+  return TRUE;
+}
 inline void InitializeCriticalSection(CRITICAL_SECTION*) {}
 inline void DeleteCriticalSection(CRITICAL_SECTION*) {}
-inline void EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }
-inline void LeaveCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.unlock(); }
+inline void EnterCriticalSection(CRITICAL_SECTION* cs) {
+  cs->mutex.lock();
+}
+inline void LeaveCriticalSection(CRITICAL_SECTION* cs) {
+  cs->mutex.unlock();
+}
 
 // Scoped entry, for code that must leave on every path.
 class CriticalSectionLock {

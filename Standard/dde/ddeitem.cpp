@@ -1,0 +1,158 @@
+#include "ddeitem.h"
+
+#include <cstdio>
+#include <cstring>
+
+// The main frame defines these for the program. Weak here so that programs made
+// without the main frame (tests, fuzzers, benchmarks) still link the items; the
+// main frame's definitions take their place wherever it is linked.
+__attribute__((weak)) DWORD DdeInst = 0;
+__attribute__((weak)) UINT XlTableFormat = 0;
+
+namespace {
+
+// One-cell XlTable block: table header (type, size, rows, columns), then one
+// record (type, size, value). All words little-endian.
+constexpr WORD tdtTable = 0x0010;
+constexpr WORD tdtFloat = 0x0001;
+constexpr WORD tdtString = 0x0002;
+constexpr WORD tdtBool = 0x0003;
+constexpr WORD tdtInt = 0x0006;
+constexpr std::size_t XlHeaderSize = 12;
+// The length byte of a string record holds at most 255.
+constexpr std::size_t XlMaxString = 255;
+
+void PutWord(BYTE* at, WORD w) {
+  at[0] = static_cast<BYTE>(w & 0xFF);
+  at[1] = static_cast<BYTE>(w >> 8);
+}
+
+void PutHeader(BYTE* block, WORD record_type, WORD record_size) {
+  PutWord(block + 0, tdtTable);
+  PutWord(block + 2, 4);
+  PutWord(block + 4, 1);
+  PutWord(block + 6, 1);
+  PutWord(block + 8, record_type);
+  PutWord(block + 10, record_size);
+}
+
+HDDEDATA MakeHandle(HSZ item, const void* data, std::size_t size, UINT format) {
+  return DdeCreateDataHandle(DdeInst, static_cast<const BYTE*>(data), static_cast<DWORD>(size), 0,
+                             item, format, 0);
+}
+
+HDDEDATA RenderFloat(HSZ item, double value, UINT format) {
+  BYTE block[XlHeaderSize + 8];
+  PutHeader(block, tdtFloat, 8);
+  // The double's own bytes: IEEE little-endian on every platform we build for.
+  std::memcpy(block + XlHeaderSize, &value, 8);
+  return MakeHandle(item, block, sizeof block, format);
+}
+
+// Before "XlTable" is registered its number is 0, which no request may match.
+bool IsXlTable(UINT format) {
+  return XlTableFormat != 0 && format == XlTableFormat;
+}
+
+template <typename T>
+HDDEDATA RenderText(HSZ item, const char* fmt, T value, UINT format) {
+  char text[32];
+  int n = std::snprintf(text, sizeof text, fmt, value);
+  return MakeHandle(item, text, static_cast<std::size_t>(n) + 1, format);
+}
+
+}  // namespace
+
+CDDEItem::CDDEItem(const char* name)
+    : ItemHsz(DdeCreateStringHandleA(DdeInst, name, 0)), Name(name) {}
+
+CDDEItem::~CDDEItem() {
+  if (ItemHsz) DdeFreeStringHandle(DdeInst, ItemHsz);
+}
+
+void CDDEItem::PostAdvise(HSZ topic) {
+  DdePostAdvise(DdeInst, topic, ItemHsz);
+}
+
+HDDEDATA CDDEItemDbl::Render(UINT format) {
+  if (IsXlTable(format)) return RenderFloat(ItemHsz, Value, format);
+  return RenderText(ItemHsz, "%g", Value, format);
+}
+
+HDDEDATA CDDEItemInt::Render(UINT format) {
+  if (IsXlTable(format)) return RenderFloat(ItemHsz, static_cast<double>(Value), format);
+  return RenderText(ItemHsz, "%d", Value, format);
+}
+
+HDDEDATA CDDEItemShort::Render(UINT format) {
+  if (IsXlTable(format)) {
+    BYTE block[XlHeaderSize + 2];
+    PutHeader(block, tdtInt, 2);
+    PutWord(block + XlHeaderSize, static_cast<WORD>(Value));
+    return MakeHandle(ItemHsz, block, sizeof block, format);
+  }
+  return RenderText(ItemHsz, "%d", static_cast<int>(Value), format);
+}
+
+HDDEDATA CDDEItemStr::Render(UINT format) {
+  if (IsXlTable(format)) {
+    // A string record's length is one byte: a longer value is cut to 255
+    // characters so the length byte and the characters that follow agree.
+    BYTE block[XlHeaderSize + 1 + XlMaxString];
+    std::size_t len = static_cast<std::size_t>(Value.GetLength());
+    if (len > XlMaxString) len = XlMaxString;
+    PutHeader(block, tdtString, static_cast<WORD>(len + 1));
+    block[XlHeaderSize] = static_cast<BYTE>(len);
+    std::memcpy(block + XlHeaderSize + 1, Value.c_str(), len);
+    return MakeHandle(ItemHsz, block, XlHeaderSize + 1 + len, format);
+  }
+  return MakeHandle(ItemHsz, Value.c_str(), static_cast<std::size_t>(Value.GetLength()) + 1,
+                    format);
+}
+
+HDDEDATA CDDEItemBool::Render(UINT format) {
+  if (IsXlTable(format)) {
+    BYTE block[XlHeaderSize + 2];
+    PutHeader(block, tdtBool, 2);
+    block[XlHeaderSize] = static_cast<BYTE>(Value & 0xFF);
+    block[XlHeaderSize + 1] = 0;
+    return MakeHandle(ItemHsz, block, sizeof block, format);
+  }
+  return MakeHandle(ItemHsz, Value ? "1" : "0", 2, format);
+}
+
+CDDEItem* CreateDDEItem(int type, const char* name) {
+  switch (type) {
+    case CDDEItem::TypeDbl:
+      return new CDDEItemDbl(name);
+    case CDDEItem::TypeInt:
+      return new CDDEItemInt(name);
+    case CDDEItem::TypeShort:
+      return new CDDEItemShort(name);
+    case CDDEItem::TypeStr:
+      return new CDDEItemStr(name);
+    case CDDEItem::TypeBool:
+      return new CDDEItemBool(name);
+    default:
+      return nullptr;
+  }
+}
+
+void CreateDDEItems(CDDEItem* (&items)[DdeItemCount]) {
+  for (int i = 0; i < DdeItemCount; ++i)
+    items[i] = CreateDDEItem(DdeItemTable[i].type, DdeItemTable[i].name);
+}
+
+void DeleteDDEItems(CDDEItem* (&items)[DdeItemCount]) {
+  for (CDDEItem*& item : items) {
+    delete item;
+    item = nullptr;
+  }
+}
+
+CDDEItem* FindItemIn(CDDEItem* const (&items)[DdeItemCount], HSZ item) {
+  for (CDDEItem* candidate : items) {
+    if (candidate && DdeCmpStringHandles(candidate->ItemHsz, item) == 0) return candidate;
+  }
+  return nullptr;
+}

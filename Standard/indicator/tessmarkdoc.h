@@ -1,0 +1,273 @@
+// One indicator: its settings, compiled profile, connection, frame assembly,
+// parser state, DDE topic and items, and output binding. Every member lives
+// here; each area implements its own operations in its own doc_*.cpp file.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "app/tessmarkview_ids.h"
+#include "dde/ddeitem.h"
+#include "platform/core/cstring.h"
+#include "platform/core/wintypes.h"
+#include "platform/dde/ddeml.h"
+#include "platform/sync/critical_section.h"
+#include "platform/window/wnd.h"
+#include "settings/devprofile.h"
+#include "settings/indsettings.h"
+#include "settings/wtval.h"
+
+class CComm;
+class CTermSocket;
+class CCapDll;
+class CSampleDlg;
+class CTessmarkView;
+class CRichCtrl;
+class CWinThread;
+class CTessmarkDoc;
+
+// What the serial reader thread is started with; a document member, so it lives
+// as long as the thread.
+struct CommThreadParam {
+  CComm* Comm = nullptr;
+  CTessmarkDoc* Doc = nullptr;
+};
+
+// Entry points of the echo library, looked up by name at the TCP start.
+using IcmpCreateFileFn = HANDLE (*)();
+using IcmpCloseHandleFn = BOOL (*)(HANDLE);
+using IcmpSendEchoFn = DWORD (*)(HANDLE icmp, DWORD dest, void* request, WORD request_size,
+                                 void* options, void* reply, DWORD reply_size, DWORD timeout_ms);
+
+// The frame assembler's state and its hand-over buffer. Kept apart from the
+// document so that the cutting of a byte stream can be driven and observed on
+// its own; the document derives from it, so these members are the document's.
+class CFrameAssembler {
+ public:
+  static constexpr int BufferSize = 512;
+  // A frame handed on holds at most this many bytes: with its NUL and the one
+  // byte more that the parsers copy out it fills BufferSize.
+  static constexpr int MaxFrameLen = BufferSize - 2;
+
+  enum : int { Hunting = 0, CollectingFrame = 1, CollectingCapture = 2 };
+
+  CFrameAssembler();
+  virtual ~CFrameAssembler();
+  CFrameAssembler(const CFrameAssembler&) = delete;
+  CFrameAssembler& operator=(const CFrameAssembler&) = delete;
+
+  // Cuts `count` bytes (nothing when count < 1) into frames and captures by the
+  // framing fields of `profile`. Safe to call from one reader thread while the
+  // user-interface thread runs TakeTimedOutCapture.
+  void Assemble(const DevProfileBlock& profile, const BYTE* bytes, int count);
+  // Ends a capture still being collected, copying it into FrameBuffer; returns
+  // its length + 1, or 0 when no capture was being collected.
+  int TakeTimedOutCapture();
+
+  int FrameState = Hunting;
+  BYTE RecvBuffer[BufferSize] = {};
+  int RecvIndex = 0;
+  BYTE FrameBuffer[BufferSize] = {};
+  // Guards FrameBuffer, and the assembler state across each step.
+  CRITICAL_SECTION FrameLock;
+  // 0 while a print capture is being collected and parsed; read by the poll timer.
+  std::atomic<int> CaptureIdle{1};
+
+ protected:
+  // Hand-over of a completed frame (WM_COMM_FRAME) or capture (WM_COMM_PRINT_FRAME)
+  // with its length + 1; FrameBuffer already holds it. Called without FrameLock.
+  virtual void HandOverFrame(UINT msg, int length_plus_one) = 0;
+  // A print capture has begun and wants the one-shot time-out armed.
+  virtual void ArmCaptureTimeout(UINT period_ms) = 0;
+
+ private:
+  // Ends the collected bytes with a NUL and copies them into FrameBuffer, under
+  // FrameLock; returns length + 1.
+  int CloseInto(int length);
+};
+
+// The 256-byte buffer every TCP document reads into, on the user-interface thread.
+constexpr int SocketReadBufferSize = 256;
+extern BYTE SocketReadBuffer[SocketReadBufferSize];
+
+class CTessmarkDoc : public CDocument, public CFrameAssembler {
+ public:
+  static constexpr int ItemSlots = DdeItemCount;  // 14
+  static constexpr int PlatformCount = 3;
+
+  CTessmarkDoc();
+  ~CTessmarkDoc() override;
+
+  // --- document and start (doc_start.cpp, doc_title.cpp) -------------------------
+  // Documents are never stored.
+  void Serialize(CArchive& ar) override { (void)ar; }
+  BOOL OnNewDocument() override;
+  void OnCloseDocument() override;
+  BOOL Start();
+  BOOL StartCommunications();
+  void UpdateTitle();
+  // The first view, or NULL when the document has none. Any thread.
+  CView* GetFirstView();
+  // Posts to / arms a timer on the first view, with the view kept alive for the
+  // duration of the call; what has no view goes nowhere. Any thread; worker
+  // threads use these rather than holding a view pointer of their own.
+  BOOL PostToView(UINT msg, WPARAM wp, LPARAM lp = 0);
+  BOOL SetViewTimer(UINT_PTR id, UINT elapse_ms);
+  BOOL KillViewTimer(UINT_PTR id);
+  BOOL IsNewDay();
+
+  // --- serial port and reader thread (doc_serial.cpp) -----------------------------
+  void OpenSerialPort();
+  void ConfigurePort();
+  BOOL WritePort(const void* bytes, int count);
+  void OnModemStatus(DWORD status);
+
+  // --- frame assembly (doc_framing.cpp) -------------------------------------------
+  void OnSerialBytes(const BYTE* bytes, int count);
+  void OnCaptureTimeout();
+  // The assembler step shared by the serial and TCP paths.
+  void AssembleFrames(const BYTE* bytes, int count);
+
+  // --- TCP connection and ping thread (doc_tcp.cpp) -------------------------------
+  // The TCP branch of StartCommunications.
+  void StartTcpConnection();
+  void OnSocketReceive(int error);
+  void OnSocketSend(int error);
+  void OnSocketConnect(int error);
+  void OnSocketClose(int error);
+  void CloseSocket();
+  void ResetSocket();
+  void ResumePingThread();
+  void StopPingThread();
+
+  // --- watched file path (doc_watch.cpp) ------------------------------------------
+  // The watched-file branch of StartCommunications.
+  void StartFileWatch();
+  // The first step of OnCloseDocument for a watched-file indicator.
+  void StopFileWatch();
+  void ScanWatchDirectory();
+  BOOL ReadWatchedFile(const char* path);
+
+  // --- weight-frame parser (doc_weightparser.cpp) ---------------------------------
+  void OnDataFrame(UINT length);
+
+  // --- print-capture parser (doc_printparser.cpp) ---------------------------------
+  void CommReceivePrt(int length);
+
+  // --- ticket printing (doc_printing.cpp) -----------------------------------------
+  // values: the 20 item values of one capture, NULL where an item got none.
+  void PrintTicket(const char* const* values);
+
+  // --- output plug-in host and weight output (doc_output.cpp) ---------------------
+  void StartOutput();
+  void AttachSharedOutput();
+  void OnDayCheck();
+  void ReleaseOutput();
+  void LogStableWeight(CRichCtrl& log);
+  void LogTimedWeight(CRichCtrl& log);
+
+  // --- indicator commands, hot key and typing (doc_commands.cpp) ------------------
+  void SendCommand(int n);
+  void SendPollRequest();
+  // The first step of StartCommunications; logs its result, never fails the start.
+  void RegisterIndicatorHotKey();
+  void ReleaseHotKey();
+  void TypeWedgeString();
+  void OnSettingsCount();
+  void OnSettingsSoundOptions();
+
+  // --- DDE (Standard/dde) ---------------------------------------------------------
+  CDDEItem* FindItem(HSZ item);
+  HDDEDATA OnDdeRequest(UINT format, HSZ item);
+  BOOL OnDdeAdviseStart(UINT format, HSZ item);
+  BOOL OnDdeAdviseStop(UINT format, HSZ item);
+  void PostItemAdvise(CDDEItem* item);
+
+  // === members, in order of construction ===========================================
+
+  // settings
+  CIndSettings Settings;
+
+  // compiled device profile, written once at the start
+  DevProfileBlock ProfileBlock;
+
+  // identity
+  int IndicatorIndex = 0;
+  HSZ TopicHsz = nullptr;
+
+  // DDE items
+  CDDEItem* Items[ItemSlots] = {};
+  int ItemCount = 0;
+
+  // connection: 0 serial, 1 TCP, 2 watched file
+  int ConnType = 0;
+
+  // serial port
+  CComm* Comm = nullptr;
+  CommThreadParam ThreadParam;
+  DWORD ModemStatus = 0;
+  CRITICAL_SECTION ModemLock;
+
+  // TCP
+  CTermSocket* Socket = nullptr;
+  int Connected = 0;
+  CString ConnectError;
+  CWinThread* PingThread = nullptr;
+  std::atomic<int> PingQuit{0};
+  DWORD IndicatorAddress = 0;  // IPv4, network byte order
+  void* IcmpModule = nullptr;
+  IcmpCreateFileFn pIcmpCreateFile = nullptr;
+  IcmpCloseHandleFn pIcmpCloseHandle = nullptr;
+  IcmpSendEchoFn pIcmpSendEcho = nullptr;
+
+  // watched file; the settings' WatchFile is the watched path, extended at the start
+  CString WatchDir;
+  CWinThread* WatchThread = nullptr;
+  // [0] the change notification, [1] the quit event: waited on as one array.
+  HANDLE WatchHandles[2] = {nullptr, nullptr};
+
+  // frame assembly: the CFrameAssembler members (FrameState, RecvBuffer,
+  // RecvIndex, FrameLock, FrameBuffer, CaptureIdle)
+
+  // weight-frame parser
+  int StatusIndex = 0;
+  int InMotion = 0;
+  char DisplayLine[21] = {};
+  char WeightText[20] = {};
+  char PlatformTexts[PlatformCount][20] = {};
+  CWtVal Weight;
+  CWtVal PlatformWeights[PlatformCount];
+  int UnitIndex = 0;
+  int ModeIndex = 0;
+  int PieceCount = 0;
+  int StableState = 0;
+  int StableCount = 0;
+  CWtVal StableRef;
+  CWtVal StableWeight;
+  CWtVal StablePlatforms[PlatformCount];
+  CSampleDlg* SampleDlg = nullptr;
+  // The unit of the settings' on threshold, set at the start.
+  BYTE WeightUnit = 1;
+
+  // print capture: the last accepted capture text
+  CString CaptureText;
+
+  // output
+  CCapDll* CapDll = nullptr;
+  CString OutputFile;
+  double DayStamp = 0.0;     // days since 30 December 1899, today at 00:00
+  int DayStampStatus = 0;    // 0 valid, 1 invalid
+  CString OutputStrings[9];  // values of the client-line template keys
+
+ protected:
+  // CFrameAssembler: through the first view.
+  void HandOverFrame(UINT msg, int length_plus_one) override;
+  void ArmCaptureTimeout(UINT period_ms) override;
+
+ private:
+  // Held while the view list is read for a post from another thread and while
+  // the document closes, so no post reaches a view being destroyed; once closing,
+  // nothing more is posted or armed.
+  std::mutex view_lock_;
+  bool closing_ = false;
+};

@@ -1,0 +1,57 @@
+#include "capturesettings.h"
+
+#include "settings_file.h"
+
+namespace {
+constexpr int CaptureSchema = 2;
+}
+
+CCaptureSettings::CCaptureSettings()
+    : StableStartRow(5),
+      StableWeightColumn("A"),
+      StableDateTimeColumn("B"),
+      TimedStartRow(5),
+      TimedWeightColumn("C"),
+      TimedDateTimeColumn("D"),
+      PrintStartRow(5),
+      PrintDateTimeColumn("E") {
+  // Item columns follow the date/time column: "F" for item 1 up to "Y" for item 20.
+  for (int i = 0; i < ItemCount; ++i) ItemColumns[i] = CString(static_cast<char>('F' + i));
+}
+
+void CCaptureSettings::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << CaptureSchema;
+    ar << StableStartRow << StableWeightColumn << StableDateTimeColumn;
+    ar << TimedStartRow << TimedWeightColumn << TimedDateTimeColumn;
+    ar << PrintStartRow << PrintDateTimeColumn;
+    ar << ItemCount;
+    for (const CString& column : ItemColumns) ar << column;
+    ar << PlatformCount;
+    // Pairs per platform, not the two arrays one after the other.
+    for (int p = 0; p < PlatformCount; ++p)
+      ar << StablePlatformColumns[p] << TimedPlatformColumns[p];
+    return;
+  }
+
+  int schema = 0;
+  ar >> schema;
+  ar >> StableStartRow >> StableWeightColumn >> StableDateTimeColumn;
+  ar >> TimedStartRow >> TimedWeightColumn >> TimedDateTimeColumn;
+  ar >> PrintStartRow >> PrintDateTimeColumn;
+  int items = 0;
+  ar >> items;
+  CString dropped;
+  ReadCountedList(items, ItemCount, [&](int i) { ar >> (i >= 0 ? ItemColumns[i] : dropped); });
+  if (schema <= 1) return;
+  int platforms = 0;
+  ar >> platforms;
+  // Pairs beyond the third are read and dropped like the item columns beyond the
+  // twentieth, so the indicator settings stored after this record still line up.
+  ReadCountedList(platforms, PlatformCount, [&](int p) {
+    if (p >= 0)
+      ar >> StablePlatformColumns[p] >> TimedPlatformColumns[p];
+    else
+      ar >> dropped >> dropped;
+  });
+}

@@ -1,0 +1,151 @@
+// A device profile: how one indicator model talks, as the user typed it, its file
+// "DevProfiles/<Id>.DDE_Prof", and the compiled block the reading path uses.
+#pragma once
+
+#include "platform/core/archive.h"
+#include "platform/core/cstring.h"
+#include "platform/core/wintypes.h"
+
+// One print-capture item of the compiled profile.
+struct DevProfileBlockItem {
+  static constexpr int TagSize = 2;
+
+  BYTE Tag[TagSize] = {0, 0};
+  SHORT TagLen = 0;  // 0: the item has no tag
+  SHORT Pos = 0;
+  SHORT Len = 0;
+  SHORT Flag = 0;
+  CString Name;
+};
+
+// The compiled profile, held by value in each document and written once when it
+// starts. Byte fields hold raw bytes without terminator; the count beside each says
+// how many are valid. The reading path uses it as it is: no decoding per frame.
+struct DevProfileBlock {
+  static constexpr int StringSize = 10;
+  static constexpr int CommandSize = 20;
+  static constexpr int StatusCount = 4;
+  static constexpr int UnitCount = 5;
+  static constexpr int ModeCount = 3;
+  static constexpr int CommandCount = 15;
+  static constexpr int ItemCount = 20;
+  static constexpr int PlatformCount = 3;
+
+  int OnDemand = 0;
+  SHORT PollInterval = 0;
+  BYTE Enquiry[StringSize] = {};
+  int EnquiryLen = 0;
+  BYTE StartChars[StringSize] = {};
+  int StartLen = 0;
+  BYTE EndChars[StringSize] = {};
+  int EndLen = 0;
+  SHORT MinLen = 0;
+  SHORT MaxLen = 0;
+  SHORT WtStartPos = 0;
+  SHORT WtEndPos = 0;
+  int DpOffset = 0;
+  SHORT StatusPos[StatusCount] = {};
+  BYTE StatusChar[StatusCount] = {};
+  SHORT UnitPos[UnitCount] = {};
+  BYTE UnitChar[UnitCount] = {};
+  SHORT ModePos[ModeCount] = {};
+  BYTE ModeChar[ModeCount] = {};
+  BYTE Commands[CommandCount][CommandSize] = {};
+  int CommandLen[CommandCount] = {};
+  BYTE PrintStart[StringSize] = {};
+  SHORT PrintStartLen = 0;
+  BYTE PrintEnd[StringSize] = {};
+  SHORT PrintEndLen = 0;
+  SHORT PrintTimeout = 0;
+  BYTE Delimiters[StringSize] = {};
+  SHORT DelimiterLen = 0;
+  int CountEmpty = 0;
+  DevProfileBlockItem Items[ItemCount];
+  BYTE Check[StringSize] = {};
+  SHORT CheckLen = 0;
+  BYTE GoodResponse[StringSize] = {};
+  SHORT GoodLen = 0;
+  BYTE BadResponse[StringSize] = {};
+  SHORT BadLen = 0;
+  SHORT PlatformStart[PlatformCount] = {};
+  SHORT PlatformEnd[PlatformCount] = {};
+};
+
+// The letter an empty status, unit or mode text compiles to. Indicators send their
+// frames as 7-bit text, so 0xFF never arrives on a 7-bit line and in practice never
+// on an 8-bit one; 0x00 would be a poor choice because the parser's work area holds
+// a NUL after every frame and zeros beyond it, so a position past the frame's end
+// would "find" the letter.
+constexpr BYTE NoLetter = 0xFF;
+
+// The profile folder: DataFolder + "DevProfiles/". The program does not create it.
+CString DevProfileFolder();
+
+class CDevProfileItem {
+ public:
+  void Serialize(CArchive& ar);
+
+  CString Tag;     // control string searched for in the capture
+  SHORT Pos = 0;   // line items: start position within the line
+  SHORT Len = 0;   // characters to take (0: to the end of the line)
+  SHORT Flag = 0;  // 0 bytes before the tag, 5 text after the tag, 101 + n line n
+  CString Name;    // item name, taken as typed; "CHK" marks a received check value
+};
+
+class CDevProfile {
+ public:
+  static constexpr int StatusCount = DevProfileBlock::StatusCount;
+  static constexpr int UnitCount = DevProfileBlock::UnitCount;
+  static constexpr int ModeCount = DevProfileBlock::ModeCount;
+  static constexpr int CommandCount = DevProfileBlock::CommandCount;
+  static constexpr int ItemCount = DevProfileBlock::ItemCount;
+  static constexpr int PlatformCount = DevProfileBlock::PlatformCount;
+  static constexpr int Schema = 2;
+
+  CDevProfile();
+  CDevProfile(const CDevProfile&) = delete;
+  CDevProfile& operator=(const CDevProfile&) = delete;
+
+  // Reads the profile file at `path`. A file that does not open is reported with
+  // "Cannot open [%s]" and the record keeps its values. Does not touch Id.
+  void Load(const char* path);
+  // Both directions, as the archive's mode says. Archive errors are caught here and
+  // reported as "Archive Error [%s]"; fields read before the error keep their new values.
+  void Serialize(CArchive& ar);
+  // Fills every field of `block`. Texts longer than their field are cut to it; an
+  // empty letter text compiles to NoLetter.
+  void Compile(DevProfileBlock& block) const;
+
+  // DevProfileFolder() + `id` + ".DDE_Prof".
+  static CString FileName(const CString& id);
+
+  CString Id;  // not in the file: whoever loads a profile sets it
+  int OnDemand = 0;
+  SHORT PollInterval = 500;
+  CString Enquiry;
+  CString StartChars;
+  CString EndChars;
+  SHORT MinLen = 4;
+  SHORT MaxLen = 24;
+  SHORT WtStartPos = 1;
+  SHORT WtEndPos = 7;
+  int DpOffset = 0;
+  SHORT StatusPos[StatusCount] = {1, 1, 4, 1};
+  CString StatusChar[StatusCount];
+  SHORT UnitPos[UnitCount] = {16, 16, 16, 16, 16};
+  CString UnitChar[UnitCount];
+  SHORT ModePos[ModeCount] = {3, 3, 3};
+  CString ModeChar[ModeCount];
+  CString Commands[CommandCount];
+  CString PrintStart;
+  CString PrintEnd;
+  SHORT PrintTimeout = 0;
+  CString Delimiters;
+  int CountEmpty = 0;
+  CDevProfileItem Items[ItemCount];
+  CString Check;
+  CString GoodResponse;
+  CString BadResponse;
+  int PlatformStart[PlatformCount] = {0, 0, 0};
+  int PlatformEnd[PlatformCount] = {0, 0, 0};
+};

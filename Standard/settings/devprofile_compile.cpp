@@ -1,0 +1,68 @@
+#include "controlstring.h"
+#include "devprofile.h"
+
+namespace {
+
+// Decodes `text` into a fixed block field. A text that decodes to more bytes than
+// the field holds is cut to the field: the bytes beyond are never written.
+template <typename Count, std::size_t N>
+void DecodeField(const CString& text, BYTE (&field)[N], Count& count) {
+  count = static_cast<Count>(DecodeControlStringInto(text, field, N));
+}
+
+// A letter is the first byte of its text; an empty text (or one whose escapes were
+// all bad) gives NoLetter rather than a byte left over from another letter.
+BYTE DecodeLetter(const CString& text) {
+  BYTE letter = NoLetter;
+  DecodeControlStringInto(text, &letter, 1);
+  return letter;
+}
+
+}  // namespace
+
+void CDevProfile::Compile(DevProfileBlock& block) const {
+  block.OnDemand = OnDemand;
+  block.PollInterval = PollInterval;
+  DecodeField(Enquiry, block.Enquiry, block.EnquiryLen);
+  DecodeField(StartChars, block.StartChars, block.StartLen);
+  DecodeField(EndChars, block.EndChars, block.EndLen);
+  block.MinLen = MinLen;
+  block.MaxLen = MaxLen;
+  block.WtStartPos = WtStartPos;
+  block.WtEndPos = WtEndPos;
+  block.DpOffset = DpOffset;
+  for (int i = 0; i < StatusCount; ++i) {
+    block.StatusPos[i] = StatusPos[i];
+    block.StatusChar[i] = DecodeLetter(StatusChar[i]);
+  }
+  for (int i = 0; i < UnitCount; ++i) {
+    block.UnitPos[i] = UnitPos[i];
+    block.UnitChar[i] = DecodeLetter(UnitChar[i]);
+  }
+  for (int i = 0; i < ModeCount; ++i) {
+    block.ModePos[i] = ModePos[i];
+    block.ModeChar[i] = DecodeLetter(ModeChar[i]);
+  }
+  for (int i = 0; i < CommandCount; ++i)
+    DecodeField(Commands[i], block.Commands[i], block.CommandLen[i]);
+  DecodeField(PrintStart, block.PrintStart, block.PrintStartLen);
+  DecodeField(PrintEnd, block.PrintEnd, block.PrintEndLen);
+  block.PrintTimeout = PrintTimeout;
+  DecodeField(Delimiters, block.Delimiters, block.DelimiterLen);
+  block.CountEmpty = CountEmpty;
+  for (int i = 0; i < ItemCount; ++i) {
+    DevProfileBlockItem& out = block.Items[i];
+    DecodeField(Items[i].Tag, out.Tag, out.TagLen);
+    out.Pos = Items[i].Pos;
+    out.Len = Items[i].Len;
+    out.Flag = Items[i].Flag;
+    out.Name = Items[i].Name;
+  }
+  DecodeField(Check, block.Check, block.CheckLen);
+  DecodeField(GoodResponse, block.GoodResponse, block.GoodLen);
+  DecodeField(BadResponse, block.BadResponse, block.BadLen);
+  for (int p = 0; p < PlatformCount; ++p) {
+    block.PlatformStart[p] = static_cast<SHORT>(PlatformStart[p]);
+    block.PlatformEnd[p] = static_cast<SHORT>(PlatformEnd[p]);
+  }
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/sync/event.h"
+#include "platform/sync/thread.h"
+
+namespace {
+
+struct EventCase {
+  const char* name;
+  BOOL manual;
+  DWORD second_wait;  // result of a second zero-time wait after one successful wait
+};
+
+class EventKinds : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(EventKinds, SetWakesAWaiterAndResetRules) {
+  const auto& c = GetParam();
+  HANDLE ev = CreateEventA(nullptr, c.manual, FALSE, nullptr);
+  ASSERT_NE(ev, nullptr);
+  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
+  SetEvent(ev);
+  SetEvent(ev);  // setting twice is the same as once
+  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(ev, 0), c.second_wait);
+  ResetEvent(ev);
+  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
+  CloseHandle(ev);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EventKinds,
+                         ::testing::Values(EventCase{"manual", TRUE, WAIT_OBJECT_0},
+                                           EventCase{"auto", FALSE, WAIT_TIMEOUT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Event, WaitForMultipleReportsTheFirstSignalledAndTimesOut) {
+  HANDLE a = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE b = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  HANDLE both[] = {a, b};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
+  ResetEvent(b);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 50), WAIT_TIMEOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(45));
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
+TEST(Event, SetFromAnotherThreadWakesAnInfiniteWait) {
+  HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  std::thread t([ev] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    SetEvent(ev);
+  });
+  EXPECT_EQ(WaitForSingleObject(ev, INFINITE), WAIT_OBJECT_0);
+  t.join();
+  CloseHandle(ev);
+}
+
+DWORD ReturnSeven(void* p) {
+  static_cast<std::atomic<int>*>(p)->fetch_add(1);
+  return 7;
+}
+
+TEST(Thread, SuspendedThreadRunsOnlyAfterResumeAndReportsItsExitCode) {
+  std::atomic<int> ran{0};
+  HANDLE t = CreateThread(nullptr, 0, ReturnSeven, &ran, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(WaitForSingleObject(t, 30), WAIT_TIMEOUT);
+  EXPECT_EQ(ran.load(), 0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(t, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(ResumeThread(t), 1u);
+  EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_TRUE(GetExitCodeThread(t, &code));
+  EXPECT_EQ(code, 7u);
+  CloseHandle(t);
+}
+
+struct Looper {
+  std::atomic<int> rounds{0};
+  std::atomic<bool> quit{false};
+};
+
+DWORD LoopWithSuspendPoint(void* p) {
+  auto* l = static_cast<Looper*>(p);
+  while (!l->quit) {
+    ThreadSuspendPoint();
+    l->rounds++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
+
+TEST(Thread, SuspendStopsAtTheNextSuspendPoint) {
+  Looper l;
+  HANDLE t = CreateThread(nullptr, 0, LoopWithSuspendPoint, &l, 0, nullptr);
+  while (l.rounds < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  SuspendThread(t);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  int frozen = l.rounds;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_LE(l.rounds - frozen, 1);
+  l.quit = true;
+  ResumeThread(t);
+  EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  CloseHandle(t);
+}
+
+UINT SetFlag(void* p) {
+  SetEvent(static_cast<HANDLE>(p));
+  return 0;
+}
+
+TEST(Thread, AfxBeginThreadKeptObjectCanBeWaitedFor) {
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  CWinThread* th = AfxBeginThread(SetFlag, done, 0, 0, CREATE_SUSPENDED);
+  ASSERT_NE(th, nullptr);
+  th->m_bAutoDelete = FALSE;
+  th->ResumeThread();
+  EXPECT_EQ(WaitForSingleObject(th->m_hThread, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);
+  delete th;
+  CloseHandle(done);
+}
+
+}  // namespace

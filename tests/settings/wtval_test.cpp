@@ -1,0 +1,127 @@
+#include "settings/wtval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "file_bytes.h"
+
+using namespace tarvex::test;  // NOLINT: test helpers
+
+namespace {
+
+// The conversion factors exactly as published, row = from unit, column = to unit.
+constexpr double kTable[5][5] = {
+    {1, 2000, 907.184, 0.907184, 0.8928571},
+    {0.0005, 1, 0.453592, 0.000453592, 0.0004464286},
+    {0.0011023122, 2.2046244202, 1, 0.001, 0.0009842},
+    {1.1023122101, 2204.6244202, 1000, 1, 0.9842065},
+    {1.12, 2240, 1016.047, 1.016047, 1},
+};
+
+TEST(ConvertWeight, EveryPairUsesItsOwnFactorExactly) {
+  for (int from = 0; from < 5; ++from)
+    for (int to = 0; to < 5; ++to)
+      EXPECT_EQ(ConvertWeight(1.0, static_cast<BYTE>(from), static_cast<BYTE>(to)),
+                kTable[from][to])
+          << from << " -> " << to;
+  // Not reciprocals: kilograms to pounds is its own factor, not 1 / 0.453592.
+  EXPECT_NE(ConvertWeight(1.0, UnitKilogram, UnitPound), 1.0 / 0.453592);
+}
+
+TEST(ConvertWeight, UnknownUnitGivesZero) {
+  for (double v : {0.0, 12.5, -7.0})
+    for (auto [from, to] : {std::pair{5, 2}, {2, 5}, {255, 0}, {5, 5}})
+      EXPECT_EQ(ConvertWeight(v, static_cast<BYTE>(from), static_cast<BYTE>(to)), 0.0);
+}
+
+struct RoundCase {
+  double value;
+  BYTE unit;  // of the value
+  BYTE to;
+  double step;
+  double want;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+  *os << c.value << " unit " << int(c.unit) << " -> " << int(c.to) << " step " << c.step;
+}
+
+class GetRounded : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(GetRounded, RoundsHalfUpToTheStep) {
+  const RoundCase& c = GetParam();
+  EXPECT_EQ(CWtVal(c.value, c.unit).GetRounded(c.to, c.step), c.want)
+      << c.value << " step " << c.step;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GetRounded,
+    ::testing::Values(RoundCase{12.34, 2, 2, 0.5, 12.5}, RoundCase{12.24, 2, 2, 0.5, 12.0},
+                      RoundCase{12.25, 2, 2, 0.5, 12.5}, RoundCase{-12.25, 2, 2, 0.5, -12.0},
+                      RoundCase{0.1 + 0.2, 2, 2, 0.1, 0.3},
+                      // Seven digits before the point: the re-parse keeps six of them.
+                      RoundCase{1234567.8, 2, 2, 0.1, 1234570.0},
+                      RoundCase{1234567.8, 2, 2, 1.0, 1234568.0},
+                      RoundCase{1.0, 1, 2, 0.0, 0.453592}, RoundCase{2.0, 4, 0, 0.0, 2.24},
+                      RoundCase{5.0, 7, 2, 0.5, 0.0}));
+
+TEST(GetRoundedZeroStep, IsThePlainConversion) {
+  for (double v : {0.0, 1e-9, 3.3333333333, -1234.5678, 9.87654321e12})
+    for (int from = 0; from < 5; ++from)
+      for (int to = 0; to < 5; ++to)
+        EXPECT_EQ(CWtVal(v, static_cast<BYTE>(from)).GetRounded(static_cast<BYTE>(to), 0.0),
+                  ConvertWeight(v, static_cast<BYTE>(from), static_cast<BYTE>(to)));
+}
+
+TEST(GetRoundedNaNStep, GivesNaN) {
+  EXPECT_TRUE(std::isnan(CWtVal(1.0, 2).GetRounded(2, std::nan(""))));
+}
+
+TEST(IsOnStep, TrueOnlyForValuesOnTheStep) {
+  EXPECT_TRUE(CWtVal(12.5, 2).IsOnStep(2, 0.5));
+  EXPECT_FALSE(CWtVal(12.3, 2).IsOnStep(2, 0.5));
+  EXPECT_FALSE(CWtVal(std::nan(""), 2).IsOnStep(2, 0.5));
+  EXPECT_FALSE(CWtVal(12.5, 2).IsOnStep(2, std::nan("")));
+}
+
+TEST(WtValOperators, ConvertTheRightOperandIntoTheLeftUnit) {
+  CWtVal diff = CWtVal(1.0, UnitLongTon) - CWtVal(2000.0, UnitPound);
+  EXPECT_EQ(diff.Unit, UnitLongTon);
+  EXPECT_DOUBLE_EQ(diff.Value, 1.0 - 2000.0 * 0.0004464286);
+  EXPECT_NEAR(diff.Value, 0.1071428, 1e-7);
+
+  CWtVal times = CWtVal(2.5, 3) * 4.0;
+  EXPECT_EQ(times.Value, 10.0);
+  EXPECT_EQ(times.Unit, 3);
+  CWtVal by_zero = CWtVal(2.5, 1) / 0.0;
+  EXPECT_TRUE(std::isinf(by_zero.Value));
+  EXPECT_EQ(by_zero.Unit, 1);
+}
+
+TEST(WtValArchive, IsTheDoubleThenTheUnitAsAWord) {
+  TempDir dir;
+  auto path = dir / "w.bin";
+  {
+    CFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&f, CArchive::store);
+    CWtVal(2.5, 3).Serialize(ar);
+    ar.Close();
+  }
+  EXPECT_EQ(ReadBytes(path), FileBytes().Dbl(2.5).Byte(3).Byte(0).Byte(0).Byte(0).bytes);
+
+  // Loading keeps the low 8 bits of the unit word, with no range test.
+  WriteBytes(path, FileBytes().Dbl(-1.5).U32(0x1207).bytes);
+  CFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), CFile::modeRead));
+  CArchive ar(&f, CArchive::load);
+  CWtVal w;
+  w.Serialize(ar);
+  EXPECT_EQ(w.Value, -1.5);
+  EXPECT_EQ(w.Unit, 7);
+  EXPECT_EQ(w.GetRounded(2, 0.0), 0.0);
+}
+
+}  // namespace

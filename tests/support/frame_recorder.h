@@ -1,0 +1,90 @@
+// A frame assembler that records what it hands over, and a compact way to
+// write the framing fields of a device profile.
+#pragma once
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "indicator/tessmarkdoc.h"
+
+namespace tarvex::test {
+
+// Framing fields only; characters given as raw bytes.
+struct Framing {
+  std::string start = "\n";
+  std::string end = "\r";
+  int min_len = 4;
+  int max_len = 24;
+  std::string print_start;
+  std::string print_end;
+  int print_timeout = 0;
+};
+
+inline DevProfileBlock MakeProfile(const Framing& f) {
+  DevProfileBlock p;
+  auto fill = [](BYTE* dst, const std::string& s) {
+    std::memcpy(dst, s.data(), s.size());
+    return static_cast<int>(s.size());
+  };
+  p.StartLen = fill(p.StartChars, f.start);
+  p.EndLen = fill(p.EndChars, f.end);
+  p.MinLen = static_cast<SHORT>(f.min_len);
+  p.MaxLen = static_cast<SHORT>(f.max_len);
+  p.PrintStartLen = static_cast<SHORT>(fill(p.PrintStart, f.print_start));
+  p.PrintEndLen = static_cast<SHORT>(fill(p.PrintEnd, f.print_end));
+  p.PrintTimeout = static_cast<SHORT>(f.print_timeout);
+  return p;
+}
+
+// Every hand-over as text: "F:<bytes>" a weight frame, "P:<bytes>" a capture
+// ended by its end character, "C:<bytes>" a capture ended by the time-out,
+// "T:<ms>" the time-out armed. The bytes are those of FrameBuffer up to the
+// handed length + 1, which must end in the NUL.
+class RecordingAssembler : public CFrameAssembler {
+ public:
+  // The capture time-out as the document runs it, recorded like the other hand-overs.
+  void TimeOut() {
+    // Taking the lock around the take keeps FrameBuffer still until it is read.
+    CriticalSectionLock lock(FrameLock);
+    const int n = TakeTimedOutCapture();
+    if (n > 0) Record('C', n);
+  }
+
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(events_);
+  }
+
+  bool bad_terminator = false;
+  int longest = 0;
+
+ protected:
+  void HandOverFrame(UINT msg, int length_plus_one) override {
+    CriticalSectionLock lock(FrameLock);
+    Record(msg == WM_COMM_FRAME ? 'F' : 'P', length_plus_one);
+  }
+  void ArmCaptureTimeout(UINT period_ms) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back("T:" + std::to_string(period_ms));
+  }
+
+ private:
+  void Record(char kind, int length_plus_one) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (length_plus_one < 1 || length_plus_one > BufferSize ||
+        FrameBuffer[length_plus_one - 1] != 0) {
+      bad_terminator = true;
+      return;
+    }
+    if (length_plus_one - 1 > longest) longest = length_plus_one - 1;
+    events_.push_back(std::string(1, kind) + ":" +
+                      std::string(reinterpret_cast<const char*>(FrameBuffer), length_plus_one - 1));
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+}  // namespace tarvex::test
