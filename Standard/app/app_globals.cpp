@@ -6,3 +6,4 @@ int CTessmarkApp::NewIndicatorIndex = 0;
 CString AppName = "Tarvex";
 CString ProgramFolder;
 CString DataFolder;
+HANDLE InstanceMutex = nullptr;

@@ -1,6 +1,6 @@
 // The frame around one indicator's view; it adds nothing to the frame it derives from.
 #pragma once
 
-#include "../platform/window/wnd.h"
+#include "../platform/window/frame.h"
 
-class CChildFrame : public CWnd {};
+class CChildFrame : public CMDIChildWnd {};

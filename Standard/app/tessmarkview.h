@@ -57,8 +57,8 @@ class CTessmarkView : public CView {
   void OnSize(UINT type, int cx, int cy);
   void OnSetFocus();
   void OnDestroy();
-  virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hint_object);
-  virtual void OnDraw(CDC* dc);
+  void OnUpdate(CView* sender, LPARAM hint, CObject* hint_object) override;
+  void OnDraw(CDC* dc) override;
 
   // Window messages.
   LRESULT OnPostAdvise(WPARAM wp, LPARAM lp);

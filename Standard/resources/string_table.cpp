@@ -8,6 +8,8 @@
 namespace {
 
 constexpr StringResource kStrings[] = {
+    {128, "Tarvex"},
+    {129, "\nDTarvex\nTarvex\n\n\nTarvex.Document\nTarvex Document"},
     {10004, "Interrupted function call"},
     {10009, "Bad file number"},
     {10013, "Permission denied"},
@@ -59,7 +61,16 @@ constexpr StringResource kStrings[] = {
     {11002, "Non-authoritative host not found"},
     {11003, "Non-recoverable error"},
     {11004, "Valid name no data record of requested type"},
+    {32771, "Perform repair operation on corrupt database"},
+    {32772, "Reduce the database file size and improve performance"},
+    {32773, "Erase the transaction table from the database"},
+    {32774, "Configure the name and communications settings for each indicator"},
+    {32778, "Configure general information"},
     {57344, "Tarvex"},
+    {57345, "Ready"},
+    {59137, "CAP"},
+    {59138, "NUM"},
+    {59139, "SCRL"},
     {61204, "WinSock Initialization Failed"},
     {61216, "Could not initialize DDE server!"},
     {61217, "Error Loading Icon"},
@@ -75,6 +86,10 @@ constexpr StringResource kStrings[] = {
     {61229, "Invalid sample size"},
     {61230, "Place the sample items on the scale\r\n\nAllow motion to settle."},
     {61231, "Weight is zero"},
+    {61233, "Compact Database?\r\n\nMake sure all indicators are off and there\r\nare no other processes using the database when performing compact\r\noperation."},
+    {61235, "Repair Database?\r\n\nMake sure all indicators are off and there\r\nare no other processes using the database when performing repair."},
+    {61237, "Erase Transaction Table?\r\n\nAll data retrieved from indicators will be lost"},
+    {61238, "Are you sure you want to erase the transaction table?\r\n\nAll data retrieved from indicators will be lost"},
 };
 
 }  // namespace

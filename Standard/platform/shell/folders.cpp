@@ -1,6 +1,8 @@
 #include "folders.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -21,4 +23,33 @@ CString CommonAppDataFolder() {
   if (const char* dir = NonEmptyEnv("XDG_DATA_HOME")) return WithSeparator(dir);
   if (const char* home = NonEmptyEnv("HOME")) return WithSeparator(home) + ".local/share/";
   return "/var/lib/";
+}
+
+CString UserConfigFolder() {
+  if (const char* dir = NonEmptyEnv("XDG_CONFIG_HOME")) return WithSeparator(dir);
+  if (const char* home = NonEmptyEnv("HOME")) return WithSeparator(home) + ".config/";
+  return "/etc/xdg/";
+}
+
+CString GetModuleFileNameA() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? CString() : CString(exe.string());
+}
+
+CString MapFixedPath(const char* windows_path) {
+  static constexpr const char* kCommonRoots[] = {
+      "C:\\ProgramData\\",
+      "C:\\Documents and Settings\\All Users\\Application Data\\",
+  };
+  CString path = windows_path ? windows_path : "";
+  for (const char* root : kCommonRoots) {
+    int len = static_cast<int>(std::strlen(root));
+    if (path.GetLength() >= len && path.Left(len).CompareNoCase(root) == 0) {
+      path = CommonAppDataFolder() + path.Mid(len);
+      break;
+    }
+  }
+  path.Replace('\\', '/');
+  return path;
 }

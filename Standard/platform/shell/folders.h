@@ -6,3 +6,16 @@
 // The folder shared by all users for program data, ending in "/":
 // $TARVEX_COMMON_APPDATA when set, else $XDG_DATA_HOME, else ~/.local/share/.
 CString CommonAppDataFolder();
+
+// The folder for the user's profile settings, ending in "/": $XDG_CONFIG_HOME,
+// else ~/.config/.
+CString UserConfigFolder();
+
+// The program file's full name (the link /proc/self/exe resolves to); "" when unknown.
+CString GetModuleFileNameA();
+
+// A fixed Windows path of the system turned into this platform's: the two
+// spellings of the common application-data folder ("C:\ProgramData\" and
+// "C:\Documents and Settings\All Users\Application Data\", any case) become
+// CommonAppDataFolder(), and every "\" becomes "/". Other paths only change separators.
+CString MapFixedPath(const char* windows_path);

@@ -1,0 +1,168 @@
+#include "mainfrm.h"
+
+#include <iterator>
+
+#include "../platform/core/messagebox.h"
+#include "../platform/shell/folders.h"
+#include "doclist.h"
+#include "logger.h"
+#include "speech.h"
+#include "tessmark_app.h"
+
+DWORD DdeInst = 0;
+HSZ DdeServiceHsz = nullptr;
+UINT XlTableFormat = 0;
+
+// The server's answers come with the DDE server; until it is linked in, every
+// transaction is refused.
+__attribute__((weak)) HDDEDATA DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR,
+                                           ULONG_PTR) {
+  return nullptr;
+}
+
+namespace {
+
+constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                                ID_INDICATOR_SCRL};
+constexpr UINT kErrorLoadingIcon = 61217;
+constexpr UINT kDdeInitFailed = 61216;
+constexpr UINT kExitQuestion = 61219;
+constexpr const char* kTrayTip = "Halvorik Tarvex";
+constexpr const char* kUserGuide = "TARVEX20.mht";
+
+// The program file's folder without its last separator.
+CString ModuleFolder() {
+  CString module = GetModuleFileNameA();
+  int cut = module.ReverseFind('/');
+  return cut > 0 ? module.Left(cut) : CString();
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+  ResetSpeechState();
+  theLogger = nullptr;
+}
+
+CMainFrame::~CMainFrame() {
+  FreeDocList();
+  if (theLogger) {
+    delete theLogger;
+    theLogger = nullptr;
+  }
+}
+
+BOOL CMainFrame::PreCreateWindow() {
+  return CMDIFrameWnd::PreCreateWindow() ? TRUE : FALSE;
+}
+
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_TRAY_NOTIFY:
+      return OnTrayNotify(wp, lp);
+    case WM_START_DDE_SERVER:
+      return OnStartDdeServer(wp, lp);
+    default:
+      return CMDIFrameWnd::WindowProc(msg, wp, lp);
+  }
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id) {
+  if (id == ID_USER_GUIDE) {
+    OnUserGuide();
+    return TRUE;
+  }
+  return CMDIFrameWnd::OnCmdMsg(id);
+}
+
+int CMainFrame::OnCreate() {
+  if (CMDIFrameWnd::OnCreate() == -1) return -1;
+  if (!StatusBar.Create(this) ||
+      !StatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) {
+    return -1;
+  }
+  HICON icon = LoadImageA(nullptr, IDR_MAINFRAME, IMAGE_ICON, 16, 16, 0);
+  if (!icon) AfxMessageBox(kErrorLoadingIcon, MB_OK);
+  TrayMessage(NIM_ADD, ID_TRAY_ICON, icon, kTrayTip);
+
+  if (DdeInitializeA(
+          &DdeInst, &DdeCallback,
+          APPCLASS_STANDARD | CBF_FAIL_POKES | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS,
+          0) != DMLERR_NO_ERROR) {
+    AfxMessageBox(kDdeInitFailed, MB_OK | MB_ICONEXCLAMATION);
+  }
+
+  // The program folder is not known yet at this point of start-up: take the
+  // program file's own folder.
+  BuildSpeechPath(ModuleFolder() + "/");
+  SetSpeechWindow(this);
+  return 0;
+}
+
+BOOL CMainFrame::TrayMessage(DWORD message, UINT id, HICON icon, const char* tip) {
+  NOTIFYICONDATAA data;
+  data.cbSize = NOTIFYICONDATA_SIZE;
+  data.hWnd = this;
+  data.uID = id;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = WM_TRAY_NOTIFY;
+  data.hIcon = icon;
+  if (tip) {
+    std::snprintf(data.szTip, sizeof data.szTip, "%s", tip);  // at most 127 characters
+  }
+  BOOL result = Shell_NotifyIconA(message, &data);
+  if (icon) DestroyIcon(icon);
+  return result;
+}
+
+void CMainFrame::OnClose() {
+  if (AfxMessageBox(kExitQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    TrayMessage(NIM_DELETE, ID_TRAY_ICON, nullptr, nullptr);
+    CMDIFrameWnd::OnClose();  // closes every document, destroys and deletes this frame
+    return;
+  }
+  ShowWindow(SW_HIDE);
+}
+
+LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM mouse_msg) {
+  if (mouse_msg == WM_LBUTTONDOWN || mouse_msg == WM_RBUTTONDOWN) {
+    ShowWindow(SW_SHOW);
+    ShowWindow(SW_RESTORE);
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnStartDdeServer(WPARAM, LPARAM) {
+  auto* app = dynamic_cast<CTessmarkApp*>(AfxGetApp());
+  const char* service = app ? app->ServiceName.c_str() : CTessmarkApp::kServiceName;
+  DdeServiceHsz = DdeCreateStringHandleA(DdeInst, service, CP_WINANSI);
+  DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER);
+  XlTableFormat = RegisterClipboardFormatA("XlTable");
+  return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id == SPEECH_TIMER_ID) {
+    if (SpeechQueue[SpeechQueuePos] != 0) PlayNextSpeechToken();
+    return;
+  }
+  CMDIFrameWnd::OnTimer(id);
+}
+
+void CMainFrame::OnDestroy() {
+  StopSpeechTimer();
+  SetSpeechWindow(nullptr);
+  DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
+  DdeFreeStringHandle(DdeInst, DdeServiceHsz);
+  DdeServiceHsz = nullptr;
+  DdeUninitialize(DdeInst);
+  // A later frame (a test's, or after a restart) can start a new instance.
+  DdeInst = 0;
+  CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnUserGuide() {
+  CString path;
+  path.Format("%s/%s", ModuleFolder().c_str(), kUserGuide);
+  ShellExecuteA(this, "open", path, nullptr, "", SW_HIDE);
+}

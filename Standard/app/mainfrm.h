@@ -1,0 +1,49 @@
+// The program's main frame: hidden behind its tray icon, it owns the status bar,
+// the DDE instance and service name, the speech timer and the document list,
+// and deletes the application logger when it goes.
+#pragma once
+
+#include "../platform/dde/ddeml.h"
+#include "../platform/window/frame.h"
+#include "../platform/window/shellapi.h"
+
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+constexpr UINT WM_START_DDE_SERVER = WM_USER + 2;
+constexpr UINT ID_TRAY_ICON = 11004;
+constexpr UINT ID_USER_GUIDE = 32795;
+constexpr UINT IDR_MAINFRAME = 128;
+
+// Set by OnCreate; every DDE call of the program uses it.
+extern DWORD DdeInst;
+// The registered service name, made by OnStartDdeServer.
+extern HSZ DdeServiceHsz;
+// The "XlTable" clipboard format, registered by OnStartDdeServer.
+extern UINT XlTableFormat;
+
+// The DDE server's callback (answers connects, requests and advise loops per topic).
+HDDEDATA DdeCallback(UINT type, UINT fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data,
+                     ULONG_PTR data1, ULONG_PTR data2);
+
+class CMainFrame : public CMDIFrameWnd {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  BOOL PreCreateWindow() override;
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  BOOL OnCmdMsg(UINT id) override;
+
+  int OnCreate() override;
+  // Asks "Exit Tarvex?": Yes removes the tray icon and closes everything, No hides.
+  void OnClose() override;
+  void OnTimer(UINT_PTR id) override;
+  void OnDestroy() override;
+  void OnUserGuide();
+  LRESULT OnTrayNotify(WPARAM id, LPARAM mouse_msg);
+  LRESULT OnStartDdeServer(WPARAM wp, LPARAM lp);
+
+  // Adds (NIM_ADD) or removes (NIM_DELETE) the tray icon; destroys `icon` afterwards.
+  BOOL TrayMessage(DWORD message, UINT id, HICON icon, const char* tip);
+
+  CStatusBar StatusBar;
+};

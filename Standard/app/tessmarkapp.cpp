@@ -1,0 +1,164 @@
+#include <iterator>
+
+#include "../indicator/tessmarkdoc.h"
+#include "../platform/core/archive.h"
+#include "../platform/core/messagebox.h"
+#include "../platform/shell/folders.h"
+#include "../platform/sync/handle.h"
+#include "../platform/window/keystate.h"
+#include "childfrm.h"
+#include "logger.h"
+#include "mainfrm.h"
+#include "tessmark_app.h"
+#include "tessmarkview.h"
+
+namespace {
+
+constexpr const char* kRegistryKey = "Halvorik Scale Mfg";
+constexpr UINT kRepairPrompt = 61235;
+constexpr UINT kCompactPrompt = 61233;
+constexpr UINT kErasePrompt = 61237;
+constexpr UINT kEraseConfirm = 61238;
+constexpr DWORD kReopenDelayMs = 3000;
+
+// What a dialog of a later build stands in with: it says so and changes nothing.
+int NotYetAvailable(const char* what) {
+  CString text;
+  text.Format("%s is not available in this build.", what);
+  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  return IDCANCEL;
+}
+
+struct AppCommand {
+  UINT id;
+  void (CTessmarkApp::*handler)();
+};
+
+constexpr AppCommand kAppCommands[] = {
+    {ID_APP_ABOUT, &CTessmarkApp::OnAppAbout},
+    {ID_REPAIR_DATABASE, &CTessmarkApp::OnRepairDatabase},
+    {ID_COMPACT_DATABASE, &CTessmarkApp::OnCompactDatabase},
+    {ID_ERASE_TRANSACTIONS, &CTessmarkApp::OnEraseTransactions},
+    {ID_SETUP_INDICATORS, &CTessmarkApp::OnSetupIndicators},
+    {ID_GENERAL_SETUP, &CTessmarkApp::OnGeneralSetup},
+    {ID_OPEN_INDICATORS, &CTessmarkApp::OpenIndicatorWindows},
+};
+
+}  // namespace
+
+CTessmarkApp::CTessmarkApp() : ServiceName(kServiceName) {}
+
+BOOL CTessmarkApp::InitInstance() {
+  BOOL running = FALSE;
+  InstanceMutex = CreateInstanceMutex(AppName, &running);
+  auto* shell = dynamic_cast<ShellHost*>(GetWindowSystem());
+  if (running) {
+    // The running copy looks at its own windows and comes forward when its title fits.
+    if (shell) shell->KnockOnRunningCopy(AppName);
+    return FALSE;
+  }
+  if (shell) shell->ListenForKnocks(AppName, [] { EnumWindows(&FindRunningInstanceProc, 0); });
+
+  CommDisabled = GetKeyState(VK_SHIFT) < 0 ? 1 : 0;
+
+  SetRegistryKey(kRegistryKey);
+  m_pszProfileName = AppName;
+  LoadStdProfileSettings(4);
+
+  AddDocTemplate(new CMultiDocTemplate(IDR_TESSMARKTYPE, RUNTIME_CLASS_DOC(CTessmarkDoc),
+                                       RUNTIME_CLASS_FRAME(CChildFrame),
+                                       RUNTIME_CLASS_VIEW(CTessmarkView)));
+
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(IDR_MAINFRAME)) {
+    delete frame;
+    return FALSE;
+  }
+  m_pMainWnd = frame;
+  frame->ShowWindow(SW_HIDE);
+
+  ProgramFolder = ProgramFolderOf(GetModuleFileNameA());
+  DataFolder = ChooseDataFolder(ProgramFolder, CommonAppDataFolder());
+  theLogger = new CLogger(DataFolder + "log.txt");
+
+  try {
+    Config.Load();
+  } catch (const CArchiveException& e) {
+    // A damaged configuration is reported; start-up goes on with what was read.
+    CString text;
+    text.Format("%s\r\n%s", CAppConfig::FileName().c_str(), e.GetErrorMessage().c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+
+  frame->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS, 0);
+  frame->PostMessage(WM_START_DDE_SERVER, 0, 0);
+  return TRUE;
+}
+
+int CTessmarkApp::ExitInstance() {
+  CloseInstanceMutex(InstanceMutex);
+  InstanceMutex = nullptr;
+  return CWinApp::ExitInstance();
+}
+
+BOOL CTessmarkApp::OnCmdMsg(UINT id) {
+  for (const AppCommand& c : kAppCommands) {
+    if (c.id == id) {
+      (this->*c.handler)();
+      return TRUE;
+    }
+  }
+  return CWinApp::OnCmdMsg(id);
+}
+
+void CTessmarkApp::OpenIndicatorWindows() {
+  if (!m_pMainWnd) return;
+  for (int i = 0; i < MaxIndicators; ++i) {
+    if (!(Config.AutoOpenMask & (1u << i))) continue;
+    NewIndicatorIndex = i;
+    m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+  }
+  m_pMainWnd->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+}
+
+void CTessmarkApp::OnAppAbout() {
+  RunAboutDialog();
+}
+
+void CTessmarkApp::OnRepairDatabase() {
+  AfxMessageBox(kRepairPrompt, MB_YESNO | MB_ICONQUESTION);
+}
+
+void CTessmarkApp::OnCompactDatabase() {
+  AfxMessageBox(kCompactPrompt, MB_YESNO | MB_ICONQUESTION);
+}
+
+void CTessmarkApp::OnEraseTransactions() {
+  if (AfxMessageBox(kErasePrompt, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    AfxMessageBox(kEraseConfirm, MB_YESNO | MB_ICONQUESTION);
+  }
+}
+
+void CTessmarkApp::OnSetupIndicators() {
+  if (RunIndicatorSetupDialog() != IDOK) return;
+  CloseAllDocuments(FALSE);
+  // Gives the indicators' ports and connections time to settle before they reopen.
+  Sleep(kReopenDelayMs);
+  if (m_pMainWnd) m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS, 0);
+}
+
+void CTessmarkApp::OnGeneralSetup() {
+  RunGeneralSetupDialog();
+}
+
+int CTessmarkApp::RunIndicatorSetupDialog() {
+  return NotYetAvailable("Indicator setup");
+}
+
+int CTessmarkApp::RunGeneralSetupDialog() {
+  return NotYetAvailable("General setup");
+}
+
+int CTessmarkApp::RunAboutDialog() {
+  return NotYetAvailable("The About box");
+}

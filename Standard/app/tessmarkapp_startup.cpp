@@ -1,0 +1,61 @@
+// The start-up pieces that need no window: where the program and its data
+// live, and how a running copy answers the knock of a second one.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tessmark_app.h"
+
+namespace {
+
+constexpr const char* kConfigFile = "Tarvex.DDE_Cfg";
+
+bool HoldsConfig(const CString& folder) {
+  std::error_code ec;
+  return std::filesystem::exists((folder + kConfigFile).c_str(), ec);
+}
+
+CString WithSeparator(CString folder) {
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+CString ProgramFolderOf(const char* module_file_name) {
+  CString module = module_file_name ? module_file_name : "";
+  // Cut at the last separator, searching down to the second character.
+  for (int i = module.GetLength() - 1; i >= 1; --i) {
+    if (module[i] == '/') {
+      module = module.Left(i);
+      break;
+    }
+  }
+  return WithSeparator(module);
+}
+
+CString ChooseDataFolder(const CString& program_folder, const CString& common_appdata) {
+  const CString common = WithSeparator(common_appdata);
+  const CString versioned = common + "Halvorik Scale Mfg/Tarvex_2_30/";
+  const CString candidates[] = {WithSeparator(program_folder), versioned,
+                                common + "Halvorik Scale Mfg/Tarvex/"};
+  for (const CString& folder : candidates) {
+    if (HoldsConfig(folder)) return folder;
+  }
+  // Without a configuration anywhere the data goes where setup will save it,
+  // never to the file-system root.
+  std::error_code ec;
+  std::filesystem::create_directories(versioned.c_str(), ec);
+  return versioned;
+}
+
+BOOL FindRunningInstanceProc(HWND wnd, LPARAM) {
+  const int want = AppName.GetLength() + 1;
+  std::string title(static_cast<size_t>(want) + 1, '\0');
+  int got = GetWindowTextA(wnd, title.data(), want + 1);
+  if (got == want && CString(title.c_str()) == AppName + " ") {
+    wnd->ShowWindow(SW_SHOWNORMAL);
+    SetForegroundWindow(wnd);
+  }
+  return TRUE;
+}

@@ -1,0 +1,107 @@
+#include "shellapi.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "frame.h"
+#include "winapp.h"
+
+extern char** environ;
+
+namespace {
+
+ShellHost* Shell() {
+  return dynamic_cast<ShellHost*>(GetWindowSystem());
+}
+
+}  // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+  ShellHost* shell = Shell();
+  return shell && data && shell->NotifyIcon(message, *data) ? TRUE : FALSE;
+}
+
+HICON LoadImageA(HINSTANCE, UINT resource_id, UINT type, int cx, int cy, UINT) {
+  ShellHost* shell = Shell();
+  return shell && type == IMAGE_ICON ? shell->LoadIconResource(resource_id, cx, cy) : nullptr;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  ShellHost* shell = Shell();
+  if (!shell || !icon) return FALSE;
+  shell->DestroyIcon(icon);
+  return TRUE;
+}
+
+INT_PTR ShellExecuteA(HWND, const char* verb, const char* file, const char*, const char*, int) {
+  if (!file || (verb && std::strcmp(verb, "open") != 0)) return 0;
+  // The opener runs on its own; a child that ends is reaped by the double fork.
+  pid_t pid = fork();
+  if (pid < 0) return 0;
+  if (pid == 0) {
+    pid_t opener = 0;
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(file), nullptr};
+    int rc = posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv, environ);
+    _exit(rc == 0 ? 0 : 127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 42 : 2;  // 2: file not found
+}
+
+CString InstanceRuntimeFolder() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  CString folder = dir && *dir ? dir : "/tmp";
+  if (folder[folder.GetLength() - 1] != '/') folder += '/';
+  return folder;
+}
+
+HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists) {
+  if (already_exists) *already_exists = FALSE;
+  CString path;
+  path.Format("%s%s-%u.lock", InstanceRuntimeFolder().c_str(), name,
+              static_cast<unsigned>(getuid()));
+  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    if (already_exists) *already_exists = TRUE;
+    return nullptr;
+  }
+  // The descriptor is the handle; +1 keeps descriptor 0 from reading as null.
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1);
+}
+
+void CloseInstanceMutex(HANDLE mutex) {
+  if (mutex) close(static_cast<int>(reinterpret_cast<intptr_t>(mutex) - 1));
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
+  // This program's only top-level window is the application's main window.
+  CWinApp* app = AfxGetApp();
+  if (!proc || !app || !app->m_pMainWnd) return TRUE;
+  proc(app->m_pMainWnd, param);
+  return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND wnd) {
+  if (!wnd) return FALSE;
+  wnd->ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+int GetWindowTextA(HWND wnd, char* buffer, int max) {
+  if (!wnd || !buffer || max <= 0) return 0;
+  CString text;
+  wnd->GetWindowText(text);
+  int n = text.GetLength() < max - 1 ? text.GetLength() : max - 1;
+  std::memcpy(buffer, text.c_str(), static_cast<size_t>(n));
+  buffer[n] = '\0';
+  return n;
+}
