@@ -61,7 +61,8 @@ void CTessmarkDoc::CommReceivePrt(int length) {
           "Exception thrown in CommReceivePrt while parsing item position and length fields");
   PrintCaptureReceivedCheck(ProfileBlock, values);
 
-  CTessmarkView* view = static_cast<CTessmarkView*>(GetFirstView());
+  // Only an indicator view has a log window.
+  CTessmarkView* view = dynamic_cast<CTessmarkView*>(GetFirstView());
   const CString text = values.LogText(ProfileBlock);
   LogMessage(text);
   if (view) view->LogCtrl.AddLine(text + "\r\n", 0);

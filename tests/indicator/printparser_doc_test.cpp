@@ -24,14 +24,15 @@ using tarvex::test::DocumentHarness;
 using tarvex::test::LoopbackServer;
 using tarvex::test::SetBytes;
 
-// STX starts a ticket; lines end at ';', CR or LF; item 0 takes the first line,
-// item 1 ("CHK") the second.
+// STX starts a ticket; lines end at ';', CR or LF; item 0 takes the first line
+// after its STX, item 1 ("CHK") the second line.
 DevProfileBlock TicketProfile(const std::string& good, const std::string& bad) {
   DevProfileBlock b = tarvex::test::DefaultProfileBlock();
   b.PrintStart[0] = 0x02;
   b.PrintStartLen = 1;
   SetBytes(b.Delimiters, b.DelimiterLen, ";\r\n");
   b.Items[0].Flag = 101;
+  b.Items[0].Pos = 1;  // the first line begins with the STX
   b.Items[0].Name = "GROSS";
   b.Items[1].Flag = 102;
   b.Items[1].Name = "CHK";

@@ -358,8 +358,8 @@ TEST_F(WeightParserTest, StableCaptureCountsEqualReadings) {
     for (const auto& [weight, status] : c.readings) Feed(SmaFrame(status, 'G', ' ', weight, "lb "));
     EXPECT_EQ(StableCommands(), c.captures) << c.label;
     EXPECT_EQ(doc().StableState, c.final_state) << c.label;
-    if (c.final_state >= 2) {
-      EXPECT_EQ(doc().StableWeight.Value, 100.0) << c.label;
+    if (c.captures > 0) {
+      EXPECT_EQ(doc().StableWeight.Value, c.readings.back() == w101 ? 101.0 : 100.0) << c.label;
     }
   }
 }
