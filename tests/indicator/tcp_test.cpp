@@ -10,6 +10,7 @@
 #include "indicator/termsocket.h"
 #include "resources/string_table.h"
 #include "support/document_harness.h"
+#include "support/frame_recorder.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
 
@@ -22,19 +23,10 @@ using tarvex::test::MessageBoxRecorder;
 
 // Weight frames from LF to CR (4 to 24 bytes), tickets from STX to ETX.
 DevProfileBlock TcpProfile() {
-  DevProfileBlock p;
-  p.StartChars[0] = '\n';
-  p.StartLen = 1;
-  p.EndChars[0] = '\r';
-  p.EndLen = 1;
-  p.MinLen = 4;
-  p.MaxLen = 24;
-  p.PrintStart[0] = 0x02;
-  p.PrintStartLen = 1;
-  p.PrintEnd[0] = 0x03;
-  p.PrintEndLen = 1;
-  p.PrintTimeout = 0;
-  return p;
+  tarvex::test::Framing framing;
+  framing.print_start = "\x02";
+  framing.print_end = "\x03";
+  return tarvex::test::MakeProfile(framing);
 }
 
 class TcpIndicatorTest : public ::testing::Test {
