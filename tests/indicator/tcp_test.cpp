@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,18 @@ INSTANTIATE_TEST_SUITE_P(Addresses, EchoTargetTest,
                                            TargetCase{"127.1.2.3", 0x0302017Fu},
                                            // a name, not 0.0.0.0 from non-numeric parts
                                            TargetCase{"localhost", 0x0100007Fu}));
+
+TEST_F(TcpIndicatorTest, TicketResponseGoesBackOverTheConnection) {
+  // Good and bad response alike, so the check's outcome does not matter here.
+  for (BYTE* response : {h.doc.ProfileBlock.GoodResponse, h.doc.ProfileBlock.BadResponse})
+    std::memcpy(response, "ACK", 3);
+  h.doc.ProfileBlock.GoodLen = h.doc.ProfileBlock.BadLen = 3;
+  h.view.parse = true;
+  StartConnected();
+  ASSERT_TRUE(server.Write(kTicket));
+  ASSERT_TRUE(h.loop.RunUntil([&] { return !h.view.handed.empty(); }, milliseconds(2000)));
+  EXPECT_EQ(server.Read(3, milliseconds(1000)), "ACK");
+}
 
 TEST_F(TcpIndicatorTest, ResetClosesAndConnectsAgain) {
   StartConnected();
