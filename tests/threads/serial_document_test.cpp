@@ -156,8 +156,11 @@ TEST_P(SerialDocumentOpenFailure, OneMessageBoxAndNoPort) {
   SerialIndicator ind;
   std::unique_ptr<CComm> holder;
   std::string port;
-  if (std::string(GetParam().what) == "missing") {
+  const std::string what = GetParam().what;
+  if (what == "missing") {
     port = (ind.folder / "ttyGone").string();
+  } else if (what == "com_name") {
+    port = "COM99";  // through the device namespace to /dev/ttyS98, which no machine has
   } else {
     port = ind.pty.slave_path();
     holder = std::make_unique<CComm>(port.c_str());
@@ -176,6 +179,7 @@ TEST_P(SerialDocumentOpenFailure, OneMessageBoxAndNoPort) {
 
 INSTANTIATE_TEST_SUITE_P(Ports, SerialDocumentOpenFailure,
                          testing::Values(OpenFailureCase{"missing", "No such file or directory"},
+                                         OpenFailureCase{"com_name", "No such file or directory"},
                                          OpenFailureCase{"busy", "Device or resource busy"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
