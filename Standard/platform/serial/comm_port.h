@@ -6,13 +6,18 @@
 #include <memory>
 #include <mutex>
 
+#include "../sync/handle.h"
 #include "commapi.h"
 
 namespace tarvex::serial {
 
-struct CommPort {
-  static constexpr std::uint32_t kMagic = 0x434f4d4du;  // tells a port from a stale pointer
-  std::uint32_t magic = kMagic;
+// A kernel object, so CloseHandle closes ports as it closes events and threads.
+struct CommPort : platform::KernelObject {
+  CommPort(int device_fd, int cancel_eventfd) : fd(device_fd), cancel_fd(cancel_eventfd) {}
+  ~CommPort() override;
+  // Readable while bytes are queued.
+  int PollFd() const override { return fd; }
+
   int fd = -1;
   int cancel_fd = -1;  // eventfd: SetCommMask wakes the event wait through it
   std::unique_ptr<ModemLineSource> modem;

@@ -54,8 +54,7 @@ std::string SerialDevicePath(const char* name);
 // fails with EBUSY. Returns INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(const char* name, DWORD access, DWORD share_mode, void* security, DWORD creation,
                    DWORD flags, HANDLE template_file);
-// Closes a handle from CreateFileA; events and threads have their own CloseHandle.
-BOOL CloseCommHandle(HANDLE port);
+// CloseHandle (sync/handle.h) closes the port.
 
 // --- line settings --------------------------------------------------------------
 constexpr BYTE NOPARITY = 0;

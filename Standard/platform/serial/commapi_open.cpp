@@ -69,12 +69,18 @@ BOOL Fail(DWORD code) {
 }
 
 CommPort* PortFromHandle(HANDLE handle) {
-  auto* port = static_cast<CommPort*>(handle);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || port->magic != CommPort::kMagic) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
+  CommPort* port = nullptr;
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+    port = dynamic_cast<CommPort*>(static_cast<platform::KernelObject*>(handle));
   }
+  if (!port) SetLastError(ERROR_INVALID_HANDLE);
   return port;
+}
+
+CommPort::~CommPort() {
+  modem.reset();
+  ::close(cancel_fd);
+  ::close(fd);
 }
 
 }  // namespace tarvex::serial
@@ -118,27 +124,13 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share_mode, void*, DWOR
   int cancel_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (cancel_fd < 0) return fail(errno);
 
-  auto* port = new CommPort;
-  port->fd = fd;
-  port->cancel_fd = cancel_fd;
+  auto* port = new CommPort(fd, cancel_fd);
   port->modem = tarvex::serial::MakeModemLineSource(fd);
   DWORD status = 0;
   int error = 0;
   if (port->modem->Get(&status, &error)) port->last_modem = status;
   SetLastError(0);
-  return port;
-}
-
-BOOL CloseCommHandle(HANDLE handle) {
-  CommPort* port = tarvex::serial::PortFromHandle(handle);
-  if (!port) return FALSE;
-  port->magic = 0;
-  port->modem.reset();
-  ::close(port->cancel_fd);
-  int rc = ::close(port->fd);
-  int error = errno;
-  delete port;
-  return rc == 0 ? TRUE : tarvex::serial::FailErrno(error);
+  return static_cast<platform::KernelObject*>(port);
 }
 
 DWORD FormatMessageA(DWORD flags, const void*, DWORD message_id, DWORD, char* buffer, DWORD size,

@@ -1,0 +1,41 @@
+// The main of a test program that needs Qt widgets: the application object is
+// made only when tests run, not while CTest lists them (listing has no display).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstring>
+#include <memory>
+
+#include "platform/qt/window_system.h"
+
+namespace tarvex::test {
+
+// The window system every test of the program uses, installed before the first test.
+inline QtWindowSystem*& TestWindowSystem() {
+  static QtWindowSystem* system = nullptr;
+  return system;
+}
+
+inline int RunQtTests(int argc, char** argv, int (*child_role)(int, char**) = nullptr) {
+  bool listing = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
+  }
+  testing::InitGoogleTest(&argc, argv);
+  if (listing) return RUN_ALL_TESTS();
+  QApplication app(argc, argv);
+  auto system = std::make_unique<QtWindowSystem>();
+  system->Install();
+  TestWindowSystem() = system.get();
+  // A test that needs a second process runs this program again in a role.
+  if (child_role) {
+    if (int code = child_role(argc, argv); code >= 0) return code;
+  }
+  int result = RUN_ALL_TESTS();
+  TestWindowSystem() = nullptr;
+  return result;
+}
+
+}  // namespace tarvex::test
