@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "app/logger.h"
+#include "indicator/comm.h"
 #include "support/document_harness.h"
 #include "support/loopback_server.h"
+#include "support/pty_pair.h"
 #include "weightparser_profile.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using tarvex::test::DocumentHarness;
 using tarvex::test::LoopbackServer;
+using tarvex::test::PtyPair;
 using tarvex::test::SetBytes;
 
 // STX starts a ticket; lines end at ';', CR or LF; item 0 takes the first line
@@ -165,6 +168,29 @@ TEST_F(PrintParserTest, ResponsesGoBackOverTheConnection) {
     if (c.check_line) {
       EXPECT_EQ(h.CountLog(c.check_line), check_lines_before + 1) << c.label;
     }
+  }
+}
+
+TEST_F(PrintParserTest, ResponsesGoBackOverTheSerialPort) {
+  PtyPair pty;
+  h.doc.ConnType = 0;
+  h.doc.Comm = new CComm(pty.slave_path().c_str());
+  struct Case {
+    const char* label;
+    int check_adjust;
+    std::string sent;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"good", 0, "OK\r", "Serial sending PrtCapResponseGood"},
+      {"bad", 1, "NG\r", "Serial sending PrintCapResponseBad."},
+  };
+  h.doc.ProfileBlock = TicketProfile("OK\r", "NG\r");
+  for (const Case& c : cases) {
+    std::filesystem::resize_file(log_path_, 0);
+    Capture(Ticket("250 kg;", c.check_adjust));
+    EXPECT_EQ(pty.Read(c.sent.size(), 2000ms), c.sent) << c.label;
+    EXPECT_EQ(LogFile().back(), c.log) << c.label;
   }
 }
 
