@@ -133,9 +133,8 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM mouse_msg) {
 }
 
 LRESULT CMainFrame::OnStartDdeServer(WPARAM, LPARAM) {
-  auto* app = dynamic_cast<CTessmarkApp*>(AfxGetApp());
-  const char* service = app ? app->ServiceName.c_str() : CTessmarkApp::kServiceName;
-  DdeServiceHsz = DdeCreateStringHandleA(DdeInst, service, CP_WINANSI);
+  // The application's ServiceName is this fixed name and never changes.
+  DdeServiceHsz = DdeCreateStringHandleA(DdeInst, CTessmarkApp::kServiceName, CP_WINANSI);
   DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER);
   XlTableFormat = RegisterClipboardFormatA("XlTable");
   return 0;

@@ -1,0 +1,155 @@
+// The main frame on the real window system: tray icon, "Exit Tarvex?", the DDE
+// service, the status bar and the user guide.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/logger.h"
+#include "app/mainfrm.h"
+#include "platform/window/winapp.h"
+#include "support/event_loop.h"
+#include "support/message_box_recorder.h"
+#include "support/qt_test_main.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using tarvex::test::MessageBoxRecorder;
+using tarvex::test::PumpUntil;
+using tarvex::test::TestWindowSystem;
+
+class MainFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME));
+    app_.m_pMainWnd = frame_;
+    frame_->ShowWindow(SW_HIDE);
+  }
+  void TearDown() override {
+    if (app_.m_pMainWnd) {
+      MessageBoxRecorder yes(IDYES);
+      frame_->SendMessage(WM_CLOSE);
+    }
+  }
+  QSystemTrayIcon* Tray() { return TestWindowSystem()->TrayIcon(); }
+
+  CWinApp app_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(MainFrameTest, CreationAddsTheTrayIconTheStatusBarAndTheDdeInstance) {
+  ASSERT_NE(Tray(), nullptr);
+  EXPECT_EQ(Tray()->toolTip().toStdString(), "Halvorik Tarvex");
+  EXPECT_FALSE(Tray()->icon().isNull());
+  EXPECT_NE(DdeInst, 0u);
+  EXPECT_EQ(frame_->StatusBar.GetCount(), 4);
+  auto* window = qobject_cast<QMainWindow*>(TestWindowSystem()->WidgetOf(frame_));
+  EXPECT_EQ(window->statusBar()->findChildren<QLabel*>().front()->text().toStdString(), "Ready");
+  EXPECT_FALSE(frame_->IsWindowVisible());
+}
+
+TEST_F(MainFrameTest, AnsweringNoHidesTheWindowAndKeepsTheTrayIcon) {
+  frame_->ShowWindow(SW_SHOW);
+  MessageBoxRecorder no(IDNO);
+  frame_->SendMessage(WM_CLOSE);
+  ASSERT_EQ(no.calls().size(), 1u);
+  EXPECT_EQ(no.calls()[0].text, "Exit Tarvex?");
+  EXPECT_EQ(no.calls()[0].caption, "Tarvex");
+  EXPECT_EQ(no.calls()[0].Buttons(), MB_YESNO);
+  EXPECT_EQ(no.calls()[0].Icon(), MB_ICONQUESTION);
+  EXPECT_FALSE(frame_->IsWindowVisible());
+  EXPECT_NE(Tray(), nullptr);
+  EXPECT_EQ(app_.m_pMainWnd, frame_);
+}
+
+TEST_F(MainFrameTest, AnsweringYesRemovesTheTrayIconEndsDdeAndDeletesTheLogger) {
+  tarvex::test::TempDir dir;
+  theLogger = new CLogger((dir.folder() + "log.txt").c_str());
+  frame_->PostMessage(WM_START_DDE_SERVER);
+  ASSERT_TRUE(PumpUntil([] { return DdeServiceHsz != nullptr; }));
+  DWORD inst = DdeInst;
+  MessageBoxRecorder yes(IDYES);
+  frame_->SendMessage(WM_CLOSE);
+  EXPECT_EQ(Tray(), nullptr);
+  EXPECT_EQ(theLogger, nullptr);
+  EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  EXPECT_EQ(DdeServiceHsz, nullptr);
+  EXPECT_FALSE(DdeUninitialize(inst)) << "the instance was ended already";
+}
+
+TEST_F(MainFrameTest, StartingTheDdeServerRegistersTarvexAndTheXlTableFormat) {
+  frame_->PostMessage(WM_START_DDE_SERVER);
+  ASSERT_TRUE(PumpUntil([] { return DdeServiceHsz != nullptr; }));
+  EXPECT_TRUE(DdeIsServiceRegistered(DdeInst, DdeServiceHsz));
+  char name[16] = {};
+  DdeQueryStringA(DdeInst, DdeServiceHsz, name, sizeof name, CP_WINANSI);
+  EXPECT_STREQ(name, "TARVEX");
+  EXPECT_EQ(XlTableFormat, RegisterClipboardFormatA("XlTable"));
+  EXPECT_GE(XlTableFormat, 0xC000u);
+}
+
+struct TrayCase {
+  const char* name;
+  QSystemTrayIcon::ActivationReason reason;
+  bool shows;
+};
+
+class TrayClicks : public MainFrameTest, public testing::WithParamInterface<TrayCase> {};
+
+TEST_P(TrayClicks, OnlyButtonDownShowsTheWindow) {
+  ASSERT_NE(Tray(), nullptr);
+  emit Tray()->activated(GetParam().reason);
+  PumpUntil([&] { return frame_->IsWindowVisible() != FALSE; }, 200);
+  EXPECT_EQ(frame_->IsWindowVisible() != FALSE, GetParam().shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainFrame, TrayClicks,
+                         testing::Values(TrayCase{"left", QSystemTrayIcon::Trigger, true},
+                                         TrayCase{"right", QSystemTrayIcon::Context, true},
+                                         TrayCase{"double", QSystemTrayIcon::DoubleClick, false},
+                                         TrayCase{"middle", QSystemTrayIcon::MiddleClick, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFrameTest, MouseMovesOverTheTrayIconDoNothing) {
+  frame_->SendMessage(WM_TRAY_NOTIFY, ID_TRAY_ICON, WM_MOUSEMOVE);
+  EXPECT_FALSE(frame_->IsWindowVisible());
+}
+
+TEST_F(MainFrameTest, ATipLongerThan127CharactersIsCut) {
+  frame_->TrayMessage(NIM_DELETE, ID_TRAY_ICON, nullptr, nullptr);
+  std::string tip(200, 'x');
+  frame_->TrayMessage(NIM_ADD, ID_TRAY_ICON, nullptr, tip.c_str());
+  ASSERT_NE(Tray(), nullptr);
+  EXPECT_EQ(Tray()->toolTip().size(), 127);
+}
+
+TEST_F(MainFrameTest, TheUserGuideIsOpenedFromTheProgramFolder) {
+  // A stand-in opener on the PATH records what it was asked to open.
+  tarvex::test::TempDir bin;
+  std::string record = (bin / "opened").string();
+  {
+    std::ofstream opener(bin / "xdg-open");
+    opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << "'\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  std::string old_path = std::getenv("PATH");
+  setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
+  frame_->SendMessage(WM_COMMAND, ID_USER_GUIDE);
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(record); }));
+  std::ifstream in(record);
+  std::stringstream opened;
+  opened << in.rdbuf();
+  EXPECT_EQ(opened.str(), QCoreApplication::applicationDirPath().toStdString() + "/TARVEX20.mht");
+}
+
+}  // namespace
