@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "app/tessmarkview_ids.h"
@@ -33,11 +34,10 @@ struct CommThreadParam {
   CTessmarkDoc* Doc = nullptr;
 };
 
-// Entry points of the echo library, looked up by name at the TCP start.
-using IcmpCreateFileFn = HANDLE (*)();
-using IcmpCloseHandleFn = BOOL (*)(HANDLE);
-using IcmpSendEchoFn = DWORD (*)(HANDLE icmp, DWORD dest, void* request, WORD request_size,
-                                 void* options, void* reply, DWORD reply_size, DWORD timeout_ms);
+// What the ping and watch threads work on (doc_tcp.cpp, doc_watch.cpp): their
+// own copies, shared with the thread, so a thread never reaches a freed document.
+struct PingThreadState;
+struct WatchThreadState;
 
 // The frame assembler's state and its hand-over buffer. Kept apart from the
 // document so that the cutting of a byte stream can be driven and observed on
@@ -90,6 +90,9 @@ class CFrameAssembler {
 constexpr int SocketReadBufferSize = 256;
 extern BYTE SocketReadBuffer[SocketReadBufferSize];
 
+// Days since 30 December 1899 of the given date, as the day stamp counts them.
+double DayNumberOfDate(int year, int month, int day);
+
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
  public:
   static constexpr int ItemSlots = DdeItemCount;  // 14
@@ -105,6 +108,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void OnCloseDocument() override;
   BOOL Start();
   BOOL StartCommunications();
+  // The connection type a port text selects: "TCP/IP" 1, "File" 2 (any case), else 0.
+  static int ConnTypeOf(const char* port);
   void UpdateTitle();
   // The first view, or NULL when the document has none. Any thread.
   CView* GetFirstView();
@@ -121,6 +126,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void ConfigurePort();
   BOOL WritePort(const void* bytes, int count);
   void OnModemStatus(DWORD status);
+  // The line saying the reader thread ended because the device went away.
+  void LogSerialPortLost(CRichCtrl& log);
 
   // --- frame assembly (doc_framing.cpp) -------------------------------------------
   void OnSerialBytes(const BYTE* bytes, int count);
@@ -212,19 +219,14 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   CTermSocket* Socket = nullptr;
   int Connected = 0;
   CString ConnectError;
-  CWinThread* PingThread = nullptr;
-  std::atomic<int> PingQuit{0};
+  // The ping thread with its quit flag and its copy of the address; NULL when none.
+  std::shared_ptr<PingThreadState> PingThread;
   DWORD IndicatorAddress = 0;  // IPv4, network byte order
-  void* IcmpModule = nullptr;
-  IcmpCreateFileFn pIcmpCreateFile = nullptr;
-  IcmpCloseHandleFn pIcmpCloseHandle = nullptr;
-  IcmpSendEchoFn pIcmpSendEcho = nullptr;
 
   // watched file; the settings' WatchFile is the watched path, extended at the start
   CString WatchDir;
-  CWinThread* WatchThread = nullptr;
-  // [0] the change notification, [1] the quit event: waited on as one array.
-  HANDLE WatchHandles[2] = {nullptr, nullptr};
+  // The watch thread with its quit event and change notification; NULL when none.
+  std::shared_ptr<WatchThreadState> WatchThread;
 
   // frame assembly: the CFrameAssembler members (FrameState, RecvBuffer,
   // RecvIndex, FrameLock, FrameBuffer, CaptureIdle)
@@ -255,8 +257,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // output
   CCapDll* CapDll = nullptr;
   CString OutputFile;
-  double DayStamp = 0.0;     // days since 30 December 1899, today at 00:00
-  int DayStampStatus = 0;    // 0 valid, 1 invalid
+  enum : int { DayStampValid = 0, DayStampInvalid = 1 };
+  double DayStamp = 0.0;  // days since 30 December 1899, today at 00:00
+  int DayStampStatus = DayStampValid;
   CString OutputStrings[9];  // values of the client-line template keys
 
  protected:

@@ -2,6 +2,8 @@
 // FIFO that the test reads: the samples that reach the device are compared
 // byte for byte, and holding the reader back keeps a sound "playing".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -197,6 +199,28 @@ TEST(SoundDevice, AnUnknownDeviceFailsQuietly) {
   EXPECT_TRUE(sndPlaySound((dir / "a.wav").c_str(), SND_ASYNC));
   EXPECT_TRUE(WaitUntil([] { return !SoundIsPlaying(); }));
   SetSoundDevice(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A device whose open never returns (here a FIFO nobody reads) must not keep
+// the program from ending.
+TEST(SoundShutdown, ADeviceThatHangsDoesNotHoldUpTheExit) {
+  tarvex::test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "nobody.fifo").c_str(), 0600), 0);
+  tarvex::test::WriteBytes(dir / "a.wav", PcmWav(PatternSamples(100, 1)));
+  const std::string device = "file:FILE=" + (dir / "nobody.fifo").string() + ",FORMAT=raw";
+  EXPECT_EXIT(
+      {
+        ::alarm(5);  // a hang ends in SIGALRM instead of a zero exit
+        SetSoundDevice(device.c_str());
+        sndPlaySound((dir / "a.wav").c_str(), SND_ASYNC);
+        std::this_thread::sleep_for(50ms);
+        std::exit(SoundIsPlaying() ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "wait_until.h"
+
 namespace tarvex::test {
 
 class AlsaFifoSink {
@@ -93,16 +95,5 @@ class AlsaFifoSink {
   std::vector<unsigned char> bytes_;
   std::thread reader_;
 };
-
-// Waits (bounded) until `done` holds; true when it did.
-template <class Pred>
-bool WaitUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 }  // namespace tarvex::test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -56,7 +57,16 @@ SoundPlayer::~SoundPlayer() {
     has_pending_ = false;
   }
   wake_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  if (!worker_.joinable()) return;
+  // A device that never answers (a sound server that hangs in its open) must
+  // not keep the program from ending: after a second the worker is left behind.
+  std::unique_lock lock(mutex_);
+  if (wake_.wait_for(lock, std::chrono::seconds(1), [&] { return worker_ended_; })) {
+    lock.unlock();
+    worker_.join();
+  } else {
+    worker_.detach();
+  }
 }
 
 bool SoundPlayer::Busy() const {
@@ -109,7 +119,11 @@ void SoundPlayer::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return quit_ || has_pending_; });
-    if (quit_) return;
+    if (quit_) {
+      worker_ended_ = true;
+      wake_.notify_all();
+      return;
+    }
     SoundJob job = pending_;
     const std::uint64_t generation = pending_generation_;
     const std::string device = device_;

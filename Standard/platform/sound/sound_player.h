@@ -48,6 +48,7 @@ class SoundPlayer {
   bool has_pending_ = false;
   bool playing_ = false;
   bool quit_ = false;
+  bool worker_ended_ = false;
   std::uint64_t next_generation_ = 0;  // number given to the next job
   std::uint64_t pending_generation_ = 0;
   std::uint64_t done_generation_ = 0;  // every job up to this one has ended

@@ -1,0 +1,6 @@
+# tarvex-sim: an indicator on a pseudo-terminal for trying the program by hand
+# (scripts/run, the README's example). Built from the tests' indicator simulator.
+if(TARGET tarvex_testsupport)
+  add_executable(tarvex-sim ${CMAKE_SOURCE_DIR}/tests/simulator/main.cpp)
+  target_link_libraries(tarvex-sim PRIVATE tarvex_testsupport)
+endif()

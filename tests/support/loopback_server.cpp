@@ -1,0 +1,111 @@
+#include "support/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace tarvex::test {
+
+namespace {
+
+int BoundLoopbackSocket(int* port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind on 127.0.0.1 failed");
+  }
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+bool WaitReadable(int fd, std::chrono::milliseconds timeout) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
+}
+
+}  // namespace
+
+LoopbackServer::LoopbackServer() {
+  listen_ = BoundLoopbackSocket(&port_);
+  if (::listen(listen_, 4) != 0) throw std::runtime_error("listen failed");
+}
+
+LoopbackServer::~LoopbackServer() {
+  CloseConnection();
+  StopListening();
+}
+
+bool LoopbackServer::Accept(std::chrono::milliseconds timeout) {
+  if (listen_ < 0 || !WaitReadable(listen_, timeout)) return false;
+  CloseConnection();
+  conn_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+  return conn_ >= 0;
+}
+
+bool LoopbackServer::Write(const std::string& bytes) {
+  size_t done = 0;
+  while (conn_ >= 0 && done < bytes.size()) {
+    ssize_t n = ::send(conn_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return done == bytes.size();
+}
+
+std::string LoopbackServer::Read(size_t min_bytes, std::chrono::milliseconds timeout) {
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (conn_ >= 0 && got.size() < min_bytes) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitReadable(conn_, left)) break;
+    char buf[1024];
+    ssize_t n = ::recv(conn_, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+bool LoopbackServer::PeerClosed(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (conn_ >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitReadable(conn_, left)) return false;
+    char buf[256];
+    ssize_t n = ::recv(conn_, buf, sizeof buf, 0);
+    if (n <= 0) return true;
+  }
+  return false;
+}
+
+void LoopbackServer::CloseConnection() {
+  if (conn_ >= 0) ::close(conn_);
+  conn_ = -1;
+}
+
+void LoopbackServer::StopListening() {
+  if (listen_ >= 0) ::close(listen_);
+  listen_ = -1;
+}
+
+int UnusedLoopbackPort() {
+  int port = 0;
+  ::close(BoundLoopbackSocket(&port));
+  return port;
+}
+
+}  // namespace tarvex::test
