@@ -18,6 +18,7 @@ constexpr CommandRoute kCommandRoutes[] = {
     {ID_WATCH_FILE_CHANGED, &CTessmarkView::OnWatchFileChanged},
     {ID_WATCH_PATH_INVALID, &CTessmarkView::OnWatchPathInvalid},
     {ID_MODEM_STATUS_CHANGED, &CTessmarkView::OnModemStatusChanged},
+    {ID_SERIAL_PORT_LOST, &CTessmarkView::OnSerialPortLost},
     {ID_STABLE_WEIGHT_CAPTURED, &CTessmarkView::OnStableWeight},
     {ID_START_OUTPUT, &CTessmarkView::OnStartOutput},
     {ID_RESET_SOCKET, &CTessmarkView::OnResetSocket},
@@ -205,6 +206,10 @@ void CTessmarkView::OnWatchPathInvalid() {
 
 void CTessmarkView::OnModemStatusChanged() {
   Perform(ViewCall::UpdateTitle);
+}
+
+void CTessmarkView::OnSerialPortLost() {
+  if (CTessmarkDoc* doc = GetDocument()) doc->LogSerialPortLost(LogCtrl);
 }
 
 void CTessmarkView::OnStableWeight() {

@@ -70,6 +70,7 @@ class CTessmarkView : public CView {
   void OnWatchFileChanged();
   void OnWatchPathInvalid();
   void OnModemStatusChanged();
+  void OnSerialPortLost();
   void OnStableWeight();
   void OnStartOutput();
   void OnResetSocket();

@@ -14,6 +14,7 @@ constexpr UINT WM_COMM_PRINT_FRAME = WM_USER + 5;  // wParam: capture length + 1
 constexpr UINT ID_WATCH_FILE_CHANGED = 101;
 constexpr UINT ID_WATCH_PATH_INVALID = 103;
 constexpr UINT ID_MODEM_STATUS_CHANGED = 11001;
+constexpr UINT ID_SERIAL_PORT_LOST = 11005;  // the serial reader thread ended on a hang-up
 constexpr UINT ID_STABLE_WEIGHT_CAPTURED = 11003;
 constexpr UINT ID_START_OUTPUT = 32796;
 constexpr UINT ID_RESET_SOCKET = 32798;

@@ -1,5 +1,6 @@
 #include "ddeitem.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -54,11 +55,20 @@ bool IsXlTable(UINT format) {
   return XlTableFormat != 0 && format == XlTableFormat;
 }
 
-template <typename T>
-HDDEDATA RenderText(HSZ item, const char* fmt, T value, UINT format) {
-  char text[32];
-  int n = std::snprintf(text, sizeof text, fmt, value);
+HDDEDATA RenderText(HSZ item, int value, UINT format) {
+  char text[16];
+  int n = std::snprintf(text, sizeof text, "%d", value);
   return MakeHandle(item, text, static_cast<std::size_t>(n) + 1, format);
+}
+
+// "%g" as the C locale writes it, whatever locale the window toolkit has set:
+// clients read a point as the decimal separator.
+HDDEDATA RenderText(HSZ item, double value, UINT format) {
+  char text[32];
+  auto [end, ec] =
+      std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 6);
+  *end = '\0';
+  return MakeHandle(item, text, static_cast<std::size_t>(end - text) + 1, format);
 }
 
 }  // namespace
@@ -76,12 +86,12 @@ void CDDEItem::PostAdvise(HSZ topic) {
 
 HDDEDATA CDDEItemDbl::Render(UINT format) {
   if (IsXlTable(format)) return RenderFloat(ItemHsz, Value, format);
-  return RenderText(ItemHsz, "%g", Value, format);
+  return RenderText(ItemHsz, Value, format);
 }
 
 HDDEDATA CDDEItemInt::Render(UINT format) {
   if (IsXlTable(format)) return RenderFloat(ItemHsz, static_cast<double>(Value), format);
-  return RenderText(ItemHsz, "%d", Value, format);
+  return RenderText(ItemHsz, Value, format);
 }
 
 HDDEDATA CDDEItemShort::Render(UINT format) {
@@ -91,7 +101,7 @@ HDDEDATA CDDEItemShort::Render(UINT format) {
     PutWord(block + XlHeaderSize, static_cast<WORD>(Value));
     return MakeHandle(ItemHsz, block, sizeof block, format);
   }
-  return RenderText(ItemHsz, "%d", static_cast<int>(Value), format);
+  return RenderText(ItemHsz, static_cast<int>(Value), format);
 }
 
 HDDEDATA CDDEItemStr::Render(UINT format) {
@@ -139,8 +149,13 @@ CDDEItem* CreateDDEItem(int type, const char* name) {
 }
 
 void CreateDDEItems(CDDEItem* (&items)[DdeItemCount]) {
-  for (int i = 0; i < DdeItemCount; ++i)
+  for (int i = 0; i < DdeItemCount; ++i) {
     items[i] = CreateDDEItem(DdeItemTable[i].type, DdeItemTable[i].name);
+  }
+  // The text items start as the document's reading does: a blank display line
+  // and no status, so a client asking before the first frame reads those.
+  static_cast<CDDEItemStr*>(items[ItemSTR])->Value = DdeBlankDisplayLine;
+  static_cast<CDDEItemStr*>(items[ItemSTAT])->Value = "  ";
 }
 
 void DeleteDDEItems(CDDEItem* (&items)[DdeItemCount]) {

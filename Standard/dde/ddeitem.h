@@ -138,9 +138,13 @@ inline constexpr DdeItemRow DdeItemTable[DdeItemCount] = {
 // The banner item INFO carries from the document's start.
 inline constexpr const char DdeBanner[] = "Tarvex Server Ver 2.30.1 Compiled: May 24 2017 09:31:39";
 
+// The display line before the first frame: 20 blanks.
+inline constexpr const char DdeBlankDisplayLine[] = "                    ";
+
 // A new item of the given type code; NULL for a code outside 0..4.
 CDDEItem* CreateDDEItem(int type, const char* name);
-// Fills items[0..13] from the item table (the document's start does this).
+// Fills items[0..13] from the item table (the document's start does this);
+// STR and STAT start blank.
 void CreateDDEItems(CDDEItem* (&items)[DdeItemCount]);
 // Deletes every item that is set and clears its slot.
 void DeleteDDEItems(CDDEItem* (&items)[DdeItemCount]);

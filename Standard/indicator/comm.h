@@ -11,6 +11,10 @@
 #include "../platform/serial/commapi.h"
 #include "../platform/sync/thread.h"
 
+// The serial reader thread (doc_serial.cpp); `param` is the document's CommThreadParam.
+// Exit code 0 when its wait ended, -1 when no wait could be started.
+DWORD CommThreadProc(void* param);
+
 class CComm final {
  public:
   // Opens `device` and applies the defaults: 9600 baud, 8N1, no handshake with

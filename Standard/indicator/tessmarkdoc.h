@@ -126,6 +126,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void ConfigurePort();
   BOOL WritePort(const void* bytes, int count);
   void OnModemStatus(DWORD status);
+  // The line saying the reader thread ended because the device went away.
+  void LogSerialPortLost(CRichCtrl& log);
 
   // --- frame assembly (doc_framing.cpp) -------------------------------------------
   void OnSerialBytes(const BYTE* bytes, int count);

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/advise_recorder.h"
+
 namespace {
+
+using tarvex::test::AdviseRecorder;
 
 using Bytes = std::vector<BYTE>;
 
@@ -136,15 +140,6 @@ TEST_F(DdeItemTest, BeforeXlTableIsRegisteredOnlyTextIsRendered) {
   EXPECT_EQ(Fetch(Dbl(12.5)->Render(0)), Text("12.5"));
 }
 
-struct AdviseRecorder : DdeAdviseSink {
-  void OnPostAdvise(DWORD inst, HSZ, HSZ item) override {
-    char name[16];
-    DdeQueryStringA(inst, item, name, sizeof name, CP_WINANSI);
-    advised.push_back(name);
-  }
-  std::vector<std::string> advised;
-};
-
 TEST_F(DdeItemTest, UpdateRuleStoresChangesAndAdvisesOnlyActiveItems) {
   AdviseRecorder sink;
   DdeSetAdviseSink(DdeInst, &sink);
@@ -209,6 +204,19 @@ TEST_F(DdeItemTest, TableCreatesFourteenTypedItemsFoundWithoutRegardToCase) {
   EXPECT_EQ(CreateDDEItem(5, "X"), nullptr);
   DeleteDDEItems(items);
   for (CDDEItem* item : items) EXPECT_EQ(item, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DdeItemTest, TextItemsStartBlank) {
+  CDDEItem* items[DdeItemCount] = {};
+  CreateDDEItems(items);
+  EXPECT_EQ(static_cast<CDDEItemStr*>(items[ItemSTR])->Value, "                    ");
+  EXPECT_EQ(static_cast<CDDEItemStr*>(items[ItemSTAT])->Value, "  ");
+  EXPECT_EQ(static_cast<CDDEItemStr*>(items[ItemINFO])->Value, "");
+  DeleteDDEItems(items);
 }
 
 }  // namespace

@@ -139,8 +139,14 @@ BOOL WaitCommEvent(HANDLE handle, DWORD* event_mask, OVERLAPPED* overlapped) {
   if (!port) return FALSE;
   if (event_mask == nullptr || overlapped == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(port->mutex);
-  if (port->lost) return Fail(ERROR_DEVICE_REMOVED);
-  if (port->mask == 0 || port->wait_armed) return Fail(ERROR_INVALID_PARAMETER);
+  // A refused wait leaves its failure in the record, so GetOverlappedResult on
+  // it reports that failure rather than the previous wait's result.
+  if (port->wait_armed) return Fail(ERROR_INVALID_PARAMETER);
+  DWORD refused = port->lost ? ERROR_DEVICE_REMOVED : port->mask == 0 ? ERROR_INVALID_PARAMETER : 0;
+  if (refused) {
+    Complete(overlapped, refused, 0);
+    return Fail(refused);
+  }
   *event_mask = 0;
   port->wait_armed = true;
   port->wait_cancelled = false;

@@ -93,10 +93,21 @@ void CDocument::SetTitle(const char* title) {
 }
 
 void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hint_object) {
-  // A copy: an update may close a view.
-  std::vector<CView*> views = views_;
-  for (CView* v : views) {
-    if (v != sender) v->OnUpdate(sender, hint, hint_object);
+  // A copy: an update may close a view. On the stack for the usual few views,
+  // since the weight parser updates the views for every changed frame.
+  constexpr size_t kOnStack = 8;
+  CView* few[kOnStack];
+  std::vector<CView*> many;
+  CView* const* views = few;
+  const size_t n = views_.size();
+  if (n <= kOnStack) {
+    std::copy(views_.begin(), views_.end(), few);
+  } else {
+    many = views_;
+    views = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (views[i] != sender) views[i]->OnUpdate(sender, hint, hint_object);
   }
 }
 

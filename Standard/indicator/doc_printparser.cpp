@@ -1,0 +1,107 @@
+// A print capture: its item values are cut out, logged, checked against the
+// check value it carries, answered, printed and handed to the output plug-in.
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "app/logger.h"
+#include "app/tessmarkview.h"
+#include "indicator/printparser_passes.h"
+#include "indicator/printparser_restart.h"
+#include "indicator/termsocket.h"
+#include "indicator/tessmarkdoc.h"
+
+namespace {
+
+// A failed pass keeps what it found; the parse goes on with the next one.
+template <typename Pass>
+void RunPass(Pass pass, const char* failure_text) {
+  try {
+    pass();
+  } catch (const std::exception&) {
+    LogMessage(failure_text);
+  }
+}
+
+int ResponseLength(SHORT len) {
+  return std::clamp<int>(len, 0, DevProfileBlock::StringSize);
+}
+
+// The good or bad response goes back the way the capture came: over the
+// connected socket or the serial port; a watched file gets none.
+void SendPrintResponse(CTessmarkDoc& doc, bool good) {
+  const DevProfileBlock& profile = doc.ProfileBlock;
+  const BYTE* bytes = good ? profile.GoodResponse : profile.BadResponse;
+  const int count = ResponseLength(good ? profile.GoodLen : profile.BadLen);
+  if (doc.ConnType == 1) {
+    if (doc.Socket == nullptr || !doc.Connected) return;
+    LogMessage(good ? "Socket sending PrtCapResponseGood" : "Socket sending PrtCapResponseBad.");
+    if (count > 0) doc.Socket->Send(bytes, count, 0);
+  } else if (doc.ConnType == 0) {
+    LogMessage(good ? "Serial sending PrtCapResponseGood" : "Serial sending PrintCapResponseBad.");
+    if (count > 0) doc.WritePort(bytes, count);
+  }
+}
+
+}  // namespace
+
+void CTessmarkDoc::CommReceivePrt(int length) {
+  // A capture longer than the work area allows is cut; the copy takes the byte after it too.
+  const int L = std::clamp(length, 0, PrintWorkSize - 1);
+  BYTE work[PrintWorkSize] = {};
+  {
+    CriticalSectionLock lock(FrameLock);
+    std::memcpy(work, FrameBuffer, static_cast<size_t>(L) + 1);
+  }
+
+  PrintCaptureValues values;
+  RunPass([&] { PrintCaptureLinePass(work, L, ProfileBlock, values); },
+          "Exception thrown in CommReceivePrt while looking for delimiters.");
+  RunPass([&] { PrintCaptureTagPass(work, L, ProfileBlock, values); },
+          "Exception thrown in CommReceivePrt while parsing item position and length fields");
+  PrintCaptureReceivedCheck(ProfileBlock, values);
+
+  // Only an indicator view has a log window.
+  CTessmarkView* view = dynamic_cast<CTessmarkView*>(GetFirstView());
+  const CString text = values.LogText(ProfileBlock);
+  LogMessage(text);
+  if (view) view->LogCtrl.AddLine(text + "\r\n", 0);
+  LogMessage("Info displayed in Tarvex scale window.");
+
+  // A profile without a good response has no check at all.
+  const bool checked = ProfileBlock.GoodLen != 0;
+  const bool good = values.CheckByte == values.ReceivedCheck;
+  if (checked) {
+    if (view) {
+      CString line;
+      line.Format("Check [%s] [%02X] Received [%02X]\r\n", values.CheckText.c_str(),
+                  values.CheckByte, values.ReceivedCheck);
+      view->LogCtrl.AddLine(line, 1);
+    }
+    SendPrintResponse(*this, good);
+  }
+
+  const char* pointers[DevProfileBlock::ItemCount];
+  values.Pointers(pointers);
+  if (Settings.PrintOn) PrintTicket(pointers);
+
+  bool write_failed = false;
+  if (Settings.OutputFlags & 1) {
+    if (checked && !good) {
+      LogMessage("Mismatched CRC, data will not be commited.");
+    } else if (CapDll != nullptr) {
+      // The binding's WritePrt(pointers, 20) goes here with the output plug-in
+      // host; a non-zero result is a failed write.
+      write_failed = false;
+    }
+  }
+  if (write_failed) {
+    LogMessage("There was an error in WritePrt.  Shutting down excel communication.");
+    ReleaseOutput();
+  }
+
+  CaptureIdle = 1;
+  // Closing every document (this one among them) must wait until the parse and
+  // the caller's message handling are done with it.
+  if (write_failed) PostIndicatorRestart(view);
+}

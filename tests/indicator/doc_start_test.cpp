@@ -1,0 +1,262 @@
+// The document's start, title, connection type, day stamp and hand-over to its view.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "indicator/doc_fixture.h"
+#include "support/frame_recorder.h"
+
+namespace {
+
+using tarvex::test::DocFixture;
+using tarvex::test::DocPostView;
+
+// --- connection type --------------------------------------------------------------
+
+struct ConnTypeCase {
+  const char* port;
+  int type;
+};
+
+class ConnTypeTest : public ::testing::TestWithParam<ConnTypeCase> {};
+
+TEST_P(ConnTypeTest, PortTextSelectsTheConnection) {
+  EXPECT_EQ(CTessmarkDoc::ConnTypeOf(GetParam().port), GetParam().type) << GetParam().port;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, ConnTypeTest,
+                         ::testing::Values(ConnTypeCase{"TCP/IP", 1}, ConnTypeCase{"tcp/ip", 1},
+                                           ConnTypeCase{"Tcp/Ip", 1}, ConnTypeCase{"File", 2},
+                                           ConnTypeCase{"FILE", 2}, ConnTypeCase{"file", 2},
+                                           ConnTypeCase{"COM3", 0}, ConnTypeCase{"COM1", 0},
+                                           ConnTypeCase{"", 0}, ConnTypeCase{"TCP", 0},
+                                           ConnTypeCase{"Files", 0}, ConnTypeCase{"TCP/IP ", 0}));
+
+// --- title ------------------------------------------------------------------------
+
+struct TitleCase {
+  const char* name;
+  int conn_type;
+  const char* port;
+  int parity;
+  int stop_bits;
+  DWORD modem;
+  const char* expected;
+};
+
+const TitleCase kTitles[] = {
+    {"DefaultsWithCtsAndDsr", 0, "COM1", 0, 10, 0x30, "(Untitled)  COM1 - 9600,N,8,1  CTS DSR"},
+    {"NoModemLinesLeavesTheBlank", 0, "COM1", 0, 10, 0, "(Untitled)  COM1 - 9600,N,8,1 "},
+    {"EveryLineInOrder", 0, "COM2", 0, 10, 0xF0, "(Untitled)  COM2 - 9600,N,8,1  CTS DSR RING CD"},
+    {"OtherBitsIgnored", 0, "COM2", 0, 10, 0x0F, "(Untitled)  COM2 - 9600,N,8,1 "},
+    {"OddParity", 0, "COM1", 1, 10, 0x80, "(Untitled)  COM1 - 9600,O,8,1  CD"},
+    {"EvenParityTwoStopBits", 0, "COM1", 2, 20, 0x40, "(Untitled)  COM1 - 9600,E,8,2  RING"},
+    {"ParityCode3ShowsX", 0, "COM1", 3, 15, 0, "(Untitled)  COM1 - 9600,X,8,1.5 "},
+    {"Tcp", 1, "TCP/IP", 0, 10, 0x30, "(Untitled)  TCP/IP Address: 10.1.2.3 Port: 4001"},
+    {"WatchedFile", 2, "File", 0, 10, 0x30, "(Untitled)  Watch File: /scale/*.DAT"},
+};
+
+class TitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleTest, TitleShowsTheConnection) {
+  const TitleCase& c = GetParam();
+  CTessmarkDoc doc;
+  doc.ConnType = c.conn_type;
+  doc.Settings.Port = c.port;
+  doc.Settings.Parity = static_cast<BYTE>(c.parity);
+  doc.Settings.StopBits = static_cast<BYTE>(c.stop_bits);
+  doc.Settings.IPAddress = "10.1.2.3";
+  doc.Settings.TCPPort = 4001;
+  doc.Settings.WatchFile = "/scale/*.DAT";
+  doc.ModemStatus = c.modem;
+  doc.UpdateTitle();
+  EXPECT_STREQ(doc.GetTitle().c_str(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TitleTest, ::testing::ValuesIn(kTitles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- day stamp --------------------------------------------------------------------
+
+struct DayCase {
+  int year, month, day;
+  double number;
+};
+
+class DayNumberTest : public ::testing::TestWithParam<DayCase> {};
+
+TEST_P(DayNumberTest, CountsDaysFromTheEpoch) {
+  const DayCase& c = GetParam();
+  EXPECT_EQ(DayNumberOfDate(c.year, c.month, c.day), c.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, DayNumberTest,
+                         ::testing::Values(DayCase{1899, 12, 30, 0}, DayCase{1899, 12, 29, -1},
+                                           DayCase{1900, 1, 1, 2}, DayCase{1900, 3, 1, 61},
+                                           DayCase{2000, 2, 29, 36585}, DayCase{2017, 3, 5, 42799},
+                                           DayCase{2038, 1, 20, 50425}));
+
+TEST(DayStamp, SameDayOnceThenNewDayOnce) {
+  CTessmarkDoc doc;
+  EXPECT_TRUE(doc.IsNewDay());
+  EXPECT_FALSE(doc.IsNewDay());
+  EXPECT_GT(doc.DayStamp, 40000.0);
+  // As if the stamp were taken yesterday: midnight has passed.
+  doc.DayStamp -= 1.0;
+  EXPECT_TRUE(doc.IsNewDay());
+  EXPECT_FALSE(doc.IsNewDay());
+  // A stamp marked invalid never counts as today.
+  doc.DayStampStatus = CTessmarkDoc::DayStampInvalid;
+  EXPECT_TRUE(doc.IsNewDay());
+  EXPECT_FALSE(doc.IsNewDay());
+}
+
+// --- construction -----------------------------------------------------------------
+
+TEST(DocConstruction, StartValues) {
+  CTessmarkDoc doc;
+  EXPECT_STREQ(doc.DisplayLine, std::string(20, ' ').c_str());
+  EXPECT_EQ(doc.FrameState, CFrameAssembler::Hunting);
+  EXPECT_EQ(doc.CaptureIdle, 1);
+  EXPECT_EQ(doc.ConnType, 0);
+  EXPECT_EQ(doc.WeightUnit, 1);
+  EXPECT_EQ(doc.DayStamp, 0.0);
+  EXPECT_EQ(doc.GetFirstView(), nullptr);
+  for (CDDEItem* item : doc.Items) EXPECT_EQ(item, nullptr);
+}
+
+// --- hand-over through the view ---------------------------------------------------
+
+TEST(DocHandOver, FramesGoToTheFirstViewAsLengths) {
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  tarvex::test::Framing framing;  // "\n" to "\r", 4 to 24 bytes
+  framing.print_start = "S";
+  framing.print_end = "E";
+  framing.print_timeout = 2000;
+  doc.ProfileBlock = tarvex::test::MakeProfile(framing);
+  const std::string bytes = "ab\n123\rSxyE";
+  doc.OnSerialBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+  EXPECT_EQ(view.posts(),
+            (std::vector<DocPostView::Post>{{WM_USER + 4, 6, 0}, {WM_USER + 5, 5, 0}}));
+  EXPECT_EQ(view.timers(), (std::vector<DocPostView::Timer>{{1255, 2000}}));
+  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "SxyE");
+}
+
+TEST(DocHandOver, WithoutViewTheFrameIsStillCopied) {
+  CTessmarkDoc doc;
+  doc.ProfileBlock = tarvex::test::MakeProfile({"<", ">", 1, 10, "", "", 0});
+  const std::string bytes = "<ab>";
+  doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), 4);
+  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<ab>");
+}
+
+TEST(DocHandOver, NothingReachesTheViewOnceClosing) {
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  EXPECT_EQ(doc.GetFirstView(), &view);
+  doc.OnCloseDocument();
+  EXPECT_EQ(doc.GetFirstView(), nullptr);
+  EXPECT_FALSE(doc.PostToView(WM_COMMAND, ID_START_OUTPUT));
+  EXPECT_FALSE(doc.SetViewTimer(TIMER_CAPTURE_TIMEOUT, 10));
+  EXPECT_TRUE(view.posts().empty());
+  EXPECT_TRUE(view.timers().empty());
+}
+
+// --- start ------------------------------------------------------------------------
+
+class DocStartTest : public DocFixture {};
+
+TEST_F(DocStartTest, CommunicationsDisabledStartsNothing) {
+  CIndSettings settings;
+  settings.Port = "TCP/IP";
+  settings.OutputFlags = 7;
+  SaveSettings(settings);
+  CTessmarkApp::CommDisabled = 1;
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
+  EXPECT_EQ(doc.ConnType, 1);
+  EXPECT_EQ(doc.Socket, nullptr);
+  EXPECT_TRUE(view.posts().empty());
+  EXPECT_TRUE(view.timers().empty());
+  doc.OnCloseDocument();
+}
+
+TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
+  CIndSettings settings;
+  settings.Name = "Bridge";
+  settings.Port = "File";
+  settings.WatchFile = (data_.folder() + "ticket").c_str();
+  settings.DDETopic = "Bridge1";
+  settings.OnThreshold = CWtVal(100.0, UnitKilogram);
+  settings.ProfileName = "NoSuchProfile";
+  SaveSettings(settings);
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  ASSERT_TRUE(doc.OnNewDocument());
+
+  EXPECT_EQ(doc.IndicatorIndex, kIndex);
+  EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge");
+  EXPECT_EQ(doc.WeightUnit, UnitKilogram);
+  EXPECT_EQ(doc.ConnType, 2);
+  // A profile that cannot be opened is reported once and its defaults compiled.
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(doc.ProfileBlock.MinLen, 4);
+  EXPECT_EQ(doc.ProfileBlock.MaxLen, 24);
+  // DDE topic and the 14 items in table order, the banner in INFO.
+  char topic[32] = {};
+  DdeQueryStringA(DdeInst, doc.TopicHsz, topic, sizeof topic, CP_WINANSI);
+  EXPECT_STREQ(topic, "Bridge1");
+  EXPECT_EQ(doc.ItemCount, 14);
+  for (int i = 0; i < DdeItemCount; ++i) {
+    ASSERT_NE(doc.Items[i], nullptr);
+    EXPECT_STREQ(doc.Items[i]->Name.c_str(), DdeItemTable[i].name);
+  }
+  EXPECT_STREQ(static_cast<CDDEItemStr*>(doc.Items[ItemINFO])->Value.c_str(),
+               "Tarvex Server Ver 2.30.1 Compiled: May 24 2017 09:31:39");
+  EXPECT_FALSE(doc.IsNewDay());
+  EXPECT_EQ(doc.GetTitle().str(), "Bridge  Watch File: " + data_.folder() + "ticket.DAT");
+  doc.OnCloseDocument();
+}
+
+struct OutputFlagsCase {
+  DWORD flags;
+  bool posted;
+};
+
+class DocOutputFlagsTest : public DocFixture,
+                           public ::testing::WithParamInterface<OutputFlagsCase> {};
+
+TEST_P(DocOutputFlagsTest, OutputStartsOnlyWithFlags) {
+  CIndSettings settings;
+  settings.Port = "File";
+  settings.WatchFile = (data_.folder() + "*.DAT").c_str();
+  settings.OutputFlags = GetParam().flags;
+  SaveSettings(settings);
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  ASSERT_TRUE(doc.OnNewDocument());
+  int start_output_posts = 0;
+  for (const auto& post : view.posts()) {
+    if (post.msg == WM_COMMAND && post.wp == ID_START_OUTPUT) {
+      EXPECT_EQ(post.lp, 0);
+      ++start_output_posts;
+    }
+  }
+  EXPECT_EQ(start_output_posts, GetParam().posted ? 1 : 0);
+  doc.OnCloseDocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, DocOutputFlagsTest,
+                         ::testing::Values(OutputFlagsCase{0, false}, OutputFlagsCase{1, true},
+                                           OutputFlagsCase{2, true}, OutputFlagsCase{4, true},
+                                           OutputFlagsCase{0x100, true}));
+
+}  // namespace
