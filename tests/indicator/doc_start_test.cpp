@@ -176,12 +176,10 @@ TEST_F(DocStartTest, CommunicationsDisabledStartsNothing) {
   CIndSettings settings;
   settings.Port = "TCP/IP";
   settings.OutputFlags = 7;
-  SaveSettings(settings);
   CTessmarkApp::CommDisabled = 1;
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
   EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
   EXPECT_EQ(doc.ConnType, 1);
   EXPECT_EQ(doc.Socket, nullptr);
@@ -198,11 +196,9 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
   settings.DDETopic = "Bridge1";
   settings.OnThreshold = CWtVal(100.0, UnitKilogram);
   settings.ProfileName = "NoSuchProfile";
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
 
   EXPECT_EQ(doc.IndicatorIndex, kIndex);
   EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge");
@@ -241,11 +237,9 @@ TEST_P(DocOutputFlagsTest, OutputStartsOnlyWithFlags) {
   settings.Port = "File";
   settings.WatchFile = (data_.folder() + "*.DAT").c_str();
   settings.OutputFlags = GetParam().flags;
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
   int start_output_posts = 0;
   for (const auto& post : view.posts()) {
     if (post.msg == WM_COMMAND && post.wp == ID_START_OUTPUT) {
@@ -268,11 +262,9 @@ TEST_F(DocStartTest, MissingSerialPortFailsTheStartWithOneMessage) {
   CIndSettings settings;
   settings.Port = "/dev/tarvex-no-such-port";
   settings.OutputFlags = 2;
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  EXPECT_FALSE(doc.OnNewDocument());
+  EXPECT_FALSE(Open(settings, doc, view));
   ASSERT_EQ(boxes_.calls().size(), 2u) << "the missing profile, then the port";
   EXPECT_EQ(boxes_.calls()[1].text.str().rfind("Communications error starting port: "
                                                "/dev/tarvex-no-such-port\r\n",
@@ -290,12 +282,10 @@ TEST_F(DocStartTest, SerialIndicatorOnAPtyStartsReadsAndStops) {
   settings.Name = "Floor";
   settings.Port = pty.slave_path().c_str();
   settings.OutputFlags = 4;
-  SaveSettings(settings);
   DocPostView view;
   {
     CTessmarkDoc doc;
-    doc.AddView(&view);
-    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(Open(settings, doc, view));
     ASSERT_NE(doc.Comm, nullptr);
     EXPECT_EQ(doc.ConnType, 0);
     // The reader thread reports the modem lines; the view then refreshes the title.
