@@ -1,6 +1,7 @@
 // The document's start, title, connection type, day stamp and hand-over to its view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "indicator/comm.h"
@@ -221,6 +222,27 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
                "Tarvex Server Ver 2.30.1 Compiled: May 24 2017 09:31:39");
   EXPECT_FALSE(doc.IsNewDay());
   EXPECT_EQ(doc.GetTitle().str(), "Bridge  Watch File: " + data_.folder() + "ticket.DAT");
+  doc.OnCloseDocument();
+}
+
+TEST_F(DocStartTest, DamagedSettingsFileIsReportedAndTheDocumentStillOpens) {
+  CIndSettings settings;
+  settings.Name = "Bridge";
+  settings.Port = "TCP/IP";
+  ASSERT_TRUE(settings.Save(kIndex));
+  // Cut after the schema number and the name: the port text is missing.
+  std::filesystem::resize_file(CIndSettings::FileName(kIndex).c_str(), 4 + 1 + 6);
+  CTessmarkApp::CommDisabled = 1;
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_GE(boxes_.calls().size(), 1u);
+  const std::string text = boxes_.calls()[0].text.str();
+  EXPECT_EQ(text.rfind("Archive Error [", 0), 0u) << text;
+  EXPECT_NE(text.find(CIndSettings::FileName(kIndex).c_str()), std::string::npos) << text;
+  EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge") << "what was read before the damage stands";
+  EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
   doc.OnCloseDocument();
 }
 
