@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "../window/dc.h"
@@ -136,5 +137,7 @@ class QtWindowSystem : public QObject,
   std::unordered_map<const CDialog*, QWidget*> dialogs_;
   QSystemTrayIcon* tray_ = nullptr;
   QLocalServer* knock_server_ = nullptr;
+  bool in_run_ = false;
+  std::optional<int> pending_quit_;
   std::function<void()> on_knock_;
 };
