@@ -156,6 +156,16 @@ TEST(DocHandOver, WithoutViewTheFrameIsStillCopied) {
   EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<ab>");
 }
 
+TEST(DocHandOver, CaptureWithoutViewLeavesTheDocumentIdle) {
+  CTessmarkDoc doc;
+  doc.ProfileBlock = tarvex::test::MakeProfile({"<", ">", 1, 10, "S", "E", 0});
+  const std::string bytes = "SabE<w>";
+  doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), 7);
+  // No parser will run for the capture, so frames and weight requests go on.
+  EXPECT_EQ(doc.CaptureIdle, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<w>");
+}
+
 TEST(DocHandOver, NothingReachesTheViewOnceClosing) {
   DocPostView view;
   CTessmarkDoc doc;
