@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,8 @@
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -164,7 +167,40 @@ void WriteDataFolder(const std::string& data, const std::string& drop) {
   }
 }
 
-TEST(Screenshot, TheMainWindowWithTwoTiledIndicatorWindows) {
+// Holds the left SHIFT key down on a display while alive. The connection stays
+// open meanwhile: the server may let go of keys of a client that leaves.
+class HeldShift {
+ public:
+  explicit HeldShift(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+    if (!dpy_) return;
+    key_ = XKeysymToKeycode(dpy_, XK_Shift_L);
+    held_ = XTestFakeKeyEvent(dpy_, key_, True, 0);
+    XSync(dpy_, False);
+  }
+  ~HeldShift() {
+    if (!dpy_) return;
+    if (held_) XTestFakeKeyEvent(dpy_, key_, False, 0);
+    XSync(dpy_, False);
+    XCloseDisplay(dpy_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  Display* dpy_;
+  KeyCode key_ = 0;
+  bool held_ = false;
+};
+
+struct ShotCase {
+  const char* name;
+  bool shift_held;      // while the program starts
+  const char* title;    // the main window's title begins so
+  const char* picture;  // file in the test output folder
+};
+
+class Screenshot : public testing::TestWithParam<ShotCase> {};
+
+TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   const std::string program = std::string(TARVEX_BINARY_DIR) + "/Tarvex";
   ASSERT_TRUE(fs::exists(program)) << "the program is built with the tests: " << program;
   VirtualDisplay display;
@@ -180,6 +216,11 @@ TEST(Screenshot, TheMainWindowWithTwoTiledIndicatorWindows) {
       "TARVEX_COMMON_APPDATA=" + common,  "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
       "XDG_CONFIG_HOME=" + root.folder(), "QT_QPA_PLATFORMTHEME="};
 
+  std::unique_ptr<HeldShift> shift;
+  if (GetParam().shift_held) {
+    shift = std::make_unique<HeldShift>(display.name());
+    ASSERT_TRUE(shift->held());
+  }
   pid_t first = Spawn({program}, env);
   // The first copy is up when it listens for a second one.
   fs::path channel = root / "runtime" / ("Tarvex-" + std::to_string(getuid()) + ".sock");
@@ -190,6 +231,7 @@ TEST(Screenshot, TheMainWindowWithTwoTiledIndicatorWindows) {
   ASSERT_TRUE(fs::exists(channel)) << "the program did not start";
   std::this_thread::sleep_for(1000ms);  // its posted command opens the indicators
 
+  shift.reset();
   int status = -1;
   pid_t second = Spawn({program}, env);
   ASSERT_TRUE(WaitExit(second, &status, 15000ms)) << "the second copy did not end";
@@ -199,12 +241,12 @@ TEST(Screenshot, TheMainWindowWithTwoTiledIndicatorWindows) {
   // The main window came forward with the last opened indicator's title in its own.
   bool titled = false;
   for (const std::string& name : TopLevelNames(display.name())) {
-    titled = titled || name.rfind("Tarvex - Scale 2  Watch File: ", 0) == 0;
+    titled = titled || name.rfind(GetParam().title, 0) == 0;
   }
-  EXPECT_TRUE(titled);
+  EXPECT_TRUE(titled) << GetParam().title;
 
   QImage shot;
-  fs::path out = fs::path(TARVEX_BINARY_DIR) / "test-output" / "screenshot_main_window.png";
+  fs::path out = fs::path(TARVEX_BINARY_DIR) / "test-output" / GetParam().picture;
   bool saved = SaveScreen(display.name(), out, &shot);
   Stop(first);
   ASSERT_TRUE(saved) << out;
@@ -219,5 +261,15 @@ TEST(Screenshot, TheMainWindowWithTwoTiledIndicatorWindows) {
   EXPECT_GT(seen.size(), 4u) << "the screen is blank: " << out;
   std::printf("screenshot: %s\n", out.c_str());
 }
+
+// SHIFT held at start disables communications for every indicator: both windows
+// open with that title.
+INSTANTIATE_TEST_SUITE_P(
+    E2e, Screenshot,
+    testing::Values(ShotCase{"Running", false,
+                             "Tarvex - Scale 2  Watch File: ", "screenshot_main_window.png"},
+                    ShotCase{"ShiftHeldAtStart", true, "Tarvex - Communications Disabled",
+                             "screenshot_shift_held.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
