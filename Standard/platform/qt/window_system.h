@@ -114,6 +114,8 @@ class QtWindowSystem : public QObject,
     UINT shown_menu = 0;  // the menu on the bar now
     QLabel* message_pane = nullptr;
     std::vector<QLabel*> indicator_panes;
+    // A hidden frame has no size to tile in yet: the tiling waits until it shows.
+    bool tile_when_shown = false;
   };
 
   // The epoch under which `wnd` is alive now (a new one when it was unknown).
@@ -124,6 +126,7 @@ class QtWindowSystem : public QObject,
   void DropWindow(CWnd* wnd);
   bool OnUiThread() const;
   void ShowMenu(CMDIFrameWnd* frame, UINT menu_id);
+  void TileHorizontally(FrameParts& parts);
   void OnChildActivated(CMDIFrameWnd* frame, QMdiSubWindow* sub);
   CMDIChildWnd* ChildOf(QMdiSubWindow* sub) const;
 
