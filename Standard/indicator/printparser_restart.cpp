@@ -15,6 +15,8 @@ constexpr UINT WM_RESTART_INDICATORS = WM_USER + 60;
 // depends on a document or view that the restart itself destroys.
 class RestartWindow : public CWnd {
  public:
+  // Destroyed at program exit, after the window system that hosted it is gone.
+  ~RestartWindow() override { SetHost(nullptr); }
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg != WM_RESTART_INDICATORS) return CWnd::WindowProc(msg, wp, lp);
     RestartIndicators();

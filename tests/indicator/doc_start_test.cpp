@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "indicator/comm.h"
 #include "indicator/doc_fixture.h"
 #include "support/frame_recorder.h"
+#include "support/pty_modem_lines.h"
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -258,5 +261,60 @@ INSTANTIATE_TEST_SUITE_P(Flags, DocOutputFlagsTest,
                          ::testing::Values(OutputFlagsCase{0, false}, OutputFlagsCase{1, true},
                                            OutputFlagsCase{2, true}, OutputFlagsCase{4, true},
                                            OutputFlagsCase{0x100, true}));
+
+// --- serial start -----------------------------------------------------------------
+
+TEST_F(DocStartTest, MissingSerialPortFailsTheStartWithOneMessage) {
+  CIndSettings settings;
+  settings.Port = "/dev/tarvex-no-such-port";
+  settings.OutputFlags = 2;
+  SaveSettings(settings);
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  EXPECT_FALSE(doc.OnNewDocument());
+  ASSERT_EQ(boxes_.calls().size(), 2u) << "the missing profile, then the port";
+  EXPECT_EQ(boxes_.calls()[1].text.str().rfind("Communications error starting port: "
+                                               "/dev/tarvex-no-such-port\r\n",
+                                               0),
+            0u)
+      << boxes_.calls()[1].text;
+  EXPECT_EQ(doc.Comm, nullptr);
+  EXPECT_TRUE(view.posts().empty()) << "no output for a document that did not start";
+}
+
+TEST_F(DocStartTest, SerialIndicatorOnAPtyStartsReadsAndStops) {
+  tarvex::test::PtyPair pty;
+  tarvex::test::ScopedModemLines lines(MS_CTS_ON | MS_DSR_ON);
+  CIndSettings settings;
+  settings.Name = "Floor";
+  settings.Port = pty.slave_path().c_str();
+  settings.OutputFlags = 4;
+  SaveSettings(settings);
+  DocPostView view;
+  {
+    CTessmarkDoc doc;
+    doc.AddView(&view);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_NE(doc.Comm, nullptr);
+    EXPECT_EQ(doc.ConnType, 0);
+    // The reader thread reports the modem lines; the view then refreshes the title.
+    ASSERT_TRUE(view.WaitForPost({WM_COMMAND, ID_MODEM_STATUS_CHANGED, 0}));
+    doc.UpdateTitle();
+    EXPECT_EQ(doc.GetTitle().str(), "Floor  " + pty.slave_path() + " - 9600,N,8,1  CTS DSR");
+    // The default profile: a weight frame from the indicator reaches the view as its length.
+    ASSERT_TRUE(pty.Write("noise\n+0012.5 LB G\r"));
+    EXPECT_TRUE(view.WaitForPost({WM_COMM_FRAME, 15, 0}));
+    int start_output_posts = 0;
+    for (const auto& post : view.posts()) {
+      start_output_posts += post.msg == WM_COMMAND && post.wp == ID_START_OUTPUT;
+    }
+    EXPECT_EQ(start_output_posts, 1);
+    doc.OnCloseDocument();
+  }
+  // The reader thread ended with the document: the port can be opened again.
+  CComm again(pty.slave_path().c_str());
+  EXPECT_TRUE(again.IsOpen());
+}
 
 }  // namespace

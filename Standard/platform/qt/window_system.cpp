@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "../../resources/string_table.h"
 #include "../window/menu.h"
@@ -450,11 +451,22 @@ void QtWindowSystem::SetStatusPanes(CStatusBar* bar, const std::vector<CString>&
 }
 
 int QtWindowSystem::Run() {
-  return QApplication::exec();
+  // A quit asked for before the loop ran ends it at once, as a quit message
+  // already in the queue would.
+  if (pending_quit_) return *std::exchange(pending_quit_, std::nullopt);
+  in_run_ = true;
+  int code = QApplication::exec();
+  in_run_ = false;
+  return code;
 }
 
 void QtWindowSystem::Quit(int code) {
-  QCoreApplication::exit(code);
+  // Qt's exit outside a running loop would make every later loop end at once.
+  if (in_run_) {
+    QCoreApplication::exit(code);
+  } else {
+    pending_quit_ = code;
+  }
 }
 
 // --- painting ----------------------------------------------------------------------------

@@ -12,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "../window/dc.h"
+#include "../window/dialog.h"
 #include "../window/frame.h"
 #include "../window/richedit.h"
 #include "../window/shellapi.h"
@@ -33,7 +35,8 @@ class QtWindowSystem : public QObject,
                        public FrameHost,
                        public WndPainter,
                        public ChildControlFactory,
-                       public ShellHost {
+                       public ShellHost,
+                       public DialogHost {
  public:
   QtWindowSystem();
   ~QtWindowSystem() override;
@@ -81,6 +84,13 @@ class QtWindowSystem : public QObject,
   bool ListenForKnocks(const char* name, std::function<void()> on_knock) override;
   bool KnockOnRunningCopy(const char* name) override;
 
+  // DialogHost
+  void DialogBaseUnits(int* char_cx, int* char_cy) override;
+  int RunModal(CDialog* dialog, const DialogTemplate& tmpl) override;
+  std::unique_ptr<DlgControlHost> CreateDialogControl(CDialog* dialog, const DlgItem& item,
+                                                      const DlgRect& rect) override;
+  void EndModal(CDialog* dialog, int result) override;
+
   // The real window of `wnd` (null when it has none): for screenshots and tests.
   QWidget* WidgetOf(const CWnd* wnd) const;
   // The tray icon while one is added.
@@ -124,7 +134,10 @@ class QtWindowSystem : public QObject,
   std::map<TimerKey, QTimer*> timers_;
   std::unordered_map<const CWnd*, QPointer<QWidget>> widgets_;
   std::unordered_map<const CWnd*, FrameParts> frames_;
+  std::unordered_map<const CDialog*, QWidget*> dialogs_;
   QSystemTrayIcon* tray_ = nullptr;
   QLocalServer* knock_server_ = nullptr;
+  bool in_run_ = false;
+  std::optional<int> pending_quit_;
   std::function<void()> on_knock_;
 };
