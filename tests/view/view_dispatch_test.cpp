@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/speech.h"
 #include "view_fixture.h"
 
 namespace {
@@ -244,3 +245,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// --- the calls themselves, on a real document -----------------------------------------
+
+class ViewOnDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSpeechState();
+    view.SetHost(&host);
+    doc.AddView(&view);
+    ASSERT_EQ(view.SendMessage(WM_CREATE), 0);
+    doc.ConnType = 2;
+    doc.Settings.Name = "Scale";
+    doc.Settings.WatchFile = "/srv/drop/*.DAT";
+  }
+  void TearDown() override {
+    doc.RemoveView(&view);
+    ResetSpeechState();
+  }
+
+  LogEnvironment env;
+  RecordingHost host;
+  CTessmarkDoc doc;
+  CTessmarkView view;
+  HeldKeys keys;
+};
+
+TEST_F(ViewOnDocument, ModemCommandAndTitleTimerRefreshTheTitle) {
+  for (auto deliver :
+       {+[](CTessmarkView& v) { v.SendMessage(WM_COMMAND, ID_MODEM_STATUS_CHANGED); },
+        +[](CTessmarkView& v) { v.SendMessage(WM_TIMER, TIMER_TITLE_REFRESH); }}) {
+    doc.SetTitle("");
+    deliver(view);
+    EXPECT_EQ(doc.GetTitle(), "Scale  Watch File: /srv/drop/*.DAT");
+  }
+}
+
+TEST_F(ViewOnDocument, MotionAlertGoesToTheSpeechQueue) {
+  doc.StatusIndex = 3;
+  view.SendMessage(WM_HOTKEY, 0);
+  view.SendMessage(WM_TIMER, TIMER_HOT_KEY);
+  EXPECT_EQ(SpeechQueueLen, 1);
+  EXPECT_EQ(SpeechQueue[0], ALERT_TOKEN);
+}
+
+TEST_F(ViewOnDocument, AdviseOfNoItemIsAnsweredAndIgnored) {
+  EXPECT_EQ(view.SendMessage(WM_POST_ADVISE, 0), 1);
+}
