@@ -3,9 +3,6 @@
 // settings, frames, modem lines, writes, hang-up, and the latency and idle
 // cost of the reader thread.
 #include <gtest/gtest.h>
-
-#if TARVEX_DOCUMENT_START
-
 #include <termios.h>
 #include <unistd.h>
 
@@ -409,12 +406,3 @@ TEST(SerialDocumentMeasure, TwentyIdlePortsCostAlmostNothing) {
 }
 
 }  // namespace
-
-#else
-
-TEST(SerialDocument, WaitsForTheDocumentStart) {
-  GTEST_SKIP() << "the serial document tests need the document's constructor, which comes with "
-                  "the document's start; they build once it is in";
-}
-
-#endif
