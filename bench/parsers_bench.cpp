@@ -166,8 +166,8 @@ void BM_PrintCapture(benchmark::State& state) {
   const std::string ticket = Ticket();
   const auto length = static_cast<int>(ticket.size());
   for (auto _ : state) {
-    std::memcpy(bench.doc->FrameBuffer, ticket.data(), ticket.size());
-    bench.doc->FrameBuffer[ticket.size()] = 0;
+    bench.doc->QueueFrame(WM_COMM_PRINT_FRAME, reinterpret_cast<const BYTE*>(ticket.data()),
+                          length);
     bench.doc->CommReceivePrt(length + 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   while (in.remaining_bytes() > 0) {
     const std::string frame = in.ConsumeRandomLengthString(120);
-    fuzzing::HandOver(*doc, frame);
-    // Usually the true length + 1; sometimes a stale or absurd one.
-    UINT length =
-        in.ConsumeBool() ? static_cast<UINT>(frame.size() + 1) : in.ConsumeIntegral<UINT>() % 200;
-    doc->OnDataFrame(length);
+    const int handed = fuzzing::HandOver(*doc, WM_COMM_FRAME, frame);
+    // Sometimes first a message that stands for no queued frame: it parses
+    // nothing and must leave the queued frame for its own message.
+    if (in.ConsumeBool()) doc->OnDataFrame(in.ConsumeIntegral<UINT>() % 200);
+    doc->OnDataFrame(static_cast<UINT>(handed));
     if (std::strlen(doc->WeightText) > 19 || std::strlen(doc->DisplayLine) != 20) std::abort();
     for (const char* t : doc->PlatformTexts) {
       if (std::strlen(t) > 19) std::abort();

@@ -11,7 +11,12 @@ namespace {
 
 class CheckingAssembler : public CFrameAssembler {
  public:
-  void TimeOut() { Check(TakeTimedOutCapture()); }
+  // The time-out and the direct call's take that follows it.
+  void TimeOut() {
+    const int n = TakeTimedOutCapture();
+    if (n > 0 && !TakeFrame(WM_COMM_PRINT_FRAME, n)) std::abort();
+    Check(n);
+  }
   void CheckIndex() const {
     if (RecvIndex < 0 || RecvIndex >= BufferSize) std::abort();
   }
@@ -20,6 +25,9 @@ class CheckingAssembler : public CFrameAssembler {
   void HandOverFrame(UINT msg, int length_plus_one) override {
     if (msg != WM_COMM_FRAME && msg != WM_COMM_PRINT_FRAME) std::abort();
     if (length_plus_one < 2) std::abort();
+    // Taken at once, as by a user-interface thread that keeps up: every frame
+    // handed over is the one its message finds.
+    if (!TakeFrame(msg, length_plus_one)) std::abort();
     Check(length_plus_one);
   }
   void ArmCaptureTimeout(UINT period_ms) override {
@@ -85,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       a.Assemble(profile, block, static_cast<int>(got));
     }
     a.CheckIndex();
+    if (a.QueuedFrames() != 0) std::abort();
   }
   return 0;
 }

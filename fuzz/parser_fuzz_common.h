@@ -88,11 +88,11 @@ class FuzzDoc {
   CTessmarkDoc* doc_;
 };
 
-// The assembler's hand-over: the frame and its NUL into FrameBuffer.
-inline void HandOver(CTessmarkDoc& doc, const std::string& frame) {
-  const size_t n = std::min(frame.size(), sizeof doc.FrameBuffer - 1);
-  std::memcpy(doc.FrameBuffer, frame.data(), n);
-  doc.FrameBuffer[n] = 0;
+// The assembler's hand-over: the frame queued for the message `msg`; returns
+// what the message carries (0 when the queue dropped it).
+inline int HandOver(CTessmarkDoc& doc, UINT msg, const std::string& frame) {
+  return doc.QueueFrame(msg, reinterpret_cast<const BYTE*>(frame.data()),
+                        static_cast<int>(frame.size()));
 }
 
 }  // namespace fuzzing

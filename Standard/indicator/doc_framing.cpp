@@ -1,7 +1,9 @@
 // Cutting an indicator's byte stream into fixed weight frames and free-form
 // print captures, by the framing characters of the compiled device profile.
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "indicator/tessmarkdoc.h"
 
@@ -70,13 +72,9 @@ void CFrameAssembler::Assemble(const DevProfileBlock& profile, const BYTE* bytes
         if (FrameState == CollectingFrame) {
           if (IsOneOf(b, profile.EndChars, end_len)) {
             FrameState = Hunting;
-            // A capture handed over but not yet parsed still lies in
-            // FrameBuffer: a weight frame now would replace the ticket the
-            // print parser is about to read, so it gives way (the indicator
-            // sends the next one shortly).
-            if (profile.MinLen <= length && length <= profile.MaxLen && CaptureIdle != 0) {
-              hand_over = WM_COMM_FRAME;
-              hand_over_len = CloseInto(length);
+            if (profile.MinLen <= length && length <= profile.MaxLen) {
+              hand_over_len = CloseInto(WM_COMM_FRAME, length);
+              if (hand_over_len > 0) hand_over = WM_COMM_FRAME;
             }
           } else if (length >= MaxFrameLen) {
             // Too long to hand on: drop it and look for the next start.
@@ -84,8 +82,8 @@ void CFrameAssembler::Assemble(const DevProfileBlock& profile, const BYTE* bytes
           }
         } else if (IsOneOf(b, profile.PrintEnd, print_end_len)) {
           FrameState = Hunting;
-          hand_over = WM_COMM_PRINT_FRAME;
-          hand_over_len = CloseInto(length);
+          hand_over_len = CloseInto(WM_COMM_PRINT_FRAME, length);
+          if (hand_over_len > 0) hand_over = WM_COMM_PRINT_FRAME;
         } else if (length >= MaxFrameLen) {
           // A dropped capture never reaches the parser that would mark the
           // document idle again, so the weight requests would stop for good.
@@ -103,11 +101,61 @@ int CFrameAssembler::TakeTimedOutCapture() {
   CriticalSectionLock lock(FrameLock);
   if (FrameState != CollectingCapture) return 0;
   FrameState = Hunting;
-  return CloseInto(RecvIndex);
+  RecvBuffer[RecvIndex] = 0;
+  // Straight to the parser's buffer, not through the queue: the direct call
+  // that follows takes it, whatever frames still wait for their messages.
+  PutDirectCapture(RecvBuffer, RecvIndex, RecvIndex + 1);
+  return RecvIndex + 1;
 }
 
-int CFrameAssembler::CloseInto(int length) {
+int CFrameAssembler::CloseInto(UINT msg, int length) {
   RecvBuffer[length] = 0;
-  std::memcpy(FrameBuffer, RecvBuffer, length + 1);
+  return QueueFrame(msg, RecvBuffer, length);
+}
+
+int CFrameAssembler::QueueFrame(UINT msg, const BYTE* bytes, int length) {
+  length = std::clamp(length, 0, MaxFrameLen);
+  CriticalSectionLock lock(FrameLock);
+  if (hand_over_.Add(msg, length + 1, bytes, length) == FrameHandOverQueue::AddResult::Dropped) {
+    if (msg == WM_COMM_PRINT_FRAME) ++dropped_captures_;
+    return 0;
+  }
   return length + 1;
+}
+
+void CFrameAssembler::WithdrawHandOver() {
+  CriticalSectionLock lock(FrameLock);
+  hand_over_.WithdrawNewest();
+}
+
+BOOL CFrameAssembler::TakeFrame(UINT msg, int handed_on) {
+  CriticalSectionLock lock(FrameLock);
+  if (direct_waiting_) {
+    // A direct capture is taken by the call made right after it was put there;
+    // anything else finds it stale.
+    const bool mine = msg == WM_COMM_PRINT_FRAME && handed_on == direct_handed_on_;
+    direct_waiting_ = false;
+    if (mine) return TRUE;
+  }
+  return hand_over_.Take(msg, handed_on, FrameBuffer) ? TRUE : FALSE;
+}
+
+void CFrameAssembler::PutDirectCapture(const BYTE* bytes, int length, int handed_on) {
+  length = std::clamp(length, 0, BufferSize - 1);
+  CriticalSectionLock lock(FrameLock);
+  if (length > 0 && bytes != FrameBuffer) std::memmove(FrameBuffer, bytes, length);
+  FrameBuffer[length] = 0;
+  if (length + 1 < BufferSize) FrameBuffer[length + 1] = 0;
+  direct_waiting_ = true;
+  direct_handed_on_ = handed_on;
+}
+
+int CFrameAssembler::TakeDroppedCaptures() {
+  CriticalSectionLock lock(FrameLock);
+  return std::exchange(dropped_captures_, 0);
+}
+
+int CFrameAssembler::QueuedFrames(UINT msg) {
+  CriticalSectionLock lock(FrameLock);
+  return msg == 0 ? hand_over_.Count() : hand_over_.CountOf(msg);
 }

@@ -1,5 +1,7 @@
 // The document's side of frame assembly: which bytes it runs, and where a
 // completed frame, a capture start and a capture time-out go.
+#include "app/logger.h"
+#include "app/tessmarkview.h"
 #include "indicator/tessmarkdoc.h"
 
 void CTessmarkDoc::OnSerialBytes(const BYTE* bytes, int count) {
@@ -15,12 +17,31 @@ void CTessmarkDoc::OnCaptureTimeout() {
   if (length_plus_one > 0) CommReceivePrt(length_plus_one);
 }
 
+BOOL CTessmarkDoc::TakeHandedFrame(UINT msg, int handed_on) {
+  const BOOL taken = TakeFrame(msg, handed_on);
+  if (const int dropped = TakeDroppedCaptures(); dropped > 0) {
+    CString line;
+    line.Format("%d print capture%s dropped: hand-over queue full", dropped,
+                dropped == 1 ? "" : "s");
+    LogMessage(line);
+    if (auto* view = dynamic_cast<CTessmarkView*>(GetFirstView())) {
+      view->LogCtrl.AddLine(line + "\r\n", 1);
+    }
+  }
+  if (!taken && msg == WM_COMM_PRINT_FRAME) {
+    LogMessage("Print capture message without its capture ignored.");
+  }
+  return taken;
+}
+
 void CTessmarkDoc::HandOverFrame(UINT msg, int length_plus_one) {
+  if (PostToView(msg, static_cast<WPARAM>(length_plus_one), 0)) return;
+  // No message will take the frame: out of the queue again, so it neither holds
+  // a slot nor stands in for a later message.
+  WithdrawHandOver();
   // A capture that reaches no view is never parsed, so nothing would mark the
   // document idle again: the weight requests and frames would stop for good.
-  if (!PostToView(msg, static_cast<WPARAM>(length_plus_one), 0) && msg == WM_COMM_PRINT_FRAME) {
-    CaptureIdle = 1;
-  }
+  if (msg == WM_COMM_PRINT_FRAME) CaptureIdle = 1;
 }
 
 void CTessmarkDoc::ArmCaptureTimeout(UINT period_ms) {

@@ -46,6 +46,11 @@ void SendPrintResponse(CTessmarkDoc& doc, bool good) {
 }  // namespace
 
 void CTessmarkDoc::CommReceivePrt(int length) {
+  if (!TakeHandedFrame(WM_COMM_PRINT_FRAME, length)) {
+    // The capture it stood for is gone; the document must not stay busy for it.
+    CaptureIdle = 1;
+    return;
+  }
   // A capture longer than the work area allows is cut; the copy takes the byte after it too.
   const int L = std::clamp(length, 0, PrintWorkSize - 1);
   BYTE work[PrintWorkSize] = {};

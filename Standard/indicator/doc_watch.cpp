@@ -89,16 +89,14 @@ void CTessmarkDoc::ScanWatchDirectory() {
 BOOL CTessmarkDoc::ReadWatchedFile(const char* path) {
   ExclusiveReadFile file;
   if (!file.Open(path)) return FALSE;
-  int count;
-  {
-    CriticalSectionLock lock(FrameLock);
-    count = file.Read(FrameBuffer, kMaxFileBytes);
-    if (count >= 0) FrameBuffer[count] = 0;
-  }
+  BYTE bytes[kMaxFileBytes];
+  const int count = file.Read(bytes, kMaxFileBytes);
   file.Close();
   // A file that could not be read stays where it is, to be tried again.
   if (count < 0) return FALSE;
   DeleteFileA(path);
+  // The same hand-over as a timed-out capture: the direct call takes it.
+  PutDirectCapture(bytes, count, count);
   CommReceivePrt(count);
   return TRUE;
 }

@@ -79,6 +79,9 @@ void RunStableCapture(CTessmarkDoc& doc, int blocked) {
 }  // namespace
 
 void CTessmarkDoc::OnDataFrame(UINT length) {
+  // The message's own frame, also when it is too long to parse: the next
+  // message's frame lies behind it.
+  if (!TakeHandedFrame(WM_COMM_FRAME, static_cast<int>(length))) return;
   // The frame, its NUL and the byte after; longer frames are dropped.
   if (length >= static_cast<UINT>(WeightFrameWorkSize)) return;
   BYTE work[WeightFrameWorkSize];

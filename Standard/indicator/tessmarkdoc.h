@@ -9,6 +9,7 @@
 
 #include "app/tessmarkview_ids.h"
 #include "dde/ddeitem.h"
+#include "indicator/frame_handover_queue.h"
 #include "platform/core/cstring.h"
 #include "platform/core/wintypes.h"
 #include "platform/dde/ddeml.h"
@@ -39,15 +40,23 @@ struct CommThreadParam {
 struct PingThreadState;
 struct WatchThreadState;
 
-// The frame assembler's state and its hand-over buffer. Kept apart from the
-// document so that the cutting of a byte stream can be driven and observed on
-// its own; the document derives from it, so these members are the document's.
+// The frame assembler's state and its hand-over to the parsers. Kept apart from
+// the document so that the cutting of a byte stream can be driven and observed
+// on its own; the document derives from it, so these members are the document's.
+//
+// Completed frames wait in a fixed queue (FrameHandOverQueue) until the message
+// posted for each is handled, so several frames completed before the
+// user-interface thread parses (one read holding many frames, a busy thread)
+// each reach their parser with their own bytes. FrameBuffer is the parsers'
+// view of the current frame and belongs to the user-interface thread: a take
+// or a direct capture fills it, the parser copies it out.
 class CFrameAssembler {
  public:
   static constexpr int BufferSize = 512;
   // A frame handed on holds at most this many bytes: with its NUL and the one
   // byte more that the parsers copy out it fills BufferSize.
   static constexpr int MaxFrameLen = BufferSize - 2;
+  static_assert(FrameHandOverQueue::SlotSize == BufferSize);
 
   enum : int { Hunting = 0, CollectingFrame = 1, CollectingCapture = 2 };
 
@@ -58,32 +67,60 @@ class CFrameAssembler {
 
   // Cuts `count` bytes (nothing when count < 1) into frames and captures by the
   // framing fields of `profile`. Safe to call from one reader thread while the
-  // user-interface thread runs TakeTimedOutCapture.
+  // user-interface thread runs TakeTimedOutCapture and TakeFrame.
   void Assemble(const DevProfileBlock& profile, const BYTE* bytes, int count);
-  // Ends a capture still being collected, copying it into FrameBuffer; returns
-  // its length + 1, or 0 when no capture was being collected.
+  // Ends a capture still being collected, placing it in FrameBuffer for the
+  // direct call of the print parser that follows; returns its length + 1, or 0
+  // when no capture was being collected. User-interface thread.
   int TakeTimedOutCapture();
+
+  // Queues a completed frame (msg WM_COMM_FRAME) or capture (WM_COMM_PRINT_FRAME)
+  // of `length` bytes for the message about to be posted; returns what that
+  // message carries (length + 1), or 0 when the frame was dropped because the
+  // queue is full (see FrameHandOverQueue).
+  int QueueFrame(UINT msg, const BYTE* bytes, int length);
+  // The parsers' take: the frame that message (`msg`, `handed_on`) or a direct
+  // capture call stands for, into FrameBuffer. FALSE when it has none.
+  // User-interface thread.
+  BOOL TakeFrame(UINT msg, int handed_on);
+  // A capture handed to the print parser by a direct call (the capture time-out,
+  // a watched file): `length` bytes (cut to BufferSize - 1) and a NUL into
+  // FrameBuffer, kept for the call that carries `handed_on`. User-interface thread.
+  void PutDirectCapture(const BYTE* bytes, int length, int handed_on);
+  // Captures dropped because the queue held only captures, since the last call.
+  int TakeDroppedCaptures();
+  // Frames waiting in the queue; with a message, those of that kind.
+  int QueuedFrames(UINT msg = 0);
 
   int FrameState = Hunting;
   BYTE RecvBuffer[BufferSize] = {};
   int RecvIndex = 0;
   BYTE FrameBuffer[BufferSize] = {};
-  // Guards FrameBuffer, and the assembler state across each step.
+  // Guards the hand-over queue, FrameBuffer, and the assembler state across each step.
   CRITICAL_SECTION FrameLock;
   // 0 while a print capture is being collected and parsed; read by the poll timer.
   std::atomic<int> CaptureIdle{1};
 
  protected:
   // Hand-over of a completed frame (WM_COMM_FRAME) or capture (WM_COMM_PRINT_FRAME)
-  // with its length + 1; FrameBuffer already holds it. Called without FrameLock.
+  // with its length + 1; the queue already holds it. Called without FrameLock.
   virtual void HandOverFrame(UINT msg, int length_plus_one) = 0;
   // A print capture has begun and wants the one-shot time-out armed.
   virtual void ArmCaptureTimeout(UINT period_ms) = 0;
+  // Takes back the frame of the last hand-over, whose message could not be
+  // posted: no message would ever take it.
+  void WithdrawHandOver();
 
  private:
-  // Ends the collected bytes with a NUL and copies them into FrameBuffer, under
-  // FrameLock; returns length + 1.
-  int CloseInto(int length);
+  // Ends the collected bytes with a NUL and queues them, under FrameLock;
+  // returns length + 1, or 0 when dropped.
+  int CloseInto(UINT msg, int length);
+
+  FrameHandOverQueue hand_over_;
+  // A direct capture waits in FrameBuffer for the call carrying direct_handed_on_.
+  bool direct_waiting_ = false;
+  int direct_handed_on_ = 0;
+  int dropped_captures_ = 0;
 };
 
 // The 256-byte buffer every TCP document reads into, on the user-interface thread.
@@ -135,6 +172,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void OnCaptureTimeout();
   // The assembler step shared by the serial and TCP paths.
   void AssembleFrames(const BYTE* bytes, int count);
+  // The parsers' take of their frame (TakeFrame); on the way it logs, once, the
+  // print captures dropped while the hand-over queue was full.
+  BOOL TakeHandedFrame(UINT msg, int handed_on);
 
   // --- TCP connection and ping thread (doc_tcp.cpp) -------------------------------
   // The TCP branch of StartCommunications.

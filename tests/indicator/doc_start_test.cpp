@@ -145,15 +145,22 @@ TEST(DocHandOver, FramesGoToTheFirstViewAsLengths) {
   EXPECT_EQ(view.posts(),
             (std::vector<DocPostView::Post>{{WM_USER + 4, 6, 0}, {WM_USER + 5, 5, 0}}));
   EXPECT_EQ(view.timers(), (std::vector<DocPostView::Timer>{{1255, 2000}}));
+  // Each message takes its own frame, in the order posted.
+  ASSERT_TRUE(doc.TakeFrame(WM_USER + 4, 6));
+  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "\n123\r");
+  ASSERT_TRUE(doc.TakeFrame(WM_USER + 5, 5));
   EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "SxyE");
+  EXPECT_EQ(doc.QueuedFrames(), 0);
 }
 
-TEST(DocHandOver, WithoutViewTheFrameIsStillCopied) {
+TEST(DocHandOver, WithoutViewNoFrameStaysQueued) {
   CTessmarkDoc doc;
   doc.ProfileBlock = tarvex::test::MakeProfile({"<", ">", 1, 10, "", "", 0});
-  const std::string bytes = "<ab>";
-  doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), 4);
-  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<ab>");
+  // More frames than the queue holds: none waits for a message that never comes.
+  std::string bytes;
+  for (int i = 0; i < 2 * FrameHandOverQueue::Slots; ++i) bytes += "<ab>";
+  doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+  EXPECT_EQ(doc.QueuedFrames(), 0);
 }
 
 TEST(DocHandOver, CaptureWithoutViewLeavesTheDocumentIdle) {
@@ -163,7 +170,7 @@ TEST(DocHandOver, CaptureWithoutViewLeavesTheDocumentIdle) {
   doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), 7);
   // No parser will run for the capture, so frames and weight requests go on.
   EXPECT_EQ(doc.CaptureIdle, 1);
-  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<w>");
+  EXPECT_EQ(doc.QueuedFrames(), 0);
 }
 
 TEST(DocHandOver, NothingReachesTheViewOnceClosing) {

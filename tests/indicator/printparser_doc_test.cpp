@@ -58,10 +58,12 @@ std::string Ticket(const std::string& body, int check_adjust = 0) {
 class PrintParserTest : public ::testing::Test {
  protected:
   void Capture(const std::string& bytes) {
-    std::memcpy(h.doc.FrameBuffer, bytes.data(), bytes.size());
-    h.doc.FrameBuffer[bytes.size()] = 0;
     h.doc.CaptureIdle = 0;
-    h.doc.CommReceivePrt(static_cast<int>(bytes.size()) + 1);
+    const int handed =
+        h.doc.QueueFrame(WM_COMM_PRINT_FRAME, reinterpret_cast<const BYTE*>(bytes.data()),
+                         static_cast<int>(bytes.size()));
+    ASSERT_EQ(handed, static_cast<int>(bytes.size()) + 1);
+    h.doc.CommReceivePrt(handed);
   }
 
   std::vector<std::string> LogFile() const { return log.Lines(); }

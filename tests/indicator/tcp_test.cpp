@@ -94,15 +94,9 @@ TEST_P(TcpStreamTest, HandsEachFrameAndTicketToTheViewWhole) {
   const std::vector<std::string>& want = GetParam().handed;
   h.loop.RunUntil([&] { return h.view.handed.size() >= want.size(); }, milliseconds(2000));
   ASSERT_EQ(h.view.handed.size(), want.size());
-  // Frames cut from one read are all announced before the view copies any of
-  // them, so each copy finds the newest of that read in FrameBuffer: whole, but
-  // not necessarily its own.
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_NE(std::find(want.begin() + static_cast<long>(i), want.end(), h.view.handed[i]),
-              want.end())
-        << "frame " << i << " is no whole frame that had arrived: " << h.view.handed[i];
-  }
-  EXPECT_EQ(h.view.handed.back(), want.back());
+  // Frames cut from one read are all announced before the view takes any of
+  // them; each message still finds its own frame.
+  EXPECT_EQ(h.view.handed, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(

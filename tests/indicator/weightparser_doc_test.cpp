@@ -55,10 +55,10 @@ class WeightParserTest : public ::testing::Test {
   }
   // Hands the frame over as the assembler does, then parses it.
   void Feed(const std::string& frame) {
-    std::memcpy(doc().FrameBuffer, frame.data(), frame.size());
-    doc().FrameBuffer[frame.size()] = 0;
+    const int handed = doc().QueueFrame(WM_COMM_FRAME, reinterpret_cast<const BYTE*>(frame.data()),
+                                        static_cast<int>(frame.size()));
     sink.advised.clear();
-    doc().OnDataFrame(static_cast<UINT>(frame.size() + 1));
+    doc().OnDataFrame(static_cast<UINT>(handed));
   }
   template <typename Item>
   Item& item(int index) {

@@ -22,16 +22,26 @@ int RecordingView::Count(ViewCall call) const {
 
 void RecordingView::Perform(ViewCall call, WPARAM arg) {
   calls.push_back(call);
-  if (call == ViewCall::OnDataFrame || call == ViewCall::CommReceivePrt) {
-    CTessmarkDoc* doc = GetDocument();
-    if (!doc || arg < 1 || arg > static_cast<WPARAM>(CFrameAssembler::BufferSize)) return;
-    CriticalSectionLock lock(doc->FrameLock);
-    const char* bytes = reinterpret_cast<const char*>(doc->FrameBuffer);
-    handed.push_back((call == ViewCall::OnDataFrame ? "F:" : "P:") +
-                     std::string(bytes, static_cast<size_t>(arg - 1)));
-    if (!parse) return;
+  const bool frame = call == ViewCall::OnDataFrame || call == ViewCall::CommReceivePrt;
+  CTessmarkDoc* doc = GetDocument();
+  if (!frame || !doc) {
+    CTessmarkView::Perform(call, arg);
+    return;
   }
-  CTessmarkView::Perform(call, arg);
+  const bool weight = call == ViewCall::OnDataFrame;
+  const char* kind = weight ? "F:" : "P:";
+  if (arg < 1 || arg > static_cast<WPARAM>(CFrameAssembler::BufferSize)) return;
+  if (parse) {
+    // The parser takes its frame into FrameBuffer itself.
+    const int before = doc->QueuedFrames();
+    CTessmarkView::Perform(call, arg);
+    if (doc->QueuedFrames() == before) kind = "X:";
+  } else if (!doc->TakeFrame(weight ? WM_COMM_FRAME : WM_COMM_PRINT_FRAME, static_cast<int>(arg))) {
+    kind = "X:";
+  }
+  const char* bytes = reinterpret_cast<const char*>(doc->FrameBuffer);
+  handed.push_back(kind + std::string(bytes, static_cast<size_t>(arg - 1)));
+  if (parse && weight) weights.push_back(doc->WeightText);
 }
 
 DocumentHarness::DocumentHarness(unsigned timer_scale) : loop(timer_scale) {

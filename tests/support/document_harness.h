@@ -17,9 +17,11 @@ namespace tarvex::test {
 
 class RecordingView : public CTessmarkView {
  public:
-  // "F:" + a weight frame's bytes, "P:" + a print capture's bytes, as the view
-  // found them in FrameBuffer when the message arrived.
+  // "F:" + a weight frame's bytes, "P:" + a print capture's bytes, as taken into
+  // FrameBuffer for the message ("X:" when the message found no frame).
   std::vector<std::string> handed;
+  // WeightText after each weight frame parsed.
+  std::vector<std::string> weights;
   std::vector<ViewCall> calls;
   // Also runs the parsers on what is handed (by default they are left out).
   bool parse = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indicator/tessmarkdoc.h"
@@ -40,16 +41,30 @@ inline DevProfileBlock MakeProfile(const Framing& f) {
 
 // Every hand-over as text: "F:<bytes>" a weight frame, "P:<bytes>" a capture
 // ended by its end character, "C:<bytes>" a capture ended by the time-out,
-// "T:<ms>" the time-out armed. The bytes are those of FrameBuffer up to the
-// handed length + 1, which must end in the NUL.
+// "T:<ms>" the time-out armed, "X:<length + 1>" a message that found no frame.
+// The bytes are those the parsers' take leaves in FrameBuffer up to the handed
+// length + 1, which must end in the NUL.
 class RecordingAssembler : public CFrameAssembler {
  public:
-  // The capture time-out as the document runs it, recorded like the other hand-overs.
+  // The capture time-out as the document runs it, with the take of the direct
+  // call that follows.
   void TimeOut() {
-    // Taking the lock around the take keeps FrameBuffer still until it is read.
-    CriticalSectionLock lock(FrameLock);
+    // One step, as on the user-interface thread: no take of another thread
+    // comes between the time-out and its direct call.
+    CriticalSectionLock frame_lock(FrameLock);
     const int n = TakeTimedOutCapture();
-    if (n > 0) Record('C', n);
+    if (n > 0) TakeAndRecord(WM_COMM_PRINT_FRAME, n, 'C');
+  }
+
+  // The messages held back while take_at_once is false, taken in the order
+  // they were posted, as the user-interface thread would once it runs again.
+  void Deliver() {
+    std::vector<std::pair<UINT, int>> posted;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      posted.swap(pending_);
+    }
+    for (const auto& [msg, n] : posted) TakeAndRecord(msg, n, msg == WM_COMM_FRAME ? 'F' : 'P');
   }
 
   std::vector<std::string> Take() {
@@ -57,16 +72,21 @@ class RecordingAssembler : public CFrameAssembler {
     return std::move(events_);
   }
 
-  // The print parser runs at once for each capture handed over and marks the
-  // document idle; false leaves the capture waiting for its parser.
-  bool parse_at_once = true;
+  // Each message is taken (and a capture marks the document idle, as its
+  // parser does) as soon as it is posted; false holds the messages back for
+  // Deliver, a user-interface thread that is busy.
+  bool take_at_once = true;
   bool bad_terminator = false;
   int longest = 0;
 
  protected:
   void HandOverFrame(UINT msg, int length_plus_one) override {
-    CriticalSectionLock lock(FrameLock);
-    Record(msg == WM_COMM_FRAME ? 'F' : 'P', length_plus_one);
+    if (take_at_once) {
+      TakeAndRecord(msg, length_plus_one, msg == WM_COMM_FRAME ? 'F' : 'P');
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.emplace_back(msg, length_plus_one);
   }
   void ArmCaptureTimeout(UINT period_ms) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -74,20 +94,28 @@ class RecordingAssembler : public CFrameAssembler {
   }
 
  private:
-  void Record(char kind, int length_plus_one) {
+  void TakeAndRecord(UINT msg, int length_plus_one, char kind) {
+    // FrameBuffer stays still until it is read.
+    CriticalSectionLock frame_lock(FrameLock);
+    const bool taken = TakeFrame(msg, length_plus_one);
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!taken) {
+      events_.push_back("X:" + std::to_string(length_plus_one));
+      return;
+    }
     if (length_plus_one < 1 || length_plus_one > BufferSize ||
         FrameBuffer[length_plus_one - 1] != 0) {
       bad_terminator = true;
       return;
     }
     if (length_plus_one - 1 > longest) longest = length_plus_one - 1;
-    if (kind != 'F' && parse_at_once) CaptureIdle = 1;
+    if (kind != 'F') CaptureIdle = 1;
     events_.push_back(std::string(1, kind) + ":" +
                       std::string(reinterpret_cast<const char*>(FrameBuffer), length_plus_one - 1));
   }
 
   std::mutex mutex_;
+  std::vector<std::pair<UINT, int>> pending_;
   std::vector<std::string> events_;
 };
 

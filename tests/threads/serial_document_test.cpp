@@ -70,8 +70,10 @@ class RecordingView : public CTessmarkView {
   void Perform(ViewCall call, WPARAM arg) override {
     if (call == ViewCall::OnDataFrame || call == ViewCall::CommReceivePrt) {
       CTessmarkDoc* doc = GetDocument();
-      CriticalSectionLock lock(doc->FrameLock);
-      handed.push_back((call == ViewCall::OnDataFrame ? "F:" : "P:") +
+      const bool weight = call == ViewCall::OnDataFrame;
+      const bool taken =
+          doc->TakeFrame(weight ? WM_COMM_FRAME : WM_COMM_PRINT_FRAME, static_cast<int>(arg));
+      handed.push_back((taken ? weight ? "F:" : "P:" : "X:") +
                        std::string(reinterpret_cast<const char*>(doc->FrameBuffer), arg - 1));
       return;
     }
@@ -359,6 +361,10 @@ TEST(SerialDocumentMeasure, FrameLatency) {
     Clock::time_point posted;
     ASSERT_TRUE(ind.view.WaitForPost(seen, 2s, &posted)) << "frame " << i << " never came";
     micros.push_back(std::chrono::duration<double, std::micro>(posted - start).count());
+    // The user-interface side takes each frame, as it would, so the hand-over
+    // queue never fills.
+    ASSERT_TRUE(ind.loop.RunUntil(
+        [&] { return ind.view.handed.size() == static_cast<size_t>(i) + 1; }, 2s));
   }
   double median = Percentile(micros, 0.5);
   double p99 = Percentile(micros, 0.99);
