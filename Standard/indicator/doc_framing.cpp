@@ -110,12 +110,16 @@ int CFrameAssembler::TakeTimedOutCapture() {
 
 int CFrameAssembler::CloseInto(UINT msg, int length) {
   RecvBuffer[length] = 0;
-  return QueueFrame(msg, RecvBuffer, length);
+  return QueueLocked(msg, RecvBuffer, length);
 }
 
 int CFrameAssembler::QueueFrame(UINT msg, const BYTE* bytes, int length) {
-  length = std::clamp(length, 0, MaxFrameLen);
   CriticalSectionLock lock(FrameLock);
+  return QueueLocked(msg, bytes, length);
+}
+
+int CFrameAssembler::QueueLocked(UINT msg, const BYTE* bytes, int length) {
+  length = std::clamp(length, 0, MaxFrameLen);
   if (hand_over_.Add(msg, length + 1, bytes, length) == FrameHandOverQueue::AddResult::Dropped) {
     if (msg == WM_COMM_PRINT_FRAME) ++dropped_captures_;
     return 0;
@@ -128,8 +132,9 @@ void CFrameAssembler::WithdrawHandOver() {
   hand_over_.WithdrawNewest();
 }
 
-BOOL CFrameAssembler::TakeFrame(UINT msg, int handed_on) {
+BOOL CFrameAssembler::TakeFrame(UINT msg, int handed_on, int* dropped_captures) {
   CriticalSectionLock lock(FrameLock);
+  if (dropped_captures) *dropped_captures = std::exchange(dropped_captures_, 0);
   if (direct_waiting_) {
     // A direct capture is taken by the call made right after it was put there;
     // anything else finds it stale.

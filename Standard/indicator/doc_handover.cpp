@@ -18,8 +18,9 @@ void CTessmarkDoc::OnCaptureTimeout() {
 }
 
 BOOL CTessmarkDoc::TakeHandedFrame(UINT msg, int handed_on) {
-  const BOOL taken = TakeFrame(msg, handed_on);
-  if (const int dropped = TakeDroppedCaptures(); dropped > 0) {
+  int dropped = 0;
+  const BOOL taken = TakeFrame(msg, handed_on, &dropped);
+  if (dropped > 0) {
     CString line;
     line.Format("%d print capture%s dropped: hand-over queue full", dropped,
                 dropped == 1 ? "" : "s");

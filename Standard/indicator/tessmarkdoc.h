@@ -81,8 +81,9 @@ class CFrameAssembler {
   int QueueFrame(UINT msg, const BYTE* bytes, int length);
   // The parsers' take: the frame that message (`msg`, `handed_on`) or a direct
   // capture call stands for, into FrameBuffer. FALSE when it has none.
+  // With `dropped_captures`, also takes what TakeDroppedCaptures would.
   // User-interface thread.
-  BOOL TakeFrame(UINT msg, int handed_on);
+  BOOL TakeFrame(UINT msg, int handed_on, int* dropped_captures = nullptr);
   // A capture handed to the print parser by a direct call (the capture time-out,
   // a watched file): `length` bytes (cut to BufferSize - 1) and a NUL into
   // FrameBuffer, kept for the call that carries `handed_on`. User-interface thread.
@@ -115,6 +116,8 @@ class CFrameAssembler {
   // Ends the collected bytes with a NUL and queues them, under FrameLock;
   // returns length + 1, or 0 when dropped.
   int CloseInto(UINT msg, int length);
+  // QueueFrame with FrameLock held.
+  int QueueLocked(UINT msg, const BYTE* bytes, int length);
 
   FrameHandOverQueue hand_over_;
   // A direct capture waits in FrameBuffer for the call carrying direct_handed_on_.

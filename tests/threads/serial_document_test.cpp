@@ -56,7 +56,7 @@ class RecordingView : public CTessmarkView {
   bool WaitForPost(std::uint64_t seen, std::chrono::milliseconds limit, Clock::time_point* when) {
     std::unique_lock lock(mutex_);
     if (!changed_.wait_for(lock, limit, [&] { return posted_frames_ > seen; })) return false;
-    *when = last_post_;
+    if (when) *when = last_post_;
     return true;
   }
   std::uint64_t posted() {
@@ -135,13 +135,30 @@ termios Attributes(int fd) {
 TEST(SerialDocumentOpen, FramesFromTheIndicatorReachTheView) {
   SerialIndicator ind;
   ASSERT_TRUE(ind.Start());
-  // Each frame is taken before the next comes: the frame buffer holds only the newest.
   ASSERT_TRUE(ind.pty.Write("noise\n  1234        k\r\n  12"));
   EXPECT_TRUE(ind.loop.RunUntil([&] { return ind.view.handed.size() == 1; }, 2s));
   ASSERT_TRUE(ind.pty.Write("35        k\r"));
   EXPECT_TRUE(ind.loop.RunUntil([&] { return ind.view.handed.size() == 2; }, 2s));
   EXPECT_EQ(ind.view.handed,
             (std::vector<std::string>{"F:\n  1234        k\r", "F:\n  1235        k\r"}));
+}
+
+TEST(SerialDocumentOpen, FramesOfOneWriteEachReachTheViewWithTheirOwnBytes) {
+  SerialIndicator ind;
+  ind.doc.ProfileBlock.PrintStart[0] = 0x02;
+  ind.doc.ProfileBlock.PrintStartLen = 1;
+  ind.doc.ProfileBlock.PrintEnd[0] = 0x03;
+  ind.doc.ProfileBlock.PrintEndLen = 1;
+  ASSERT_TRUE(ind.Start());
+  // All of it is cut on the reader thread before the test's loop takes any.
+  const std::vector<std::string> want = {"F:\n  1234.5\r", "P:\x02TICKET 1\r\n\x03",
+                                         "F:\n  12 kg\r", "P:\x02T2\x03", "F:\n 9.0\r"};
+  std::string bytes;
+  for (const std::string& w : want) bytes += w.substr(2);
+  ASSERT_TRUE(ind.pty.Write(bytes));
+  ASSERT_TRUE(ind.view.WaitForPost(want.size() - 1, 2s, nullptr));
+  EXPECT_TRUE(ind.loop.RunUntil([&] { return ind.view.handed.size() == want.size(); }, 2s));
+  EXPECT_EQ(ind.view.handed, want);
 }
 
 struct OpenFailureCase {
