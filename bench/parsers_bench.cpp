@@ -36,21 +36,44 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-// Takes the hand-over the way the view does, and runs the parser at once.
+// Takes the hand-over the way the view does, and runs the parser at once; or,
+// deferred, holds the messages until Drain, as a window does while its thread
+// is busy, so the frames of one block wait in the hand-over queue together.
 class ParsingView : public CView {
  public:
   BOOL PostMessage(UINT msg, WPARAM wp, LPARAM) override {
-    auto* doc = static_cast<CTessmarkDoc*>(GetDocument());
-    if (msg == WM_COMM_FRAME) {
-      doc->OnDataFrame(static_cast<UINT>(wp));
-      ++frames;
-    } else if (msg == WM_COMM_PRINT_FRAME) {
-      doc->CommReceivePrt(static_cast<int>(wp));
-      ++frames;
+    if (msg != WM_COMM_FRAME && msg != WM_COMM_PRINT_FRAME) return TRUE;
+    if (!deferred) {
+      Parse(msg, wp);
+    } else if (held_count < kHeld) {
+      held[held_count++] = {msg, wp};
     }
     return TRUE;
   }
+  void Drain() {
+    for (int i = 0; i < held_count; ++i) Parse(held[i].msg, held[i].wp);
+    held_count = 0;
+  }
   long frames = 0;
+  bool deferred = false;
+
+ private:
+  void Parse(UINT msg, WPARAM wp) {
+    auto* doc = static_cast<CTessmarkDoc*>(GetDocument());
+    if (msg == WM_COMM_FRAME) {
+      doc->OnDataFrame(static_cast<UINT>(wp));
+    } else {
+      doc->CommReceivePrt(static_cast<int>(wp));
+    }
+    ++frames;
+  }
+  struct Held {
+    UINT msg;
+    WPARAM wp;
+  };
+  static constexpr int kHeld = 256;
+  Held held[kHeld] = {};
+  int held_count = 0;
 };
 
 // The built-in profile as it compiles.
@@ -94,19 +117,24 @@ std::string WeightStream(int frames) {
   return s;
 }
 
+// advise: the items have clients; deferred: a block's frames are all cut before
+// the first is parsed.
 void BM_WeightFrames(benchmark::State& state) {
   BenchDoc bench;
   const bool advise = state.range(0) != 0;
+  bench.view.deferred = state.range(1) != 0;
   for (CDDEItem* item : bench.doc->Items) item->AdviseActive = advise;
   const int frames_per_block = 64;
   const std::string stream = WeightStream(frames_per_block);
   const auto* bytes = reinterpret_cast<const BYTE*>(stream.data());
   // Warm up: the items' strings reach their final size once.
   bench.doc->AssembleFrames(bytes, static_cast<int>(stream.size()));
+  bench.view.Drain();
   bench.view.frames = 0;
   const long before = allocations.load();
   for (auto _ : state) {
     bench.doc->AssembleFrames(bytes, static_cast<int>(stream.size()));
+    bench.view.Drain();
   }
   const long allocated = allocations.load() - before;
   state.SetItemsProcessed(bench.view.frames);
@@ -119,7 +147,7 @@ void BM_WeightFrames(benchmark::State& state) {
     state.SkipWithError("frames were lost");
   }
 }
-BENCHMARK(BM_WeightFrames)->Arg(0)->Arg(1)->ArgName("advise");
+BENCHMARK(BM_WeightFrames)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"advise", "deferred"});
 
 // A ticket of 300 bytes: STX, 12 lines of 24 characters, 20 items (12 line items,
 // 6 after-tag items, 2 before-tag items), check digits and the end.
