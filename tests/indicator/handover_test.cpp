@@ -185,6 +185,22 @@ TEST(HandOverQueueTake, MessageWithoutItsFrameTakesNothing) {
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"P:SabE", "F:<w>"}));
 }
 
+TEST(HandOverQueueTake, CaptureMessagePassesWeightsWhoseMessagesWereLost) {
+  Framing f = Mixed();
+  f.print_timeout = 0;
+  const DevProfileBlock profile = MakeProfile(f);
+  RecordingAssembler a;
+  a.take_at_once = false;
+  const std::string bytes = "<w><ww>SabE<x>";
+  a.Assemble(profile, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+  // The two weights' messages never arrive (a window gone and made again).
+  ASSERT_TRUE(a.TakeFrame(WM_COMM_PRINT_FRAME, 5));
+  EXPECT_STREQ(reinterpret_cast<const char*>(a.FrameBuffer), "SabE");
+  ASSERT_TRUE(a.TakeFrame(WM_COMM_FRAME, 4));
+  EXPECT_STREQ(reinterpret_cast<const char*>(a.FrameBuffer), "<x>");
+  EXPECT_EQ(a.QueuedFrames(), 0);
+}
+
 // --- on the document, with its parsers -------------------------------------------------
 
 class DocHandOverTest : public ::testing::Test {
