@@ -11,6 +11,7 @@
 #include "e2e/tcp_qt_loop.h"
 #include "platform/qt/window_system.h"
 #include "support/document_harness.h"
+#include "support/frame_recorder.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
 #include "support/temp_dir.h"
@@ -72,12 +73,7 @@ TEST_F(QtIndicatorTest, TcpFramesFlowAndALostConnectionComesBack) {
   doc.Settings.IPAddress = "127.0.0.1";
   doc.Settings.TCPPort = server.port();
   doc.ConnType = 1;
-  doc.ProfileBlock.StartChars[0] = '\n';
-  doc.ProfileBlock.StartLen = 1;
-  doc.ProfileBlock.EndChars[0] = '\r';
-  doc.ProfileBlock.EndLen = 1;
-  doc.ProfileBlock.MinLen = 4;
-  doc.ProfileBlock.MaxLen = 24;
+  doc.ProfileBlock = tarvex::test::MakeProfile({});  // LF to CR, 4 to 24 bytes
   ASSERT_TRUE(doc.StartCommunications());
   ASSERT_TRUE(server.Accept());
   ASSERT_TRUE(server.Write("\n1200 kg\r"));

@@ -88,9 +88,11 @@ class DocFixture : public ::testing::Test {
     DataFolder = saved_data_folder_;
   }
 
-  // Writes the settings file the next document loads.
-  void SaveSettings(const CIndSettings& settings) {
-    ASSERT_TRUE(const_cast<CIndSettings&>(settings).Save(kIndex));
+  // Writes the settings file, then starts `doc` with `view` as the application does.
+  BOOL Open(CIndSettings& settings, CTessmarkDoc& doc, CView& view) {
+    if (!settings.Save(kIndex)) return FALSE;
+    doc.AddView(&view);
+    return doc.OnNewDocument();
   }
 
   static HDDEDATA NoCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {

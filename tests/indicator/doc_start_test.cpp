@@ -1,6 +1,7 @@
 // The document's start, title, connection type, day stamp and hand-over to its view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "indicator/comm.h"
@@ -155,6 +156,16 @@ TEST(DocHandOver, WithoutViewTheFrameIsStillCopied) {
   EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<ab>");
 }
 
+TEST(DocHandOver, CaptureWithoutViewLeavesTheDocumentIdle) {
+  CTessmarkDoc doc;
+  doc.ProfileBlock = tarvex::test::MakeProfile({"<", ">", 1, 10, "S", "E", 0});
+  const std::string bytes = "SabE<w>";
+  doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), 7);
+  // No parser will run for the capture, so frames and weight requests go on.
+  EXPECT_EQ(doc.CaptureIdle, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<w>");
+}
+
 TEST(DocHandOver, NothingReachesTheViewOnceClosing) {
   DocPostView view;
   CTessmarkDoc doc;
@@ -176,12 +187,10 @@ TEST_F(DocStartTest, CommunicationsDisabledStartsNothing) {
   CIndSettings settings;
   settings.Port = "TCP/IP";
   settings.OutputFlags = 7;
-  SaveSettings(settings);
   CTessmarkApp::CommDisabled = 1;
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
   EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
   EXPECT_EQ(doc.ConnType, 1);
   EXPECT_EQ(doc.Socket, nullptr);
@@ -198,11 +207,9 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
   settings.DDETopic = "Bridge1";
   settings.OnThreshold = CWtVal(100.0, UnitKilogram);
   settings.ProfileName = "NoSuchProfile";
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
 
   EXPECT_EQ(doc.IndicatorIndex, kIndex);
   EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge");
@@ -228,6 +235,27 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
   doc.OnCloseDocument();
 }
 
+TEST_F(DocStartTest, DamagedSettingsFileIsReportedAndTheDocumentStillOpens) {
+  CIndSettings settings;
+  settings.Name = "Bridge";
+  settings.Port = "TCP/IP";
+  ASSERT_TRUE(settings.Save(kIndex));
+  // Cut after the schema number and the name: the port text is missing.
+  std::filesystem::resize_file(CIndSettings::FileName(kIndex).c_str(), 4 + 1 + 6);
+  CTessmarkApp::CommDisabled = 1;
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_GE(boxes_.calls().size(), 1u);
+  const std::string text = boxes_.calls()[0].text.str();
+  EXPECT_EQ(text.rfind("Archive Error [", 0), 0u) << text;
+  EXPECT_NE(text.find(CIndSettings::FileName(kIndex).c_str()), std::string::npos) << text;
+  EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge") << "what was read before the damage stands";
+  EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
+  doc.OnCloseDocument();
+}
+
 struct OutputFlagsCase {
   DWORD flags;
   bool posted;
@@ -241,11 +269,9 @@ TEST_P(DocOutputFlagsTest, OutputStartsOnlyWithFlags) {
   settings.Port = "File";
   settings.WatchFile = (data_.folder() + "*.DAT").c_str();
   settings.OutputFlags = GetParam().flags;
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
   int start_output_posts = 0;
   for (const auto& post : view.posts()) {
     if (post.msg == WM_COMMAND && post.wp == ID_START_OUTPUT) {
@@ -268,11 +294,9 @@ TEST_F(DocStartTest, MissingSerialPortFailsTheStartWithOneMessage) {
   CIndSettings settings;
   settings.Port = "/dev/tarvex-no-such-port";
   settings.OutputFlags = 2;
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  EXPECT_FALSE(doc.OnNewDocument());
+  EXPECT_FALSE(Open(settings, doc, view));
   ASSERT_EQ(boxes_.calls().size(), 2u) << "the missing profile, then the port";
   EXPECT_EQ(boxes_.calls()[1].text.str().rfind("Communications error starting port: "
                                                "/dev/tarvex-no-such-port\r\n",
@@ -290,12 +314,10 @@ TEST_F(DocStartTest, SerialIndicatorOnAPtyStartsReadsAndStops) {
   settings.Name = "Floor";
   settings.Port = pty.slave_path().c_str();
   settings.OutputFlags = 4;
-  SaveSettings(settings);
   DocPostView view;
   {
     CTessmarkDoc doc;
-    doc.AddView(&view);
-    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(Open(settings, doc, view));
     ASSERT_NE(doc.Comm, nullptr);
     EXPECT_EQ(doc.ConnType, 0);
     // The reader thread reports the modem lines; the view then refreshes the title.

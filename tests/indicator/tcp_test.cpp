@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "indicator/termsocket.h"
 #include "resources/string_table.h"
 #include "support/document_harness.h"
+#include "support/frame_recorder.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
 
@@ -22,19 +24,10 @@ using tarvex::test::MessageBoxRecorder;
 
 // Weight frames from LF to CR (4 to 24 bytes), tickets from STX to ETX.
 DevProfileBlock TcpProfile() {
-  DevProfileBlock p;
-  p.StartChars[0] = '\n';
-  p.StartLen = 1;
-  p.EndChars[0] = '\r';
-  p.EndLen = 1;
-  p.MinLen = 4;
-  p.MaxLen = 24;
-  p.PrintStart[0] = 0x02;
-  p.PrintStartLen = 1;
-  p.PrintEnd[0] = 0x03;
-  p.PrintEndLen = 1;
-  p.PrintTimeout = 0;
-  return p;
+  tarvex::test::Framing framing;
+  framing.print_start = "\x02";
+  framing.print_end = "\x03";
+  return tarvex::test::MakeProfile(framing);
 }
 
 class TcpIndicatorTest : public ::testing::Test {
@@ -210,6 +203,18 @@ INSTANTIATE_TEST_SUITE_P(Addresses, EchoTargetTest,
                                            TargetCase{"127.1.2.3", 0x0302017Fu},
                                            // a name, not 0.0.0.0 from non-numeric parts
                                            TargetCase{"localhost", 0x0100007Fu}));
+
+TEST_F(TcpIndicatorTest, TicketResponseGoesBackOverTheConnection) {
+  // Good and bad response alike, so the check's outcome does not matter here.
+  for (BYTE* response : {h.doc.ProfileBlock.GoodResponse, h.doc.ProfileBlock.BadResponse})
+    std::memcpy(response, "ACK", 3);
+  h.doc.ProfileBlock.GoodLen = h.doc.ProfileBlock.BadLen = 3;
+  h.view.parse = true;
+  StartConnected();
+  ASSERT_TRUE(server.Write(kTicket));
+  ASSERT_TRUE(h.loop.RunUntil([&] { return !h.view.handed.empty(); }, milliseconds(2000)));
+  EXPECT_EQ(server.Read(3, milliseconds(1000)), "ACK");
+}
 
 TEST_F(TcpIndicatorTest, ResetClosesAndConnectsAgain) {
   StartConnected();

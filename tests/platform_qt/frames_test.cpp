@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,12 @@ TEST_F(FramesTest, ClosingTheMainFrameClosesEveryDocumentAndEndsTheLoop) {
   frame_->SendMessage(WM_CLOSE);
   EXPECT_TRUE(Docs().empty());
   EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  // Closed outside the message loop: the loop's end waits for the next Run,
+  // and event loops keep working meanwhile.
+  bool fired = false;
+  QTimer::singleShot(1, [&] { fired = true; });
+  EXPECT_TRUE(PumpUntil([&] { return fired; }, 1000));
+  EXPECT_EQ(TestWindowSystem()->Run(), 0) << "the pending quit ends the next loop at once";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "../../resources/string_table.h"
 #include "../window/menu.h"
@@ -179,6 +180,10 @@ void QtWindowSystem::ShowWindow(CWnd* wnd, int cmd) {
       w->activateWindow();
       break;
   }
+  auto f = frames_.find(wnd);
+  if (cmd != SW_HIDE && f != frames_.end() && f->second.tile_when_shown) {
+    TileHorizontally(f->second);
+  }
 }
 
 bool QtWindowSystem::IsWindowVisible(const CWnd* wnd) const {
@@ -333,6 +338,7 @@ bool QtWindowSystem::CreateMDIChild(CMDIFrameWnd* main, CMDIChildWnd* child, CVi
   auto* sub = new ChildFrameWidget;
   sub->wnd = child;
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  if (QWidget* main_window = WidgetOf(main)) sub->setWindowIcon(main_window->windowIcon());
   auto* view_widget = new ViewWidget;
   view_widget->wnd = view;
   sub->setWidget(view_widget);
@@ -385,21 +391,13 @@ void QtWindowSystem::MDIArrange(CMDIFrameWnd* main, UINT command) {
   QMdiArea* area = f->second.area;
   const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
   switch (command) {
-    case ID_WINDOW_TILE_HORZ: {
-      // Horizontal tiling: full width, the height shared, in creation order.
-      QList<QMdiSubWindow*> open;
-      for (QMdiSubWindow* s : subs) {
-        if (!s->isMinimized()) open.append(s);
-      }
-      if (open.isEmpty()) return;
-      int w = area->viewport()->width();
-      int h = area->viewport()->height() / static_cast<int>(open.size());
-      for (int i = 0; i < open.size(); ++i) {
-        open[i]->showNormal();
-        open[i]->setGeometry(0, i * h, w, h);
+    case ID_WINDOW_TILE_HORZ:
+      if (area->isVisible()) {
+        TileHorizontally(f->second);
+      } else {
+        f->second.tile_when_shown = true;
       }
       break;
-    }
     case ID_WINDOW_CASCADE:
       area->cascadeSubWindows();
       break;
@@ -415,6 +413,22 @@ void QtWindowSystem::MDIArrange(CMDIFrameWnd* main, UINT command) {
     }
     default:  // arranging icons: minimized children sit where the area puts them
       break;
+  }
+}
+
+void QtWindowSystem::TileHorizontally(FrameParts& parts) {
+  // Full width, the height shared, in creation order; minimized children stay.
+  parts.tile_when_shown = false;
+  QList<QMdiSubWindow*> open;
+  for (QMdiSubWindow* s : parts.area->subWindowList(QMdiArea::CreationOrder)) {
+    if (!s->isMinimized()) open.append(s);
+  }
+  if (open.isEmpty()) return;
+  int w = parts.area->viewport()->width();
+  int h = parts.area->viewport()->height() / static_cast<int>(open.size());
+  for (int i = 0; i < open.size(); ++i) {
+    open[i]->showNormal();
+    open[i]->setGeometry(0, i * h, w, h);
   }
 }
 
@@ -450,11 +464,22 @@ void QtWindowSystem::SetStatusPanes(CStatusBar* bar, const std::vector<CString>&
 }
 
 int QtWindowSystem::Run() {
-  return QApplication::exec();
+  // A quit asked for before the loop ran ends it at once, as a quit message
+  // already in the queue would.
+  if (pending_quit_) return *std::exchange(pending_quit_, std::nullopt);
+  in_run_ = true;
+  int code = QApplication::exec();
+  in_run_ = false;
+  return code;
 }
 
 void QtWindowSystem::Quit(int code) {
-  QCoreApplication::exit(code);
+  // Qt's exit outside a running loop would make every later loop end at once.
+  if (in_run_) {
+    QCoreApplication::exit(code);
+  } else {
+    pending_quit_ = code;
+  }
 }
 
 // --- painting ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "../window/dc.h"
@@ -113,6 +114,8 @@ class QtWindowSystem : public QObject,
     UINT shown_menu = 0;  // the menu on the bar now
     QLabel* message_pane = nullptr;
     std::vector<QLabel*> indicator_panes;
+    // A hidden frame has no size to tile in yet: the tiling waits until it shows.
+    bool tile_when_shown = false;
   };
 
   // The epoch under which `wnd` is alive now (a new one when it was unknown).
@@ -123,6 +126,7 @@ class QtWindowSystem : public QObject,
   void DropWindow(CWnd* wnd);
   bool OnUiThread() const;
   void ShowMenu(CMDIFrameWnd* frame, UINT menu_id);
+  void TileHorizontally(FrameParts& parts);
   void OnChildActivated(CMDIFrameWnd* frame, QMdiSubWindow* sub);
   CMDIChildWnd* ChildOf(QMdiSubWindow* sub) const;
 
@@ -136,5 +140,7 @@ class QtWindowSystem : public QObject,
   std::unordered_map<const CDialog*, QWidget*> dialogs_;
   QSystemTrayIcon* tray_ = nullptr;
   QLocalServer* knock_server_ = nullptr;
+  bool in_run_ = false;
+  std::optional<int> pending_quit_;
   std::function<void()> on_knock_;
 };
