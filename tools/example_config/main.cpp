@@ -54,9 +54,17 @@ bool WriteDefaultProfile() {
   const CString folder = DataFolder + "DevProfiles";
   ::mkdir(folder.c_str(), 0777);
   CDevProfile profile;
-  // Print captures between STX and ETX, as tarvex-sim sends its tickets.
+  // Print captures between STX and ETX, lines ending in LF, as tarvex-sim sends
+  // its tickets: "TICKET n" then "GROSS <weight> <unit>".
   profile.PrintStart = "%02";
   profile.PrintEnd = "%03";
+  profile.Delimiters = "%0A";
+  profile.Items[0].Flag = 101;
+  profile.Items[0].Pos = 8;  // after the STX and "TICKET "
+  profile.Items[0].Name = "Ticket";
+  profile.Items[1].Flag = 102;
+  profile.Items[1].Pos = 6;  // after "GROSS "
+  profile.Items[1].Name = "Gross";
   CFile file;
   CFileException error(CFileException::none, 0, "");
   const CString name = folder + "/Default.DDE_Prof";
