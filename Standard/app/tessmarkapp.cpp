@@ -6,6 +6,7 @@
 #include "../platform/shell/folders.h"
 #include "../platform/sync/handle.h"
 #include "../platform/window/keystate.h"
+#include "aboutdlg.h"
 #include "childfrm.h"
 #include "logger.h"
 #include "mainfrm.h"
@@ -160,5 +161,6 @@ int CTessmarkApp::RunGeneralSetupDialog() {
 }
 
 int CTessmarkApp::RunAboutDialog() {
-  return NotYetAvailable("The About box");
+  CAboutDlg dialog;
+  return static_cast<int>(dialog.DoModal());
 }

@@ -1,9 +1,7 @@
 // The view's calls into its document and the speech queue, in one place.
 #include "../indicator/tessmarkdoc.h"
+#include "speech.h"
 #include "tessmarkview.h"
-
-// The speech queue's start (speech.h): the motion alert.
-void StartSpeaking();
 
 void CTessmarkView::Perform(ViewCall call, WPARAM arg) {
   if (call == ViewCall::StartSpeaking) {

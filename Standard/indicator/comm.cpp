@@ -52,6 +52,11 @@ CComm::~CComm() {
   CloseHandle(PortHandle);
 }
 
+void CComm::ClearLineErrors() {
+  DWORD errors = 0;
+  if (ClearCommError(PortHandle, &errors, nullptr)) ErrorWord = errors;
+}
+
 BOOL CComm::Check(BOOL ok) {
   if (!ok) LastError = GetLastError();
   return ok;
@@ -66,7 +71,7 @@ int CComm::Finish(BOOL started, OVERLAPPED* overlapped, DWORD count) {
     }
   }
   LastError = GetLastError();
-  ClearCommError(PortHandle, &ErrorWord, nullptr);
+  ClearLineErrors();
   return 0;
 }
 
@@ -74,7 +79,9 @@ int CComm::Read(BYTE* buffer, int length, BOOL whole) {
   if (PortHandle == INVALID_HANDLE_VALUE) return 0;
   LastError = 0;
   COMSTAT status;
-  if (!ClearCommError(PortHandle, &ErrorWord, &status)) status.cbInQue = 0;
+  DWORD errors = 0;
+  if (!ClearCommError(PortHandle, &errors, &status)) status.cbInQue = 0;
+  ErrorWord = errors;
   int count = whole ? length : std::min(length, static_cast<int>(status.cbInQue));
   if (count <= 0) return 0;
   DWORD read = 0;
@@ -107,7 +114,7 @@ DWORD CComm::WaitEventResult(BOOL wait) {
   if (GetOverlappedResult(PortHandle, &WaitOverlapped, &unused, wait)) return EventMask;
   if (GetLastError() == ERROR_IO_INCOMPLETE) return 0;
   LastError = GetLastError();
-  ClearCommError(PortHandle, &ErrorWord, nullptr);
+  ClearLineErrors();
   WaitEvent();
   return 0;
 }

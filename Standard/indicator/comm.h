@@ -65,10 +65,11 @@ class CComm final {
   HANDLE PortHandle = INVALID_HANDLE_VALUE;
   HANDLE ThreadHandle = nullptr;
   DWORD ThreadId = 0;
-  // The system error of the last operation that failed; each operation clears it first.
-  DWORD LastError = 0;
+  // The system error of the last operation that failed; each operation clears it
+  // first. Atomic, as the reader thread and the writing thread both set them.
+  std::atomic<DWORD> LastError{0};
   // The line-error flags ClearCommError returned last.
-  DWORD ErrorWord = 0;
+  std::atomic<DWORD> ErrorWord{0};
   OVERLAPPED ReadOverlapped;
   OVERLAPPED WriteOverlapped;
   // Filled by the pending wait.
@@ -76,6 +77,8 @@ class CComm final {
   OVERLAPPED WaitOverlapped;
 
  private:
+  // ClearCommError after a failed transfer or wait, into ErrorWord.
+  void ClearLineErrors();
   // Stores the failure of a wrapped call and passes its result on.
   BOOL Check(BOOL ok);
   // Waits on an overlapped record until its operation has completed; bytes transferred.

@@ -70,7 +70,11 @@ void CFrameAssembler::Assemble(const DevProfileBlock& profile, const BYTE* bytes
         if (FrameState == CollectingFrame) {
           if (IsOneOf(b, profile.EndChars, end_len)) {
             FrameState = Hunting;
-            if (profile.MinLen <= length && length <= profile.MaxLen) {
+            // A capture handed over but not yet parsed still lies in
+            // FrameBuffer: a weight frame now would replace the ticket the
+            // print parser is about to read, so it gives way (the indicator
+            // sends the next one shortly).
+            if (profile.MinLen <= length && length <= profile.MaxLen && CaptureIdle != 0) {
               hand_over = WM_COMM_FRAME;
               hand_over_len = CloseInto(length);
             }

@@ -16,7 +16,11 @@ void CTessmarkDoc::OnCaptureTimeout() {
 }
 
 void CTessmarkDoc::HandOverFrame(UINT msg, int length_plus_one) {
-  PostToView(msg, static_cast<WPARAM>(length_plus_one), 0);
+  // A capture that reaches no view is never parsed, so nothing would mark the
+  // document idle again: the weight requests and frames would stop for good.
+  if (!PostToView(msg, static_cast<WPARAM>(length_plus_one), 0) && msg == WM_COMM_PRINT_FRAME) {
+    CaptureIdle = 1;
+  }
 }
 
 void CTessmarkDoc::ArmCaptureTimeout(UINT period_ms) {

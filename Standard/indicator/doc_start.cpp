@@ -63,7 +63,7 @@ BOOL CTessmarkDoc::OnNewDocument() {
   TopicHsz = DdeCreateStringHandleA(DdeInst, Settings.DDETopic, CP_WINANSI);
   CreateDDEItems(Items);
   ItemCount = ItemSlots;
-  static_cast<CDDEItemStr*>(Items[ItemINFO])->Set(DdeBanner, TopicHsz);
+  if (auto* info = static_cast<CDDEItemStr*>(Items[ItemINFO])) info->Set(DdeBanner, TopicHsz);
 
   IsNewDay();
   ConnType = ConnTypeOf(Settings.Port);

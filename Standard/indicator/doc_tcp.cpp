@@ -44,12 +44,6 @@ void LogToView(CTessmarkDoc& doc, const char* text) {
   if (auto* view = static_cast<CTessmarkView*>(doc.GetFirstView())) view->LogCtrl.AddLine(text, 1);
 }
 
-// The status line of every view follows Connected and ConnectError.
-void ShowConnectionStatus(CTessmarkDoc& doc) {
-  for (CView* view : doc.Views())
-    static_cast<CTessmarkView*>(view)->OnUpdate(nullptr, HINT_CONNECTION, nullptr);
-}
-
 DWORD PingThreadProc(void* param) {
   // The thread's share of its record, released when the thread ends.
   std::unique_ptr<std::shared_ptr<PingThreadState>> share(
@@ -86,11 +80,10 @@ DWORD PingThreadProc(void* param) {
 }  // namespace
 
 void CTessmarkDoc::StartTcpConnection() {
-  if (Socket) {
-    // A start over a standing connection (not one of the Part's paths) must not leak it.
-    StopPingThread();
-    CloseSocket();
-  }
+  // A start makes a pending reconnection moot: a reset asked for by an echo
+  // that failed just before a close must not leave a second start armed.
+  KillViewTimer(TIMER_RECONNECT);
+  if (Socket) CloseSocket();  // a start over a standing connection must not leak it
   Socket = new CTermSocket(this);
   if (!Socket->Create(0, SOCK_STREAM,
                       FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, nullptr)) {
@@ -165,13 +158,13 @@ void CTessmarkDoc::OnSocketConnect(int error) {
     CloseSocket();
     SetViewTimer(TIMER_RECONNECT, kReconnectMs);
   }
-  ShowConnectionStatus(*this);
+  UpdateAllViews(nullptr, HINT_CONNECTION);
 }
 
 void CTessmarkDoc::OnSocketClose(int) {
   LogToView(*this, "Indicator disconnected\r\n");
   Connected = 0;
-  ShowConnectionStatus(*this);
+  UpdateAllViews(nullptr, HINT_CONNECTION);
   KillViewTimer(TIMER_PING);
   StopPingThread();
   if (Socket) CloseSocket();

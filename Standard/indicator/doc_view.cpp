@@ -3,9 +3,10 @@
 #include "indicator/tessmarkdoc.h"
 
 CView* CTessmarkDoc::GetFirstView() {
+  // Still answers while the document closes: the view's own destruction asks
+  // for it (the hot key is registered on its window).
   std::lock_guard<std::mutex> lock(view_lock_);
-  if (closing_ || Views().empty()) return nullptr;
-  return Views().front();
+  return Views().empty() ? nullptr : Views().front();
 }
 
 BOOL CTessmarkDoc::PostToView(UINT msg, WPARAM wp, LPARAM lp) {

@@ -11,29 +11,30 @@ namespace {
 constexpr UINT ID_OPEN_INDICATORS = 11000;
 constexpr UINT WM_RESTART_INDICATORS = WM_USER + 60;
 
-// A window of its own, alive for the whole run, so the queued restart never
-// depends on a document or view that the restart itself destroys.
+// A one-shot window of its own, so the queued restart depends on no document
+// or view (the restart destroys them all). It goes before the restart runs;
+// one still queued when the program ends is simply never delivered.
 class RestartWindow : public CWnd {
  public:
+  // Destroyed at program exit, after the window system that hosted it is gone.
+  ~RestartWindow() override { SetHost(nullptr); }
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg != WM_RESTART_INDICATORS) return CWnd::WindowProc(msg, wp, lp);
+    delete this;
     RestartIndicators();
     return 0;
   }
 };
 
-RestartWindow& Restarter() {
-  static RestartWindow window;
-  return window;
-}
-
 }  // namespace
 
 BOOL PostIndicatorRestart(CWnd* any_window) {
   if (any_window == nullptr || any_window->GetHost() == nullptr) return FALSE;
-  RestartWindow& window = Restarter();
-  window.SetHost(any_window->GetHost());
-  return window.PostMessage(WM_RESTART_INDICATORS, 0, 0);
+  auto* window = new RestartWindow;
+  window->SetHost(any_window->GetHost());
+  if (window->PostMessage(WM_RESTART_INDICATORS, 0, 0)) return TRUE;
+  delete window;
+  return FALSE;
 }
 
 void RestartIndicators() {

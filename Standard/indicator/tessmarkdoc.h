@@ -111,7 +111,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // The connection type a port text selects: "TCP/IP" 1, "File" 2 (any case), else 0.
   static int ConnTypeOf(const char* port);
   void UpdateTitle();
-  // The first view, or NULL when the document has none. Any thread.
+  // The first view, or NULL when the document has none. For the user-interface
+  // thread; other threads reach the view only through the three calls below.
   CView* GetFirstView();
   // Posts to / arms a timer on the first view, with the view kept alive for the
   // duration of the call; what has no view goes nowhere. Any thread; worker

@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
 #include "app/tessmark_app.h"
+#include "app/tessmarkview.h"
 #include "indicator/tessmarkdoc.h"
 #include "support/message_box_recorder.h"
 #include "support/temp_dir.h"
 
 namespace tarvex::test {
 
-class DocPostView : public CView {
+// A real indicator view, so the document may log to it, whose posts and timers
+// are recorded instead of delivered.
+class DocPostView : public CTessmarkView {
  public:
   struct Post {
     UINT msg;
@@ -31,6 +37,7 @@ class DocPostView : public CView {
   BOOL PostMessage(UINT msg, WPARAM wp, LPARAM lp) override {
     std::lock_guard<std::mutex> lock(mutex_);
     posts_.push_back({msg, wp, lp});
+    posted_.notify_all();
     return TRUE;
   }
   UINT_PTR SetTimer(UINT_PTR id, UINT ms, void*) override {
@@ -44,6 +51,13 @@ class DocPostView : public CView {
     std::lock_guard<std::mutex> lock(mutex_);
     return posts_;
   }
+  // Waits (at most 5 s) until `post` has been posted from any thread.
+  bool WaitForPost(const Post& post) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return posted_.wait_for(lock, std::chrono::seconds(5), [&] {
+      return std::find(posts_.begin(), posts_.end(), post) != posts_.end();
+    });
+  }
   std::vector<Timer> timers() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return timers_;
@@ -51,6 +65,7 @@ class DocPostView : public CView {
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable posted_;
   std::vector<Post> posts_;
   std::vector<Timer> timers_;
 };
@@ -73,9 +88,11 @@ class DocFixture : public ::testing::Test {
     DataFolder = saved_data_folder_;
   }
 
-  // Writes the settings file the next document loads.
-  void SaveSettings(const CIndSettings& settings) {
-    ASSERT_TRUE(const_cast<CIndSettings&>(settings).Save(kIndex));
+  // Writes the settings file, then starts `doc` with `view` as the application does.
+  BOOL Open(CIndSettings& settings, CTessmarkDoc& doc, CView& view) {
+    if (!settings.Save(kIndex)) return FALSE;
+    doc.AddView(&view);
+    return doc.OnNewDocument();
   }
 
   static HDDEDATA NoCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {

@@ -1,10 +1,14 @@
 // The document's start, title, connection type, day stamp and hand-over to its view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "indicator/comm.h"
 #include "indicator/doc_fixture.h"
 #include "support/frame_recorder.h"
+#include "support/pty_modem_lines.h"
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -152,6 +156,16 @@ TEST(DocHandOver, WithoutViewTheFrameIsStillCopied) {
   EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<ab>");
 }
 
+TEST(DocHandOver, CaptureWithoutViewLeavesTheDocumentIdle) {
+  CTessmarkDoc doc;
+  doc.ProfileBlock = tarvex::test::MakeProfile({"<", ">", 1, 10, "S", "E", 0});
+  const std::string bytes = "SabE<w>";
+  doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), 7);
+  // No parser will run for the capture, so frames and weight requests go on.
+  EXPECT_EQ(doc.CaptureIdle, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(doc.FrameBuffer), "<w>");
+}
+
 TEST(DocHandOver, NothingReachesTheViewOnceClosing) {
   DocPostView view;
   CTessmarkDoc doc;
@@ -173,12 +187,10 @@ TEST_F(DocStartTest, CommunicationsDisabledStartsNothing) {
   CIndSettings settings;
   settings.Port = "TCP/IP";
   settings.OutputFlags = 7;
-  SaveSettings(settings);
   CTessmarkApp::CommDisabled = 1;
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
   EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
   EXPECT_EQ(doc.ConnType, 1);
   EXPECT_EQ(doc.Socket, nullptr);
@@ -195,11 +207,9 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
   settings.DDETopic = "Bridge1";
   settings.OnThreshold = CWtVal(100.0, UnitKilogram);
   settings.ProfileName = "NoSuchProfile";
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
 
   EXPECT_EQ(doc.IndicatorIndex, kIndex);
   EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge");
@@ -225,6 +235,27 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
   doc.OnCloseDocument();
 }
 
+TEST_F(DocStartTest, DamagedSettingsFileIsReportedAndTheDocumentStillOpens) {
+  CIndSettings settings;
+  settings.Name = "Bridge";
+  settings.Port = "TCP/IP";
+  ASSERT_TRUE(settings.Save(kIndex));
+  // Cut after the schema number and the name: the port text is missing.
+  std::filesystem::resize_file(CIndSettings::FileName(kIndex).c_str(), 4 + 1 + 6);
+  CTessmarkApp::CommDisabled = 1;
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_GE(boxes_.calls().size(), 1u);
+  const std::string text = boxes_.calls()[0].text.str();
+  EXPECT_EQ(text.rfind("Archive Error [", 0), 0u) << text;
+  EXPECT_NE(text.find(CIndSettings::FileName(kIndex).c_str()), std::string::npos) << text;
+  EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge") << "what was read before the damage stands";
+  EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
+  doc.OnCloseDocument();
+}
+
 struct OutputFlagsCase {
   DWORD flags;
   bool posted;
@@ -238,11 +269,9 @@ TEST_P(DocOutputFlagsTest, OutputStartsOnlyWithFlags) {
   settings.Port = "File";
   settings.WatchFile = (data_.folder() + "*.DAT").c_str();
   settings.OutputFlags = GetParam().flags;
-  SaveSettings(settings);
   DocPostView view;
   CTessmarkDoc doc;
-  doc.AddView(&view);
-  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(Open(settings, doc, view));
   int start_output_posts = 0;
   for (const auto& post : view.posts()) {
     if (post.msg == WM_COMMAND && post.wp == ID_START_OUTPUT) {
@@ -258,5 +287,56 @@ INSTANTIATE_TEST_SUITE_P(Flags, DocOutputFlagsTest,
                          ::testing::Values(OutputFlagsCase{0, false}, OutputFlagsCase{1, true},
                                            OutputFlagsCase{2, true}, OutputFlagsCase{4, true},
                                            OutputFlagsCase{0x100, true}));
+
+// --- serial start -----------------------------------------------------------------
+
+TEST_F(DocStartTest, MissingSerialPortFailsTheStartWithOneMessage) {
+  CIndSettings settings;
+  settings.Port = "/dev/tarvex-no-such-port";
+  settings.OutputFlags = 2;
+  DocPostView view;
+  CTessmarkDoc doc;
+  EXPECT_FALSE(Open(settings, doc, view));
+  ASSERT_EQ(boxes_.calls().size(), 2u) << "the missing profile, then the port";
+  EXPECT_EQ(boxes_.calls()[1].text.str().rfind("Communications error starting port: "
+                                               "/dev/tarvex-no-such-port\r\n",
+                                               0),
+            0u)
+      << boxes_.calls()[1].text;
+  EXPECT_EQ(doc.Comm, nullptr);
+  EXPECT_TRUE(view.posts().empty()) << "no output for a document that did not start";
+}
+
+TEST_F(DocStartTest, SerialIndicatorOnAPtyStartsReadsAndStops) {
+  tarvex::test::PtyPair pty;
+  tarvex::test::ScopedModemLines lines(MS_CTS_ON | MS_DSR_ON);
+  CIndSettings settings;
+  settings.Name = "Floor";
+  settings.Port = pty.slave_path().c_str();
+  settings.OutputFlags = 4;
+  DocPostView view;
+  {
+    CTessmarkDoc doc;
+    ASSERT_TRUE(Open(settings, doc, view));
+    ASSERT_NE(doc.Comm, nullptr);
+    EXPECT_EQ(doc.ConnType, 0);
+    // The reader thread reports the modem lines; the view then refreshes the title.
+    ASSERT_TRUE(view.WaitForPost({WM_COMMAND, ID_MODEM_STATUS_CHANGED, 0}));
+    doc.UpdateTitle();
+    EXPECT_EQ(doc.GetTitle().str(), "Floor  " + pty.slave_path() + " - 9600,N,8,1  CTS DSR");
+    // The default profile: a weight frame from the indicator reaches the view as its length.
+    ASSERT_TRUE(pty.Write("noise\n+0012.5 LB G\r"));
+    EXPECT_TRUE(view.WaitForPost({WM_COMM_FRAME, 15, 0}));
+    int start_output_posts = 0;
+    for (const auto& post : view.posts()) {
+      start_output_posts += post.msg == WM_COMMAND && post.wp == ID_START_OUTPUT;
+    }
+    EXPECT_EQ(start_output_posts, 1);
+    doc.OnCloseDocument();
+  }
+  // The reader thread ended with the document: the port can be opened again.
+  CComm again(pty.slave_path().c_str());
+  EXPECT_TRUE(again.IsOpen());
+}
 
 }  // namespace

@@ -169,6 +169,7 @@ TEST(FramingState, CountBelowOneOrNoBytesDoesNothing) {
 TEST(FramingState, CaptureIdleFollowsTheCapture) {
   const DevProfileBlock profile = MakeProfile(Print("S", "E", 0));
   RecordingAssembler a;
+  a.parse_at_once = false;
   EXPECT_EQ(a.CaptureIdle, 1);
   const std::string start = "Sab";
   a.Assemble(profile, reinterpret_cast<const BYTE*>(start.data()), 3);
@@ -177,6 +178,24 @@ TEST(FramingState, CaptureIdleFollowsTheCapture) {
   const std::string end = "E";
   a.Assemble(profile, reinterpret_cast<const BYTE*>(end.data()), 1);
   EXPECT_EQ(a.CaptureIdle, 0);
+}
+
+TEST(FramingState, CaptureWaitingForItsParserIsNotOverwritten) {
+  Framing f = Print("S", "E", 0);
+  f.start = "<";
+  f.end = ">";
+  f.min_len = 1;
+  const DevProfileBlock profile = MakeProfile(f);
+  RecordingAssembler a;
+  a.parse_at_once = false;
+  const std::string read = "SticketE<w1><w2>";
+  a.Assemble(profile, reinterpret_cast<const BYTE*>(read.data()), static_cast<int>(read.size()));
+  EXPECT_EQ(a.Take(), std::vector<std::string>{"P:SticketE"});
+  EXPECT_STREQ(reinterpret_cast<const char*>(a.FrameBuffer), "SticketE");
+  a.CaptureIdle = 1;  // the print parser has run
+  const std::string next = "<w3>";
+  a.Assemble(profile, reinterpret_cast<const BYTE*>(next.data()), 4);
+  EXPECT_EQ(a.Take(), std::vector<std::string>{"F:<w3>"});
 }
 
 TEST(FramingState, DroppedOverlongCaptureMarksIdleAgain) {

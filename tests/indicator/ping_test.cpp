@@ -3,9 +3,11 @@
 // namespace made by the test) has the connection reset; stopping the thread
 // does not wait out an echo's time-out.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 
 #include <chrono>
 
+#include "support/capability.h"
 #include "support/document_harness.h"
 #include "support/loopback_server.h"
 #include "support/network_namespace.h"
@@ -50,6 +52,23 @@ TEST(PingTest, IntervalZeroStartsNoThreadAndNoTimer) {
   h.doc.StartCommunications();
   EXPECT_EQ(h.doc.PingThread, nullptr);
   EXPECT_FALSE(h.loop.TimerArmed(&h.view, TIMER_PING));
+}
+
+TEST(PingTest, WithoutAnyEchoSocketTheConnectionRunsWithoutKeepAlive) {
+  std::string why = RunInNetworkNamespace({{"net/ipv4/ping_group_range", "1 0"}}, [] {
+    ASSERT_EQ(tarvex::test::DropCapabilityForThisThread(CAP_NET_RAW), "");
+    DocumentHarness h;
+    LoopbackServer server;
+    SetUpTcp(h, server.port(), 1);
+    ::testing::internal::CaptureStderr();
+    h.doc.StartCommunications();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\nCould not load ICMP.DLL\n");
+    EXPECT_EQ(h.doc.PingThread, nullptr);
+    EXPECT_FALSE(h.loop.TimerArmed(&h.view, TIMER_PING));
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(h.loop.RunUntil([&] { return h.Status() == "Connected"; }, milliseconds(2000)));
+  });
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 TEST(PingTest, UnansweredEchoResetsTheConnection) {

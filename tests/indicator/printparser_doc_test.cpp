@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/logger.h"
+#include "indicator/comm.h"
+#include "printparser_log.h"
 #include "support/document_harness.h"
 #include "support/loopback_server.h"
+#include "support/pty_pair.h"
 #include "weightparser_profile.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using tarvex::test::DocumentHarness;
 using tarvex::test::LoopbackServer;
+using tarvex::test::PtyPair;
 using tarvex::test::SetBytes;
 
 // STX starts a ticket; lines end at ';', CR or LF; item 0 takes the first line
@@ -54,17 +57,6 @@ std::string Ticket(const std::string& body, int check_adjust = 0) {
 
 class PrintParserTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    log_path_ = h.folder.path() / "log.txt";
-    std::ofstream(log_path_).flush();  // the log writes only while its file exists
-    previous_logger_ = theLogger;
-    theLogger = new CLogger(log_path_.c_str());
-  }
-  void TearDown() override {
-    delete theLogger;
-    theLogger = previous_logger_;
-  }
-
   void Capture(const std::string& bytes) {
     std::memcpy(h.doc.FrameBuffer, bytes.data(), bytes.size());
     h.doc.FrameBuffer[bytes.size()] = 0;
@@ -72,20 +64,10 @@ class PrintParserTest : public ::testing::Test {
     h.doc.CommReceivePrt(static_cast<int>(bytes.size()) + 1);
   }
 
-  // "log.txt" lines without their time stamps.
-  std::vector<std::string> LogFile() const {
-    std::ifstream in(log_path_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line.size() > 20 ? line.substr(20) : line);
-    }
-    return lines;
-  }
+  std::vector<std::string> LogFile() const { return log.Lines(); }
 
   DocumentHarness h;
-  std::filesystem::path log_path_;
-  CLogger* previous_logger_ = nullptr;
+  tarvex::test::AppLogFile log{h.folder.path() / "log.txt"};
 };
 
 TEST_F(PrintParserTest, ValuesAreLoggedToWindowAndFile) {
@@ -155,12 +137,12 @@ TEST_F(PrintParserTest, ResponsesGoBackOverTheConnection) {
   };
   for (const ResponseCase& c : cases) {
     h.doc.ProfileBlock = TicketProfile(c.good, c.bad);
-    std::filesystem::resize_file(log_path_, 0);
+    log.Clear();
     const int check_lines_before = h.CountLog(c.check_line ? c.check_line : "-");
     Capture(Ticket(body, c.check_adjust));
     EXPECT_EQ(server.Read(c.sent.size(), c.sent.empty() ? 100ms : 2000ms), c.sent) << c.label;
-    std::vector<std::string> log = LogFile();
-    std::vector<std::string> responses(log.begin() + 2, log.end());
+    std::vector<std::string> lines = LogFile();
+    std::vector<std::string> responses(lines.begin() + 2, lines.end());
     EXPECT_EQ(responses, c.log) << c.label;
     if (c.check_line) {
       EXPECT_EQ(h.CountLog(c.check_line), check_lines_before + 1) << c.label;
@@ -168,11 +150,34 @@ TEST_F(PrintParserTest, ResponsesGoBackOverTheConnection) {
   }
 }
 
+TEST_F(PrintParserTest, ResponsesGoBackOverTheSerialPort) {
+  PtyPair pty;
+  h.doc.ConnType = 0;
+  h.doc.Comm = new CComm(pty.slave_path().c_str());
+  struct Case {
+    const char* label;
+    int check_adjust;
+    std::string sent;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"good", 0, "OK\r", "Serial sending PrtCapResponseGood"},
+      {"bad", 1, "NG\r", "Serial sending PrintCapResponseBad."},
+  };
+  h.doc.ProfileBlock = TicketProfile("OK\r", "NG\r");
+  for (const Case& c : cases) {
+    log.Clear();
+    Capture(Ticket("250 kg;", c.check_adjust));
+    EXPECT_EQ(pty.Read(c.sent.size(), 2000ms), c.sent) << c.label;
+    EXPECT_EQ(LogFile().back(), c.log) << c.label;
+  }
+}
+
 TEST_F(PrintParserTest, NoResponseWithoutConnectedSocketOrForAWatchedFile) {
   for (int conn : {1, 2}) {
     h.doc.ProfileBlock = TicketProfile("\x06", "\x15");
     h.doc.ConnType = conn;  // TCP without a socket, or a watched file
-    std::filesystem::resize_file(log_path_, 0);
+    log.Clear();
     Capture(Ticket("12;"));
     EXPECT_EQ(LogFile().size(), 2u) << "connection type " << conn;
   }
@@ -184,7 +189,7 @@ TEST_F(PrintParserTest, MismatchKeepsTheCaptureFromThePlugIn) {
   h.doc.Settings.OutputFlags = 1;
   Capture(Ticket("12;", 1));
   EXPECT_EQ(LogFile().back(), "Mismatched CRC, data will not be commited.");
-  std::filesystem::resize_file(log_path_, 0);
+  log.Clear();
   Capture(Ticket("12;"));
   EXPECT_EQ(LogFile().back(), "Info displayed in Tarvex scale window.");
 }

@@ -56,6 +56,7 @@ struct CutCase {
 };
 
 TEST(PrintCapturePasses, LinesAndTagsFillTheItems) {
+  const std::string eighty(80, 'x');
   const CutCase cases[] = {
       {"CR LF, empty lines not counted",
        Profile("\r\n", false, {{0, "", 0, 0, 101, "A"}, {1, "", 0, 0, 102, "B"}}),
@@ -118,7 +119,7 @@ TEST(PrintCapturePasses, LinesAndTagsFillTheItems) {
       {"Flag 5 runs 100 bytes without CR: first 80",
        Profile("", false, {{0, "@", 0, 0, 5, "N"}}),
        "@" + std::string(100, 'x'),
-       {std::string(80, 'x').c_str()}},
+       {eighty.c_str()}},
       {"other flags with a tag take nothing",
        Profile("", false, {{0, "lb", 0, 3, 7, "N"}}),
        "12lb",

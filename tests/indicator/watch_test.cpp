@@ -42,7 +42,22 @@ class WatchIndicator {
     h.doc.ConnType = 2;
     h.doc.ProfileBlock = WatchProfile();
   }
-  void Start() { ASSERT_TRUE(h.doc.StartCommunications()); }
+  // Starts the document and returns once its watch thread sees the folder:
+  // files dropped before that wait for the next change, as they should.
+  void StartOnly() { ASSERT_TRUE(h.doc.StartCommunications()); }
+  void Start() {
+    StartOnly();
+    const CString& path = h.doc.Settings.WatchFile;
+    const fs::path probe = fs::path(path.Left(path.ReverseFind('/')).str()) / ".probe";
+    auto scans = [&] { return h.view.Count(ViewCall::ScanWatchDirectory); };
+    for (int i = 0; i < 100 && scans() == 0; ++i) {
+      Drop(probe, "p");
+      h.loop.RunUntil([&] { return scans() > 0; }, milliseconds(20));
+    }
+    ASSERT_GT(scans(), 0) << "the folder is not being watched";
+    fs::remove(probe);
+    h.loop.RunFor(milliseconds(20));
+  }
   // Runs the loop until the capture whose first line is `id` was logged `times` times.
   bool Parsed(const std::string& id, int times = 1, milliseconds wait = milliseconds(2000)) {
     return h.loop.RunUntil([&] { return h.CountLog("ID: " + id + " ") >= times; }, wait);
@@ -130,7 +145,7 @@ TEST_F(WatchTest, FileStillOpenForWritingWaitsForItsWriter) {
 TEST_F(WatchTest, FilePresentBeforeTheStartIsReadAtTheFirstChange) {
   Drop(drop / "early.DAT", "EARLY\r\n");
   WatchIndicator ind(Pattern());
-  ind.Start();
+  ind.StartOnly();
   ind.h.loop.RunFor(milliseconds(100));
   EXPECT_EQ(ind.h.CountLog("ID: EARLY "), 0);
   Drop(drop / "other.txt", "x");
@@ -170,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WatchTest, FolderThatCannotBeWatchedIsLoggedAndTheDocumentStays) {
   const std::string path = (drop / "missing" / "*.DAT").string();
   WatchIndicator ind(path);
-  ind.Start();
+  ind.StartOnly();
   const std::string line = "Error - Make sure file notify path is valid [" + path + "]";
   ASSERT_TRUE(ind.h.loop.RunUntil([&] { return ind.h.CountLog(line) == 1; }, milliseconds(2000)));
   // Logged without a time stamp.

@@ -154,6 +154,23 @@ TEST_F(WeightParserTest, FramesSetItemsDisplayLineAndAdvises) {
   }
 }
 
+TEST_F(WeightParserTest, FramesOfAHundredBytesOrMoreAreDropped) {
+  struct Case {
+    size_t padding;  // blanks after the CR, so the frame is this much longer
+    double weight;
+  };
+  // The frame and its NUL: 99 is the longest length value parsed.
+  const std::string base = SmaFrame('Z', 'G', ' ', "42", "lb ");
+  for (Case c : {Case{98 - base.size(), 42.0}, Case{99 - base.size(), 0.0}, Case{300, 0.0}}) {
+    TearDown();
+    h = std::make_unique<DocumentHarness>();
+    SetUp();
+    Feed(base + std::string(c.padding, ' '));
+    EXPECT_EQ(doc().Weight.Value, c.weight) << "frame of " << base.size() + c.padding;
+    EXPECT_EQ(doc().StatusIndex, c.weight != 0.0 ? 4 : 0) << "frame of " << base.size() + c.padding;
+  }
+}
+
 TEST_F(WeightParserTest, DecimalPointShiftsLettersAndDisplay) {
   // Weight 1..6, status letters at 7, unit at 8, mode at 9, shifted by a point.
   DevProfileBlock& b = doc().ProfileBlock;

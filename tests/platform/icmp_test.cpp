@@ -5,12 +5,14 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/sync/event.h"
+#include "support/capability.h"
 #include "support/network_namespace.h"
 
 namespace {
@@ -133,6 +135,16 @@ TEST(IcmpTest, CancelEventEndsTheWaitAtOnce) {
     // Still set: a later echo gives up before it waits.
     EXPECT_LT(Echo(Loopback(), 5000, cancel).elapsed_ms, 500);
     CloseHandle(cancel);
+  });
+  if (!why.empty()) GTEST_SKIP() << why;
+}
+
+TEST(IcmpTest, NoHandleWithoutRawSocketsOrDatagramEchoRights) {
+  // Datagram echo sockets allowed to no group, raw sockets without CAP_NET_RAW.
+  std::string why = RunInNetworkNamespace({{"net/ipv4/ping_group_range", "1 0"}}, [] {
+    std::string dropped = tarvex::test::DropCapabilityForThisThread(CAP_NET_RAW);
+    ASSERT_EQ(dropped, "");
+    EXPECT_EQ(IcmpCreateFile(), ICMP_INVALID_HANDLE);
   });
   if (!why.empty()) GTEST_SKIP() << why;
 }

@@ -197,6 +197,26 @@ TEST_F(SocketTest, CallsOnAClosedSocketFailWithNotASocket) {
   EXPECT_EQ(CAsyncSocket::GetLastError(), WSAENOTSOCK);
 }
 
+TEST_F(SocketTest, AddressesThatCannotBeReachedFailAtOnce) {
+  struct {
+    const char* host;
+    UINT port;
+    int error;
+  } const cases[] = {
+      {"", 80, WSAEINVAL},              // no address at all
+      {"127.0.0.1", 70000, WSAEINVAL},  // not a 16-bit port: never another port
+      {"127.0.0.1", 0x10000 + 80, WSAEINVAL},
+  };
+  for (const auto& c : cases) {
+    RecordingSocket s;
+    ASSERT_TRUE(s.Create());
+    EXPECT_FALSE(s.Connect(c.host, c.port));
+    EXPECT_EQ(CAsyncSocket::GetLastError(), c.error) << c.host << ":" << c.port;
+    DWORD addr;
+    EXPECT_FALSE(s.GetConnectAddress(&addr)) << "no connection went anywhere";
+  }
+}
+
 TEST(SocketWithoutLoopTest, CreateFailsPlainlyWhenNothingCouldReport) {
   CAsyncSocket s;
   EXPECT_FALSE(s.Create());

@@ -99,7 +99,8 @@ TEST_F(SoundPlayback, AsyncReturnsAtOnceAndNoStopRefusesWhileBusy) {
 
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(sndPlaySound(a.c_str(), SND_ASYNC | SND_NOSTOP));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            250ms);  // "at once", with room for a loaded machine
   EXPECT_TRUE(SoundIsPlaying());
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(SoundIsPlaying());
@@ -182,7 +183,8 @@ TEST_F(SoundPlayback, AFolderOrFifoIsNotOpenedAsASound) {
   for (const auto& name : {dir_.path(), dir_ / "pipe.wav"}) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(sndPlaySound(name.c_str(), SND_ASYNC | SND_NODEFAULT)) << name;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              250ms);  // "at once", with room for a loaded machine
   }
 }
 

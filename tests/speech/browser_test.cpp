@@ -5,22 +5,19 @@
 #include "app/browser.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 
+#include "support/fake_program.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
-#include "support/wait_until.h"
 
 namespace {
 
+using tarvex::test::ScopedEnv;
 using tarvex::test::TempDir;
-using tarvex::test::WaitUntil;
 namespace fs = std::filesystem;
 
 struct CutCase {
@@ -76,35 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"empty_quotes_are_a_word", "p \"\" q", {"p", "", "q"}},
         SplitCase{"joined", "p --a=\"b c\"d", {"p", "--a=b cd"}}, SplitCase{"blank", "  \t ", {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Sets environment variables for the life of the object and puts back the old values.
-class ScopedEnv {
- public:
-  void Set(const char* name, const std::string& value) {
-    Remember(name);
-    ::setenv(name, value.c_str(), 1);
-  }
-  void Unset(const char* name) {
-    Remember(name);
-    ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    for (auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  void Remember(const char* name) {
-    if (saved_.count(name)) return;
-    const char* v = std::getenv(name);
-    saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 void WriteText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -204,20 +172,10 @@ class OpenInBrowserTest : public DesktopFixture {
     env_.Set("PATH", bin_.string());
   }
   fs::path FakeProgram(const std::string& name, int exit_code) {
-    const fs::path program = bin_ / name;
-    const fs::path record = dir_ / (name + ".args");
-    WriteText(
-        program,
-        "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-            record.string() + ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" + record.string() +
-            "\"\nexit " + std::to_string(exit_code) + "\n");
-    ::chmod(program.c_str(), 0755);
-    return record;
+    return tarvex::test::MakeFakeProgram(bin_, name, exit_code);
   }
   static std::string Recorded(const fs::path& record) {
-    if (!WaitUntil([&] { return fs::exists(record); }, std::chrono::seconds(5))) return "<not run>";
-    std::ifstream in(record);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return tarvex::test::FakeProgramArguments(record);
   }
 
   fs::path bin_ = dir_ / "bin";

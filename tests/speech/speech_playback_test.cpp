@@ -75,9 +75,11 @@ TEST_F(SpeechPlayback, WordsPlayInOrderAndNoneIsCutOff) {
   Bytes expected;
   for (const char* word : {"SPEAKM_1.WAV", "SPEAKM_t.WAV", "SPEAKM_2.WAV", "SPEAKM_s.WAV",
                            "SPEAKM_l.WAV", "SPEAKM_4.WAV"}) {
-    Bytes w = AddWord(word, 30000);  // longer than a timer tick at full speed
+    Bytes w = AddWord(word, 30000);
     expected.insert(expected.end(), w.begin(), w.end());
   }
+  // Words take their time, as on a real device: each lasts many timer ticks.
+  sink_->Throttle(1'000'000);
   SpeakNumber('M', 1234);
   ASSERT_TRUE(RunSpeechTimer());
   EXPECT_EQ(SpeakingNumber, 0);

@@ -59,6 +59,11 @@ class AlsaFifoSink {
     }
     changed_.notify_all();
   }
+  // Reads no faster than this, as a device playing in real time would; 0: at once.
+  void Throttle(std::size_t bytes_per_second) {
+    std::lock_guard lock(mutex_);
+    rate_ = bytes_per_second;
+  }
   std::vector<unsigned char> Bytes() const {
     std::lock_guard lock(mutex_);
     return bytes_;
@@ -78,10 +83,14 @@ class AlsaFifoSink {
       if (fds[1].revents) return;
       if (!(fds[0].revents & POLLIN)) continue;
       ssize_t n = ::read(read_fd_, buf, sizeof buf);
+      std::size_t rate = 0;
       if (n > 0) {
         std::lock_guard lock(mutex_);
         bytes_.insert(bytes_.end(), buf, buf + n);
+        rate = rate_;
       }
+      if (n > 0 && rate > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(n * 1'000'000 / rate));
     }
   }
 
@@ -92,6 +101,7 @@ class AlsaFifoSink {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool paused_ = false;
+  std::size_t rate_ = 0;
   std::vector<unsigned char> bytes_;
   std::thread reader_;
 };

@@ -29,7 +29,7 @@ void RecordingView::Perform(ViewCall call, WPARAM arg) {
     const char* bytes = reinterpret_cast<const char*>(doc->FrameBuffer);
     handed.push_back((call == ViewCall::OnDataFrame ? "F:" : "P:") +
                      std::string(bytes, static_cast<size_t>(arg - 1)));
-    return;
+    if (!parse) return;
   }
   CTessmarkView::Perform(call, arg);
 }

@@ -21,6 +21,8 @@ class RecordingView : public CTessmarkView {
   // found them in FrameBuffer when the message arrived.
   std::vector<std::string> handed;
   std::vector<ViewCall> calls;
+  // Also runs the parsers on what is handed (by default they are left out).
+  bool parse = false;
 
   int Count(ViewCall call) const;
 

@@ -57,6 +57,9 @@ class RecordingAssembler : public CFrameAssembler {
     return std::move(events_);
   }
 
+  // The print parser runs at once for each capture handed over and marks the
+  // document idle; false leaves the capture waiting for its parser.
+  bool parse_at_once = true;
   bool bad_terminator = false;
   int longest = 0;
 
@@ -79,6 +82,7 @@ class RecordingAssembler : public CFrameAssembler {
       return;
     }
     if (length_plus_one - 1 > longest) longest = length_plus_one - 1;
+    if (kind != 'F' && parse_at_once) CaptureIdle = 1;
     events_.push_back(std::string(1, kind) + ":" +
                       std::string(reinterpret_cast<const char*>(FrameBuffer), length_plus_one - 1));
   }

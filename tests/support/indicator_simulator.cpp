@@ -1,7 +1,5 @@
 #include "support/indicator_simulator.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -137,72 +135,6 @@ void IndicatorSimulator::Stop() {
 
 void IndicatorSimulator::Wait() {
   if (thread_.joinable()) thread_.join();
-}
-
-LoopbackIndicatorServer::LoopbackIndicatorServer(std::vector<std::string> messages, double rate_hz,
-                                                 std::uint64_t count)
-    : messages_(std::move(messages)), rate_hz_(rate_hz), count_(count) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
-  drop_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || stop_fd_ < 0 || drop_fd_ < 0 ||
-      ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listen_fd_, 4) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    std::string why = std::strerror(errno);
-    for (int fd : {listen_fd_, stop_fd_, drop_fd_}) {
-      if (fd >= 0) ::close(fd);
-    }
-    throw std::runtime_error("loopback indicator server: " + why);
-  }
-  port_ = ntohs(addr.sin_port);
-  thread_ = std::thread(&LoopbackIndicatorServer::Run, this);
-}
-
-LoopbackIndicatorServer::~LoopbackIndicatorServer() {
-  Signal(stop_fd_);
-  thread_.join();
-  ::close(listen_fd_);
-  ::close(stop_fd_);
-  ::close(drop_fd_);
-}
-
-void LoopbackIndicatorServer::DropClient() {
-  Signal(drop_fd_);
-}
-
-void LoopbackIndicatorServer::Run() {
-  for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents & POLLIN) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    accepted_.fetch_add(1);
-    // Playing stops at the server's stop or the client's drop; both wake the
-    // same eventfd poll through a small relay thread that watches both.
-    int play_stop = ::eventfd(0, EFD_CLOEXEC);
-    std::thread relay([&] {
-      pollfd w[3] = {{stop_fd_, POLLIN, 0}, {drop_fd_, POLLIN, 0}, {play_stop, POLLIN, 0}};
-      ::poll(w, 3, -1);
-      if (w[1].revents & POLLIN) Drain(drop_fd_);
-      Signal(play_stop);
-    });
-    std::atomic<std::uint64_t> sent{0};
-    Play(client, play_stop, messages_, rate_hz_, count_, sent);
-    // Hold the connection open after the last message until told otherwise.
-    pollfd held{play_stop, POLLIN, 0};
-    ::poll(&held, 1, -1);
-    relay.join();
-    ::close(play_stop);
-    ::close(client);
-  }
 }
 
 }  // namespace tarvex::test

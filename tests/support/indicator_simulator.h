@@ -1,6 +1,6 @@
 // An indicator that plays weight frames and print tickets, with the framing
-// bytes of a device profile, at a steady rate into a descriptor (a pty master,
-// a pipe) or to the clients of a loopback TCP server.
+// bytes of a device profile, at a steady rate into a descriptor: a pty master,
+// a pipe, or a connected socket (LoopbackServer's side of a TCP indicator).
 #pragma once
 
 #include <atomic>
@@ -54,35 +54,6 @@ class IndicatorSimulator {
   std::thread thread_;
   std::atomic<std::uint64_t> sent_{0};
   std::atomic<int> error_{0};
-};
-
-// A network indicator on 127.0.0.1 with an ephemeral port. Each accepted client
-// gets the messages played to it; one client at a time.
-class LoopbackIndicatorServer {
- public:
-  LoopbackIndicatorServer(std::vector<std::string> messages, double rate_hz, std::uint64_t count);
-  ~LoopbackIndicatorServer();
-  LoopbackIndicatorServer(const LoopbackIndicatorServer&) = delete;
-  LoopbackIndicatorServer& operator=(const LoopbackIndicatorServer&) = delete;
-
-  int port() const { return port_; }
-  // Clients accepted so far.
-  int accepted() const { return accepted_.load(); }
-  // Closes the current client's connection (the indicator dropping the line).
-  void DropClient();
-
- private:
-  void Run();
-
-  std::vector<std::string> messages_;
-  double rate_hz_;
-  std::uint64_t count_;
-  int listen_fd_ = -1;
-  int stop_fd_ = -1;
-  int drop_fd_ = -1;
-  int port_ = 0;
-  std::atomic<int> accepted_{0};
-  std::thread thread_;
 };
 
 }  // namespace tarvex::test

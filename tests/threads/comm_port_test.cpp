@@ -285,6 +285,56 @@ TEST_F(CommOnPty, Io_HangUpEndsTheWaitWithDeviceRemoved) {
   EXPECT_EQ(ErrorText(comm.LastError), "The device has been removed.");
 }
 
+// Reads under the time-outs a caller may set: what comes back and how long it takes.
+struct ReadTimeoutCase {
+  const char* what;
+  DWORD interval, multiplier, constant;
+  BOOL whole;
+  int queued;    // bytes the indicator sent before the read
+  int late;      // bytes it sends 100 ms into the read (0: none)
+  int expected;  // bytes the read returns
+  int min_ms, max_ms;
+};
+
+class CommReadTimeouts : public testing::TestWithParam<ReadTimeoutCase> {};
+
+TEST_P(CommReadTimeouts, ReturnWhatCameInTime) {
+  const ReadTimeoutCase& c = GetParam();
+  PtyPair pty;
+  CComm comm(pty.slave_path().c_str());
+  ASSERT_TRUE(comm.IsOpen());
+  ASSERT_TRUE(comm.SetReadTimeouts(c.interval, c.multiplier, c.constant));
+  ASSERT_TRUE(pty.Write(std::string(static_cast<size_t>(c.queued), 'q')));
+  std::this_thread::sleep_for(20ms);
+  std::thread late([&] {
+    if (c.late == 0) return;
+    std::this_thread::sleep_for(100ms);
+    pty.Write(std::string(static_cast<size_t>(c.late), 'l'));
+  });
+  BYTE buffer[64];
+  auto start = Clock::now();
+  int n = comm.Read(buffer, 10, c.whole);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  late.join();
+  EXPECT_EQ(n, c.expected);
+  EXPECT_EQ(comm.LastError, 0u) << "a read that ran out of time is no failure";
+  EXPECT_GE(ms, c.min_ms);
+  EXPECT_LE(ms, c.max_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timeouts, CommReadTimeouts,
+    testing::Values(
+        // The port's own setting: at once, with what is queued.
+        ReadTimeoutCase{"at_once_whole", MAXDWORD, 0, 0, TRUE, 4, 0, 4, 0, 50},
+        ReadTimeoutCase{"at_once_queued_only", MAXDWORD, 0, 0, FALSE, 4, 0, 4, 0, 50},
+        // A total time-out waits for the rest and ends short when it does not come.
+        ReadTimeoutCase{"total_ends_short", 0, 0, 200, TRUE, 4, 0, 4, 180, 600},
+        ReadTimeoutCase{"total_filled_by_late_bytes", 0, 0, 1000, TRUE, 4, 6, 10, 80, 600},
+        // The interval time-out ends the read once the bytes stop coming.
+        ReadTimeoutCase{"interval_gap", 50, 0, 0, TRUE, 4, 0, 4, 40, 600}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 // --- the reader thread -----------------------------------------------------------------
 
 // A reader that counts the bytes it receives until its wait ends empty.

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "app/logfiles.h"
 #include "log_env.h"
 
 namespace {
@@ -43,6 +45,18 @@ TEST_F(LoggerTest, ExistingFileGetsOneStampedLinePerCall) {
   const std::regex shape(
       R"((\d\d-\d\d-\d{4} \d\d:\d\d:\d\d) first\r\n(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d) second\r\nhalf\r\n)");
   EXPECT_TRUE(std::regex_match(text, shape)) << text;
+}
+
+TEST_F(LoggerTest, StampIsTheLocalTimeOfTheCall) {
+  tarvex::test::WriteBytes(log_path, {});
+  const std::time_t before = std::time(nullptr);
+  LogMessage("now");
+  const std::time_t after = std::time(nullptr);
+  const std::string text = ReadText(log_path);
+  bool matched = false;
+  for (std::time_t t = before; t <= after; ++t)
+    matched |= text == std::string(LocalTimeText("%m-%d-%Y %H:%M:%S ", t)) + "now\r\n";
+  EXPECT_TRUE(matched) << text;
 }
 
 TEST_F(LoggerTest, KeepsWhatTheFileHeld) {

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"BareLf", "ab\ncd", 2, {0, 3}, {2, 2}},
                       LineCase{"BareCr", "ab\rcd", 2, {0, 3}, {2, 2}},
                       LineCase{"CrCrLf", "a\r\r\nb", 3, {0, 2, 4}, {1, 0, 1}},
-                      LineCase{"Mixed", "\r\n\nx", 3, {0, 2, 3}, {0, 0, 1}}),
+                      LineCase{"Mixed", "\r\n\nx", 3, {0, 2, 3}, {0, 0, 1}},
+                      LineCase{"TrailingCr", "ab\r", 2, {0, 3}, {2, 0}},
+                      LineCase{"LfCr", "\n\r", 3, {0, 1, 2}, {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Applies every change it is told to its own copy, as a toolkit widget would.

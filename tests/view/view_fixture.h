@@ -2,17 +2,20 @@
 // document the test fills in, and a record of every call the view makes out of itself.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/tessmarkview.h"
 #include "indicator/tessmarkdoc.h"
+#include "log_env.h"
 #include "platform/window/dc.h"
 #include "platform/window/keystate.h"
 #include "platform/window/richedit.h"
 
-namespace tarvex::test {
+namespace tarvex::test::view {
 
 // One thing the view did, in the order it happened.
 struct ViewEvent {
@@ -133,4 +136,24 @@ class HeldKeys {
   KeyStateSource previous_;
 };
 
-}  // namespace tarvex::test
+// A created view on a recording host, its document, held keys, and a private
+// folder for the log lines the view writes.
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.SetHost(&host);
+    view.events = &host.events;
+    doc.AddView(&view);
+    ASSERT_EQ(view.SendMessage(WM_CREATE), 0);
+    host.events.clear();
+  }
+  void TearDown() override { doc.RemoveView(&view); }
+
+  LogEnvironment env;
+  RecordingHost host;
+  CTessmarkDoc doc;
+  RecordingView view;
+  HeldKeys keys;
+};
+
+}  // namespace tarvex::test::view

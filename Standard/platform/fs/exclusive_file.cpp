@@ -8,7 +8,7 @@
 
 BOOL ExclusiveReadFile::Open(const char* path) {
   Close();
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return FALSE;
   // A read lease is refused (EAGAIN) while any process has the file open for
   // writing: that is the writer still at work. A writer that opens the file

@@ -82,6 +82,11 @@ BOOL CAsyncSocket::Connect(const char* host_address, UINT host_port) {
     WSASetLastError(WSAENOTSOCK);
     return FALSE;
   }
+  // A port beyond 16 bits would silently become another port.
+  if (host_port > 0xFFFF) {
+    WSASetLastError(WSAEINVAL);
+    return FALSE;
+  }
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(static_cast<uint16_t>(host_port));
@@ -224,8 +229,7 @@ void CAsyncSocket::OnSocketReady(int, bool readable, bool writable) {
     UpdateWatch();
     if ((events_ & FD_CONNECT) && !Dispatch([&] { OnConnect(0); })) return;
     // A fresh connection can be written to: WinSock says so with one OnSend.
-    if (m_hSocket != INVALID_SOCKET && (events_ & FD_WRITE) && !Dispatch([&] { OnSend(0); }))
-      return;
+    if (m_hSocket != INVALID_SOCKET && (events_ & FD_WRITE)) Dispatch([&] { OnSend(0); });
     return;
   }
   if (readable && connected_ && !closed_) {

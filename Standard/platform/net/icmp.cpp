@@ -46,7 +46,7 @@ long long NowMs() {
 }
 
 // Finds the ICMP message in what the socket returned; nullptr when it is cut short.
-const unsigned char* IcmpPart(const IcmpHandle& h, const unsigned char* packet, ssize_t len,
+const unsigned char* IcmpMessage(const IcmpHandle& h, const unsigned char* packet, ssize_t len,
                               ssize_t* icmp_len) {
   size_t offset = 0;
   if (h.raw) {
@@ -150,7 +150,7 @@ DWORD IcmpSendEcho(HANDLE icmp, IPAddr destination, const void* request_data, WO
                              &from_len);
     if (got < 0) continue;
     ssize_t icmp_len = 0;
-    const unsigned char* msg = IcmpPart(*h, in, got, &icmp_len);
+    const unsigned char* msg = IcmpMessage(*h, in, got, &icmp_len);
     if (!msg || msg[0] != ICMP_ECHOREPLY) continue;  // e.g. our own request on loopback
     const uint16_t id = static_cast<uint16_t>(msg[4] << 8 | msg[5]);
     const uint16_t seq = static_cast<uint16_t>(msg[6] << 8 | msg[7]);

@@ -16,6 +16,7 @@
 
 #include "../core/messagebox.h"
 #include "../window/keystate.h"
+#include "socket_notifier_qt.h"
 #include "window_system.h"
 
 namespace {
@@ -126,6 +127,7 @@ void QtWindowSystem::Install() {
     return answer;
   });
   SetKeyStateSource(&KeyStateFromDesktop);
+  InstallQtSocketNotifierHost();
 }
 
 HICON QtWindowSystem::LoadIconResource(UINT id, int cx, int) {

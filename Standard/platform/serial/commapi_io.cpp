@@ -54,6 +54,11 @@ DWORD PendingEvents(CommPort& port, bool modem_signalled) {
   return events & port.mask;
 }
 
+bool HungUp(int fd) {
+  pollfd p{fd, 0, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
+}
+
 // Milliseconds left until `deadline`, for poll(); -1 waits without end.
 int Remaining(bool bounded, Clock::time_point deadline) {
   if (!bounded) return -1;
@@ -201,21 +206,22 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD length, DWORD* read, OVERLAPPED
       done += static_cast<DWORD>(n);
       continue;
     }
-    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-      // End of file on a terminal, or EIO: the other side hung up.
-      int error = n == 0 ? 0 : errno;
-      if (n == 0 || error == EIO) {
-        std::lock_guard lock(port->mutex);
-        port->lost = true;
-        Complete(overlapped, ERROR_DEVICE_REMOVED, done);
-        if (read) *read = done;
-        return Fail(ERROR_DEVICE_REMOVED);
-      }
+    // A raw terminal with no byte queued reads 0, as does one that hung up:
+    // only the hang-up is an end.
+    int error = n == 0 ? (HungUp(port->fd) ? EIO : EAGAIN) : errno;
+    if (error == EIO) {
+      std::lock_guard lock(port->mutex);
+      port->lost = true;
+      Complete(overlapped, ERROR_DEVICE_REMOVED, done);
+      if (read) *read = done;
+      return Fail(ERROR_DEVICE_REMOVED);
+    }
+    if (error != EAGAIN && error != EINTR) {
       Complete(overlapped, static_cast<DWORD>(error), done);
       if (read) *read = done;
       return FailErrno(error);
     }
-    if (errno == EINTR) continue;
+    if (error == EINTR) continue;
     if (immediate) break;
     int timeout = Remaining(bounded, deadline);
     if (has_interval && done > 0) {

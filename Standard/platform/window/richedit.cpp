@@ -1,6 +1,7 @@
 #include "richedit.h"
 
 #include <algorithm>
+#include <cstring>
 
 CChildControl::~CChildControl() {
   DestroyWindow();
@@ -77,16 +78,25 @@ size_t PastBreak(const std::string& text, size_t pos) {
 }
 
 size_t NextBreak(const std::string& text, size_t from) {
-  return text.find_first_of("\r\n", from);
+  for (size_t i = from; i < text.size(); ++i)
+    if (text[i] == '\r' || text[i] == '\n') return i;
+  return std::string::npos;
 }
 
 }  // namespace
 
 int CRichEditCtrl::GetLineCount() const {
+  // Each "\n" ends a line, and each "\r" that no "\n" follows. memchr keeps
+  // this pass cheap: the log window counts its lines before every append.
+  const char* begin = text_.data();
+  const char* end = begin + text_.size();
+  auto next = [end](const char* from, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+  };
   int lines = 1;
-  for (size_t pos = NextBreak(text_, 0); pos != std::string::npos;
-       pos = NextBreak(text_, PastBreak(text_, pos)))
-    ++lines;
+  for (const char* lf = next(begin, '\n'); lf; lf = next(lf + 1, '\n')) ++lines;
+  for (const char* cr = next(begin, '\r'); cr; cr = next(cr + 1, '\r'))
+    if (cr + 1 == end || cr[1] != '\n') ++lines;
   return lines;
 }
 

@@ -1,0 +1,23 @@
+#include "support/capability.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tarvex::test {
+
+std::string DropCapabilityForThisThread(int capability) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};  // pid 0: this thread
+  __user_cap_data_struct data[2] = {};
+  if (::syscall(SYS_capget, &header, data) != 0)
+    return std::string("capget failed: ") + std::strerror(errno);
+  data[capability / 32].effective &= ~(1u << (capability % 32));
+  if (::syscall(SYS_capset, &header, data) != 0)
+    return std::string("capset failed: ") + std::strerror(errno);
+  return "";
+}
+
+}  // namespace tarvex::test

@@ -1,0 +1,408 @@
+// A serial indicator document on a pseudo-terminal, with its real reader
+// thread and its view on a test event loop: opening and its failures, line
+// settings, frames, modem lines, writes, hang-up, and the latency and idle
+// cost of the reader thread.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tessmarkview.h"
+#include "indicator/comm.h"
+#include "indicator/tessmarkdoc.h"
+#include "platform/sound/sound.h"
+#include "support/frame_recorder.h"
+#include "support/indicator_simulator.h"
+#include "support/message_box_recorder.h"
+#include "support/poll_loop.h"
+#include "support/pty_modem_lines.h"
+#include "support/pty_pair.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using tarvex::test::PtyPair;
+
+// The view records the frames handed to it and when each was posted.
+class RecordingView : public CTessmarkView {
+ public:
+  BOOL PostMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_COMM_FRAME || msg == WM_COMM_PRINT_FRAME) {
+      std::lock_guard lock(mutex_);
+      ++posted_frames_;
+      last_post_ = Clock::now();
+      changed_.notify_all();
+    }
+    return CTessmarkView::PostMessage(msg, wp, lp);
+  }
+
+  // Waits until more than `seen` frames were posted; the time of the last post.
+  bool WaitForPost(std::uint64_t seen, std::chrono::milliseconds limit, Clock::time_point* when) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, limit, [&] { return posted_frames_ > seen; })) return false;
+    *when = last_post_;
+    return true;
+  }
+  std::uint64_t posted() {
+    std::lock_guard lock(mutex_);
+    return posted_frames_;
+  }
+
+  std::vector<std::string> handed;  // "F:" weight frames, "P:" print captures, as parsed
+
+ protected:
+  void Perform(ViewCall call, WPARAM arg) override {
+    if (call == ViewCall::OnDataFrame || call == ViewCall::CommReceivePrt) {
+      CTessmarkDoc* doc = GetDocument();
+      CriticalSectionLock lock(doc->FrameLock);
+      handed.push_back((call == ViewCall::OnDataFrame ? "F:" : "P:") +
+                       std::string(reinterpret_cast<const char*>(doc->FrameBuffer), arg - 1));
+      return;
+    }
+    CTessmarkView::Perform(call, arg);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t posted_frames_ = 0;
+  Clock::time_point last_post_;
+};
+
+// One serial indicator document with its view on a PollLoop, on its own pty.
+struct SerialIndicator {
+  SerialIndicator() {
+    ::setenv("TARVEX_COMMON_APPDATA", folder.path().c_str(), 1);
+    view.SetHost(&loop);
+    doc.AddView(&view);
+    doc.Settings.Port = pty.slave_path().c_str();
+    doc.ProfileBlock = tarvex::test::MakeProfile(tarvex::test::Framing{});
+  }
+  ~SerialIndicator() {
+    // As the document's destructor does: the reader thread stops with the port.
+    delete doc.Comm;
+    doc.Comm = nullptr;
+    doc.RemoveView(&view);
+    loop.Forget(&view);
+  }
+  // Opens the port as StartCommunications does for a serial indicator.
+  bool Start() {
+    doc.OpenSerialPort();
+    if (!doc.Comm) return false;
+    doc.ConfigurePort();
+    return true;
+  }
+  std::string Log() const { return view.LogCtrl.GetText(); }
+  DWORD ThreadExitCode() const {
+    DWORD code = 0;
+    GetExitCodeThread(doc.Comm->ThreadHandle, &code);
+    return code;
+  }
+
+  tarvex::test::TempDir folder;
+  PtyPair pty;
+  tarvex::test::PollLoop loop{100};
+  CTessmarkDoc doc;
+  RecordingView view;
+};
+
+termios Attributes(int fd) {
+  termios tio{};
+  EXPECT_EQ(::tcgetattr(fd, &tio), 0);
+  return tio;
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+TEST(SerialDocumentOpen, FramesFromTheIndicatorReachTheView) {
+  SerialIndicator ind;
+  ASSERT_TRUE(ind.Start());
+  // Each frame is taken before the next comes: the frame buffer holds only the newest.
+  ASSERT_TRUE(ind.pty.Write("noise\n  1234        k\r\n  12"));
+  EXPECT_TRUE(ind.loop.RunUntil([&] { return ind.view.handed.size() == 1; }, 2s));
+  ASSERT_TRUE(ind.pty.Write("35        k\r"));
+  EXPECT_TRUE(ind.loop.RunUntil([&] { return ind.view.handed.size() == 2; }, 2s));
+  EXPECT_EQ(ind.view.handed,
+            (std::vector<std::string>{"F:\n  1234        k\r", "F:\n  1235        k\r"}));
+}
+
+struct OpenFailureCase {
+  const char* what;
+  const char* system_text;
+};
+
+class SerialDocumentOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(SerialDocumentOpenFailure, OneMessageBoxAndNoPort) {
+  SerialIndicator ind;
+  std::unique_ptr<CComm> holder;
+  std::string port;
+  const std::string what = GetParam().what;
+  if (what == "missing") {
+    port = (ind.folder / "ttyGone").string();
+  } else if (what == "com_name") {
+    port = "COM99";  // through the device namespace to /dev/ttyS98, which no machine has
+  } else {
+    port = ind.pty.slave_path();
+    holder = std::make_unique<CComm>(port.c_str());
+    ASSERT_TRUE(holder->IsOpen());
+  }
+  ind.doc.Settings.Port = port.c_str();
+  tarvex::test::MessageBoxRecorder boxes;
+  EXPECT_FALSE(ind.Start());
+  auto calls = boxes.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text.str(),
+            "Communications error starting port: " + port + "\r\n" + GetParam().system_text);
+  EXPECT_EQ(calls[0].Icon(), MB_ICONEXCLAMATION);
+  EXPECT_EQ(ind.doc.Comm, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, SerialDocumentOpenFailure,
+                         testing::Values(OpenFailureCase{"missing", "No such file or directory"},
+                                         OpenFailureCase{"com_name", "No such file or directory"},
+                                         OpenFailureCase{"busy", "Device or resource busy"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SerialDocumentOpen, OnDemandProfileArmsThePollTimer) {
+  SerialIndicator ind;
+  ind.doc.ProfileBlock.OnDemand = 1;
+  ind.doc.ProfileBlock.PollInterval = 250;
+  ASSERT_TRUE(ind.Start());
+  EXPECT_TRUE(ind.loop.TimerArmed(&ind.view, TIMER_POLL));
+}
+
+// --- line settings ----------------------------------------------------------------------
+
+struct LineCase {
+  int baud;
+  BYTE parity;
+  BYTE data_bits;
+  BYTE stop_code;
+  speed_t speed;
+  bool two_stop_bits;
+  bool odd;
+  const char* title_line;  // what the title shows after the port text
+};
+
+class SerialDocumentLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(SerialDocumentLine, SettingsReachThePortAndTheTitle) {
+  const LineCase& c = GetParam();
+  SerialIndicator ind;
+  ind.doc.Settings.Baud = c.baud;
+  ind.doc.Settings.Parity = c.parity;
+  ind.doc.Settings.DataBits = c.data_bits;
+  ind.doc.Settings.StopBits = c.stop_code;
+  ASSERT_TRUE(ind.Start());
+  termios tio = Attributes(ind.pty.slave());
+  EXPECT_EQ(::cfgetospeed(&tio), c.speed);
+  EXPECT_EQ(static_cast<bool>(tio.c_cflag & CSTOPB), c.two_stop_bits);
+  EXPECT_EQ(static_cast<bool>(tio.c_cflag & PARODD), c.odd);
+  std::string title = ind.doc.GetTitle().str();
+  EXPECT_NE(title.find(ind.pty.slave_path() + " - " + c.title_line), std::string::npos) << title;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SerialDocumentLine,
+    testing::Values(LineCase{9600, 0, 8, 10, B9600, false, false, "9600,N,8,1"},
+                    LineCase{19200, 2, 7, 20, B19200, true, false, "19200,E,7,2"},
+                    LineCase{4800, 1, 8, 15, B4800, false, true, "4800,O,8,1.5"},
+                    LineCase{2400, 3, 8, 10, B2400, false, false, "2400,X,8,1"}));
+
+TEST(SerialDocumentLineRefused, KeepsThePreviousLineAndLogsWhy) {
+  SerialIndicator ind;
+  ind.doc.Settings.Baud = 12345;
+  ASSERT_TRUE(ind.Start());
+  termios tio = Attributes(ind.pty.slave());
+  EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B9600));
+  EXPECT_NE(ind.Log().find("Port " + ind.pty.slave_path() +
+                           " refused its line settings: Invalid argument"),
+            std::string::npos)
+      << ind.Log();
+}
+
+// --- modem lines ----------------------------------------------------------------------
+
+TEST(SerialDocumentModem, TitleFollowsTheLines) {
+  tarvex::test::ScopedModemLines lines(MS_CTS_ON | MS_DSR_ON);
+  SerialIndicator ind;
+  ASSERT_TRUE(ind.Start());
+  auto title_ends = [&](const std::string& tail) {
+    const std::string title = ind.doc.GetTitle().str();
+    return title.size() >= tail.size() && title.ends_with(tail);
+  };
+  EXPECT_TRUE(ind.loop.RunUntil([&] { return title_ends("1  CTS DSR"); }, 2s))
+      << ind.doc.GetTitle().str();
+  lines.Set(MS_CTS_ON);  // DSR drops
+  EXPECT_TRUE(ind.loop.RunUntil([&] { return title_ends("1  CTS"); }, 2s))
+      << ind.doc.GetTitle().str();
+  // RING is not among the events the reader waits for; the next change shows it.
+  lines.Set(MS_CTS_ON | MS_RING_ON);
+  ind.loop.RunFor(100ms);
+  EXPECT_TRUE(title_ends("1  CTS")) << ind.doc.GetTitle().str();
+  lines.Set(MS_CTS_ON | MS_RING_ON | MS_RLSD_ON);
+  EXPECT_TRUE(ind.loop.RunUntil([&] { return title_ends("1  CTS RING CD"); }, 2s))
+      << ind.doc.GetTitle().str();
+}
+
+// --- writing --------------------------------------------------------------------------
+
+TEST(SerialDocumentWrite, WholeWriteReachesTheIndicator) {
+  SerialIndicator ind;
+  ASSERT_TRUE(ind.Start());
+  const std::string request = "\nW\r";
+  EXPECT_TRUE(ind.doc.WritePort(request.data(), static_cast<int>(request.size())));
+  EXPECT_EQ(ind.pty.Read(request.size(), 1s), request);
+}
+
+class SerialDocumentWriteFailure : public testing::TestWithParam<bool> {};
+
+TEST_P(SerialDocumentWriteFailure, BeepsAndSaysSo) {
+  const bool with_port = GetParam();
+  SerialIndicator ind;
+  if (with_port) {
+    ASSERT_TRUE(ind.Start());
+  }
+  // The beep's samples go to a file instead of a sound card.
+  const std::string sink = (ind.folder / "beep.raw").string();
+  SetSoundDevice(("file:FILE=" + sink + ",FORMAT=raw").c_str());
+  // Far more than a pty holds, and nobody reads the indicator's side: the
+  // write time-out (1000 ms) ends the write short.
+  std::vector<char> bytes(with_port ? (1 << 20) : 3, 'x');
+  EXPECT_FALSE(ind.doc.WritePort(bytes.data(), static_cast<int>(bytes.size())));
+  EXPECT_TRUE(tarvex::test::WaitUntil(
+      [&] {
+        std::ifstream in(sink, std::ios::binary | std::ios::ate);
+        return in && in.tellg() > 0;
+      },
+      5s))
+      << "no beep was played";
+  tarvex::test::WaitUntil([] { return !SoundIsPlaying(); }, 5s);
+  SetSoundDevice(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, SerialDocumentWriteFailure, testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "short_write" : "no_port");
+});
+
+// --- the reader thread's end ------------------------------------------------------------
+
+TEST(SerialDocumentThread, HangUpEndsTheThreadWithOneLostLine) {
+  SerialIndicator ind;
+  ASSERT_TRUE(ind.Start());
+  ind.pty.HangUp();
+  const std::string line = "Port " + ind.pty.slave_path() + " lost: The device has been removed.";
+  EXPECT_TRUE(ind.loop.RunUntil([&] { return ind.Log().find(line) != std::string::npos; }, 2s))
+      << ind.Log();
+  EXPECT_TRUE(tarvex::test::WaitUntil([&] { return ind.ThreadExitCode() != STILL_ACTIVE; }, 2s));
+  EXPECT_EQ(ind.ThreadExitCode(), 0u);
+  ind.loop.RunFor(50ms);
+  EXPECT_EQ(ind.Log().find(line), ind.Log().rfind(line)) << "logged more than once";
+}
+
+TEST(SerialDocumentThread, ClosingWhileBytesArriveStopsPromptlyAndQuietly) {
+  SerialIndicator ind;
+  ASSERT_TRUE(ind.Start());
+  tarvex::test::IndicatorSimulator sim(ind.pty.master());
+  sim.Start({tarvex::test::WeightFrame({}, 1500)}, 2000, 0);
+  ASSERT_TRUE(tarvex::test::WaitUntil([&] { return ind.view.posted() > 10; }, 2s));
+  auto start = Clock::now();
+  delete ind.doc.Comm;
+  ind.doc.Comm = nullptr;
+  EXPECT_LT(Clock::now() - start, 200ms);
+  sim.Stop();
+  ind.loop.RunFor(20ms);
+  EXPECT_EQ(ind.Log().find("lost"), std::string::npos) << "a stop is not a lost port";
+}
+
+// --- measured figures -------------------------------------------------------------------
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  size_t index = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
+  return values[index];
+}
+
+// From the end character written on the pty to the frame posted to the view.
+TEST(SerialDocumentMeasure, FrameLatency) {
+  SerialIndicator ind;
+  ASSERT_TRUE(ind.Start());
+  const int frames = std::getenv("TARVEX_MEASURE_FRAMES")
+                         ? std::atoi(std::getenv("TARVEX_MEASURE_FRAMES"))
+                         : 10000;
+  const std::string head = "\n  1234        k";
+  std::vector<double> micros;
+  micros.reserve(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    // The frame's body goes first; the clock starts with its end character.
+    ASSERT_TRUE(ind.pty.Write(head));
+    std::uint64_t seen = ind.view.posted();
+    auto start = Clock::now();
+    ASSERT_TRUE(ind.pty.Write("\r"));
+    Clock::time_point posted;
+    ASSERT_TRUE(ind.view.WaitForPost(seen, 2s, &posted)) << "frame " << i << " never came";
+    micros.push_back(std::chrono::duration<double, std::micro>(posted - start).count());
+  }
+  double median = Percentile(micros, 0.5);
+  double p99 = Percentile(micros, 0.99);
+  std::printf("serial frame latency over %d frames: median %.1f us, p99 %.1f us\n", frames, median,
+              p99);
+  RecordProperty("median_us", static_cast<int>(median));
+  RecordProperty("p99_us", static_cast<int>(p99));
+  EXPECT_LT(median, 5000.0);
+  EXPECT_LT(p99, 20000.0);
+}
+
+// utime + stime of this process, in clock ticks (fields 14 and 15 of /proc/self/stat).
+long CpuTicks() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST(SerialDocumentMeasure, TwentyIdlePortsCostAlmostNothing) {
+  std::vector<std::unique_ptr<SerialIndicator>> indicators;
+  for (int i = 0; i < 20; ++i) {
+    indicators.push_back(std::make_unique<SerialIndicator>());
+    ASSERT_TRUE(indicators.back()->Start());
+  }
+  const int seconds =
+      std::getenv("TARVEX_MEASURE_SECONDS") ? std::atoi(std::getenv("TARVEX_MEASURE_SECONDS")) : 2;
+  long before = CpuTicks();
+  auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  double cpu =
+      static_cast<double>(CpuTicks() - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  double percent = 100.0 * cpu / wall;
+  std::printf("20 idle serial ports: %.3f s CPU in %.1f s = %.2f%% of one core\n", cpu, wall,
+              percent);
+  EXPECT_LT(percent, 1.0);
+}
+
+}  // namespace
