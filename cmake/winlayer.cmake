@@ -10,3 +10,11 @@ if(TARGET tests_platform_qt)
     target_link_libraries(tests_platform_qt PRIVATE Qt6::Test)
   endif()
 endif()
+
+# Messages and timers crossing threads also run in the ThreadSanitizer stage.
+if(TARGET tests_platform_qt)
+  add_test(NAME platform_qt_cross_thread
+           COMMAND tests_platform_qt --gtest_filter=PostedMessages.*:Timers.*)
+  set_tests_properties(platform_qt_cross_thread PROPERTIES LABELS "gui;threads"
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
