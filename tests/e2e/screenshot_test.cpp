@@ -16,13 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/tessmark_app.h"
-#include "platform/core/archive.h"
-#include "platform/core/file.h"
-#include "settings/appconfig.h"
-#include "settings/devprofile.h"
-#include "settings/indsettings.h"
 #include "support/temp_dir.h"
+#include "support/watch_data_folder.h"
 
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
@@ -140,33 +135,6 @@ std::vector<std::string> TopLevelNames(const std::string& display) {
   return names;
 }
 
-void WriteDataFolder(const std::string& data, const std::string& drop) {
-  fs::create_directories(data + "DevProfiles");
-  DataFolder = data.c_str();
-  CAppConfig config;
-  config.AutoOpenMask = 3;
-  ASSERT_TRUE(config.Save());
-  {
-    CDevProfile profile;
-    CFile file;
-    ASSERT_TRUE(file.Open(CDevProfile::FileName("Generic"), CFile::modeCreate | CFile::modeWrite));
-    CArchive ar(&file, CArchive::store);
-    profile.Serialize(ar);
-    ar.Close();
-    file.Close();
-  }
-  for (int i = 0; i < 2; ++i) {
-    CIndSettings ind;
-    ind.Name.Format("Scale %d", i + 1);
-    ind.Port = "File";
-    ind.WatchFile.Format("%sscale%d/*.DAT", drop.c_str(), i + 1);
-    fs::create_directories(drop + "scale" + std::to_string(i + 1));
-    ind.ProfileName = "Generic";
-    ind.DDETopic.Format("SCALE%d", i + 1);
-    ASSERT_TRUE(ind.Save(i));
-  }
-}
-
 // Holds the left SHIFT key down on a display while alive. The connection stays
 // open meanwhile: the server may let go of keys of a client that leaves.
 class HeldShift {
@@ -209,7 +177,7 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   tarvex::test::TempDir root;
   const std::string common = root.folder() + "common/";
   const std::string data = common + "Halvorik Scale Mfg/Tarvex_2_30/";
-  WriteDataFolder(data, root.folder() + "drop/");
+  ASSERT_TRUE(tarvex::test::WriteWatchDataFolder(data, root.folder() + "drop/", 2));
   fs::create_directories(root / "runtime");
   const std::vector<std::string> env = {
       "DISPLAY=" + display.name(),        "QT_QPA_PLATFORM=xcb",
