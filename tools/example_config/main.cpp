@@ -25,13 +25,13 @@ void Usage() {
                "Up to 20 indicators; each opens at start-up.\n");
 }
 
-bool Configure(const std::string& spec, int index, CIndSettings& ind) {
+bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
   ind.Name.Format("Scale %d", index + 1);
   ind.DDETopic.Format("SCALE%d", index + 1);
   ind.ProfileName = "Default";
-  auto colon = spec.find(':');
+  auto colon = indicator.find(':');
   if (colon == std::string::npos) return false;
-  const std::string kind = spec.substr(0, colon), rest = spec.substr(colon + 1);
+  const std::string kind = indicator.substr(0, colon), rest = indicator.substr(colon + 1);
   if (kind == "serial" && !rest.empty()) {
     ind.Port = rest.c_str();
   } else if (kind == "tcp") {
