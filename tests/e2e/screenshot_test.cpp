@@ -197,21 +197,25 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(fs::exists(channel)) << "the program did not start";
-  std::this_thread::sleep_for(1000ms);  // its posted command opens the indicators
-
+  // A second copy ends at once; the first comes forward once its indicators are
+  // open (its title then begins "Tarvex "), so knock until it has.
+  auto titled = [&] {
+    for (const std::string& name : TopLevelNames(display.name())) {
+      if (name.rfind(GetParam().title, 0) == 0) return true;
+    }
+    return false;
+  };
+  end = std::chrono::steady_clock::now() + 20s;
+  do {
+    int status = -1;
+    pid_t second = Spawn({program}, env);
+    ASSERT_TRUE(WaitExit(second, &status, 15000ms)) << "the second copy did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    std::this_thread::sleep_for(200ms);
+  } while (!titled() && std::chrono::steady_clock::now() < end);
+  EXPECT_TRUE(titled()) << GetParam().title;
   shift.reset();
-  int status = -1;
-  pid_t second = Spawn({program}, env);
-  ASSERT_TRUE(WaitExit(second, &status, 15000ms)) << "the second copy did not end";
-  EXPECT_TRUE(WIFEXITED(status));
-  std::this_thread::sleep_for(1000ms);  // the first copy's window comes forward and paints
-
-  // The main window came forward with the last opened indicator's title in its own.
-  bool titled = false;
-  for (const std::string& name : TopLevelNames(display.name())) {
-    titled = titled || name.rfind(GetParam().title, 0) == 0;
-  }
-  EXPECT_TRUE(titled) << GetParam().title;
+  std::this_thread::sleep_for(500ms);  // the shown window paints
 
   QImage shot;
   fs::path out = fs::path(TARVEX_BINARY_DIR) / "test-output" / GetParam().picture;
