@@ -1,4 +1,4 @@
-// The start-up pieces that need no window: where the program and its data
+// What start-up needs without a window: where the program and its data
 // live, and how a running copy answers the knock of a second one.
 #include <filesystem>
 #include <string>

@@ -23,19 +23,6 @@ CString SystemErrorText(DWORD code) {
   return CString(text);
 }
 
-char ParityLetter(BYTE code) {
-  switch (code) {
-    case 0:
-      return 'N';
-    case 1:
-      return 'O';
-    case 2:
-      return 'E';
-    default:
-      return 'N';
-  }
-}
-
 }  // namespace
 
 void CTessmarkDoc::OpenSerialPort() {

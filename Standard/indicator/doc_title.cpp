@@ -3,7 +3,17 @@
 
 namespace {
 
-char ParityLetter(int parity) {
+// The modem lines that are up, each with its leading blank.
+struct ModemLine {
+  DWORD bit;
+  const char* text;
+};
+constexpr ModemLine kModemLines[] = {
+    {0x10, " CTS"}, {0x20, " DSR"}, {0x40, " RING"}, {0x80, " CD"}};
+
+}  // namespace
+
+char CTessmarkDoc::ParityLetter(int parity) {
   switch (parity) {
     case 0:
       return 'N';
@@ -15,16 +25,6 @@ char ParityLetter(int parity) {
       return 'X';
   }
 }
-
-// The modem lines that are up, each with its leading blank.
-struct ModemLine {
-  DWORD bit;
-  const char* text;
-};
-constexpr ModemLine kModemLines[] = {
-    {0x10, " CTS"}, {0x20, " DSR"}, {0x40, " RING"}, {0x80, " CD"}};
-
-}  // namespace
 
 void CTessmarkDoc::UpdateTitle() {
   CString title;

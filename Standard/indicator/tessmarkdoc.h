@@ -151,6 +151,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // The connection type a port text selects: "TCP/IP" 1, "File" 2 (any case), else 0.
   static int ConnTypeOf(const char* port);
   void UpdateTitle();
+  // 'N', 'O', 'E' for parity codes 0, 1, 2 and 'X' for any other (no parity on the line).
+  static char ParityLetter(int parity);
   // The first view, or NULL when the document has none. For the user-interface
   // thread; other threads reach the view only through the three calls below.
   CView* GetFirstView();

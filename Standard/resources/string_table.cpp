@@ -81,15 +81,22 @@ constexpr StringResource kStrings[] = {
     {61224, "Invalid Control Code"},
     {61225, "Invalid Hexadecimal Code"},
     {61226, "Could not initialize COM dll"},
-    {61227, "You cannot delete the profile after changing the profile ID.\r\nClick OK or Cancel first."},
+    {61227,
+     "You cannot delete the profile after changing the profile ID.\r\nClick OK or Cancel first."},
     {61228, "Are you sure you want to delete the profile: %s?"},
     {61229, "Invalid sample size"},
     {61230, "Place the sample items on the scale\r\n\nAllow motion to settle."},
     {61231, "Weight is zero"},
-    {61233, "Compact Database?\r\n\nMake sure all indicators are off and there\r\nare no other processes using the database when performing compact\r\noperation."},
-    {61235, "Repair Database?\r\n\nMake sure all indicators are off and there\r\nare no other processes using the database when performing repair."},
+    {61233,
+     "Compact Database?\r\n\nMake sure all indicators are off and there\r\nare no other processes "
+     "using the database when performing compact\r\noperation."},
+    {61235,
+     "Repair Database?\r\n\nMake sure all indicators are off and there\r\nare no other processes "
+     "using the database when performing repair."},
     {61237, "Erase Transaction Table?\r\n\nAll data retrieved from indicators will be lost"},
-    {61238, "Are you sure you want to erase the transaction table?\r\n\nAll data retrieved from indicators will be lost"},
+    {61238,
+     "Are you sure you want to erase the transaction table?\r\n\nAll data retrieved from "
+     "indicators will be lost"},
 };
 
 }  // namespace
@@ -100,5 +107,9 @@ const char* LoadStringResource(unsigned id) {
   return (it != std::end(kStrings) && it->id == id) ? it->text : "";
 }
 
-const StringResource* StringTableBegin() { return std::begin(kStrings); }
-const StringResource* StringTableEnd() { return std::end(kStrings); }
+const StringResource* StringTableBegin() {
+  return std::begin(kStrings);
+}
+const StringResource* StringTableEnd() {
+  return std::end(kStrings);
+}

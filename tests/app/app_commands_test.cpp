@@ -3,9 +3,12 @@
 // wait and reopen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <chrono>
 #include <set>
 #include <string>
@@ -42,11 +45,15 @@ class TestApp : public CTessmarkApp {
  public:
   int setup_answer = IDCANCEL;
   int setups = 0, general = 0, about = 0;
+  bool real_about = false;
 
  protected:
   int RunIndicatorSetupDialog() override { return ++setups, setup_answer; }
   int RunGeneralSetupDialog() override { return ++general, IDOK; }
-  int RunAboutDialog() override { return ++about, IDOK; }
+  int RunAboutDialog() override {
+    ++about;
+    return real_about ? CTessmarkApp::RunAboutDialog() : IDOK;
+  }
 };
 
 class AppCommands : public testing::Test {
@@ -205,6 +212,19 @@ TEST_F(AppCommands, GeneralSetupAndAboutShowTheirDialogs) {
   frame_->SendMessage(WM_COMMAND, ID_APP_ABOUT);
   EXPECT_EQ(app_.general, 1);
   EXPECT_EQ(app_.about, 1);
+}
+
+TEST_F(AppCommands, AboutShowsTheAboutBoxModally) {
+  app_.real_about = true;
+  std::string caption;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle().toStdString();
+    qobject_cast<QDialog*>(box)->reject();
+  });
+  frame_->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+  EXPECT_EQ(caption, "About Tarvex");
 }
 
 TEST_F(AppCommands, ExitAsksLikeTheCloseBox) {

@@ -14,6 +14,7 @@
 
 #include "app/logger.h"
 #include "app/mainfrm.h"
+#include "app/speech.h"
 #include "platform/window/winapp.h"
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
@@ -150,6 +151,18 @@ TEST_F(MainFrameTest, TheUserGuideIsOpenedFromTheProgramFolder) {
   std::stringstream opened;
   opened << in.rdbuf();
   EXPECT_EQ(opened.str(), QCoreApplication::applicationDirPath().toStdString() + "/TARVEX20.mht");
+}
+
+TEST_F(MainFrameTest, TheSpeechTimerRunsOnTheFrameAndStopsWhenItGoes) {
+  const std::string expected_path =
+      QCoreApplication::applicationDirPath().toStdString() + "/Sounds/SPEAKF__.WAV";
+  EXPECT_EQ(std::string(SpeechPath), expected_path);
+  EXPECT_EQ(SpeechPath[SpeechTokenPos - 1], 'F');
+  StartSpeaking();
+  EXPECT_EQ(SpeechTimer, SPEECH_TIMER_ID);
+  MessageBoxRecorder yes(IDYES);
+  frame_->SendMessage(WM_CLOSE);
+  EXPECT_EQ(SpeechTimer, 0u);
 }
 
 }  // namespace

@@ -13,15 +13,12 @@
 #include "app/mainfrm.h"
 #include "app/tessmark_app.h"
 #include "indicator/tessmarkdoc.h"
-#include "platform/core/archive.h"
-#include "platform/core/file.h"
 #include "platform/window/keystate.h"
-#include "settings/devprofile.h"
-#include "settings/indsettings.h"
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
 #include "support/temp_dir.h"
+#include "support/watch_data_folder.h"
 
 namespace {
 
@@ -63,31 +60,12 @@ class Startup : public testing::TestWithParam<StartCase> {
 
   void WriteConfig(Config kind) {
     if (kind == Config::Missing) return;
-    fs::create_directories(data_ + "DevProfiles");
     if (kind == Config::Damaged) {
+      fs::create_directories(data_);
       std::ofstream(data_ + "Tarvex.DDE_Cfg", std::ios::binary) << "\x01\x00";
       return;
     }
-    DataFolder = data_.c_str();
-    CAppConfig config;
-    config.AutoOpenMask = 1;
-    ASSERT_TRUE(config.Save());
-    CDevProfile profile;
-    CFile file;
-    ASSERT_TRUE(file.Open(CDevProfile::FileName("Generic"), CFile::modeCreate | CFile::modeWrite));
-    CArchive ar(&file, CArchive::store);
-    profile.Serialize(ar);
-    ar.Close();
-    file.Close();
-    CIndSettings ind;
-    ind.Name = "Scale 1";
-    ind.Port = "File";
-    fs::create_directories(root_ / "drop");
-    ind.WatchFile = (root_.folder() + "drop/*.DAT").c_str();
-    ind.ProfileName = "Generic";
-    ind.DDETopic = "SCALE1";
-    ASSERT_TRUE(ind.Save(0));
-    DataFolder = "";
+    ASSERT_TRUE(tarvex::test::WriteWatchDataFolder(data_, root_.folder() + "drop/", 1));
   }
 
   tarvex::test::TempDir root_;

@@ -16,13 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/tessmark_app.h"
-#include "platform/core/archive.h"
-#include "platform/core/file.h"
-#include "settings/appconfig.h"
-#include "settings/devprofile.h"
-#include "settings/indsettings.h"
 #include "support/temp_dir.h"
+#include "support/watch_data_folder.h"
 
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
@@ -140,33 +135,6 @@ std::vector<std::string> TopLevelNames(const std::string& display) {
   return names;
 }
 
-void WriteDataFolder(const std::string& data, const std::string& drop) {
-  fs::create_directories(data + "DevProfiles");
-  DataFolder = data.c_str();
-  CAppConfig config;
-  config.AutoOpenMask = 3;
-  ASSERT_TRUE(config.Save());
-  {
-    CDevProfile profile;
-    CFile file;
-    ASSERT_TRUE(file.Open(CDevProfile::FileName("Generic"), CFile::modeCreate | CFile::modeWrite));
-    CArchive ar(&file, CArchive::store);
-    profile.Serialize(ar);
-    ar.Close();
-    file.Close();
-  }
-  for (int i = 0; i < 2; ++i) {
-    CIndSettings ind;
-    ind.Name.Format("Scale %d", i + 1);
-    ind.Port = "File";
-    ind.WatchFile.Format("%sscale%d/*.DAT", drop.c_str(), i + 1);
-    fs::create_directories(drop + "scale" + std::to_string(i + 1));
-    ind.ProfileName = "Generic";
-    ind.DDETopic.Format("SCALE%d", i + 1);
-    ASSERT_TRUE(ind.Save(i));
-  }
-}
-
 // Holds the left SHIFT key down on a display while alive. The connection stays
 // open meanwhile: the server may let go of keys of a client that leaves.
 class HeldShift {
@@ -209,7 +177,7 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   tarvex::test::TempDir root;
   const std::string common = root.folder() + "common/";
   const std::string data = common + "Halvorik Scale Mfg/Tarvex_2_30/";
-  WriteDataFolder(data, root.folder() + "drop/");
+  ASSERT_TRUE(tarvex::test::WriteWatchDataFolder(data, root.folder() + "drop/", 2));
   fs::create_directories(root / "runtime");
   const std::vector<std::string> env = {
       "DISPLAY=" + display.name(),        "QT_QPA_PLATFORM=xcb",
@@ -229,21 +197,25 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(fs::exists(channel)) << "the program did not start";
-  std::this_thread::sleep_for(1000ms);  // its posted command opens the indicators
-
+  // A second copy ends at once; the first comes forward once its indicators are
+  // open (its title then begins "Tarvex "), so knock until it has.
+  auto titled = [&] {
+    for (const std::string& name : TopLevelNames(display.name())) {
+      if (name.rfind(GetParam().title, 0) == 0) return true;
+    }
+    return false;
+  };
+  end = std::chrono::steady_clock::now() + 20s;
+  do {
+    int status = -1;
+    pid_t second = Spawn({program}, env);
+    ASSERT_TRUE(WaitExit(second, &status, 15000ms)) << "the second copy did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    std::this_thread::sleep_for(200ms);
+  } while (!titled() && std::chrono::steady_clock::now() < end);
+  EXPECT_TRUE(titled()) << GetParam().title;
   shift.reset();
-  int status = -1;
-  pid_t second = Spawn({program}, env);
-  ASSERT_TRUE(WaitExit(second, &status, 15000ms)) << "the second copy did not end";
-  EXPECT_TRUE(WIFEXITED(status));
-  std::this_thread::sleep_for(1000ms);  // the first copy's window comes forward and paints
-
-  // The main window came forward with the last opened indicator's title in its own.
-  bool titled = false;
-  for (const std::string& name : TopLevelNames(display.name())) {
-    titled = titled || name.rfind(GetParam().title, 0) == 0;
-  }
-  EXPECT_TRUE(titled) << GetParam().title;
+  std::this_thread::sleep_for(500ms);  // the shown window paints
 
   QImage shot;
   fs::path out = fs::path(TARVEX_BINARY_DIR) / "test-output" / GetParam().picture;

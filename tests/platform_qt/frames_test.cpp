@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <string>
@@ -230,6 +231,19 @@ TEST_F(FramesTest, NextAndPreviousPaneCycleThroughTheChildren) {
   EXPECT_EQ(active_doc(), a);
   frame_->SendMessage(WM_COMMAND, ID_PREV_PANE);
   EXPECT_EQ(active_doc(), b);
+}
+
+TEST_F(FramesTest, F6AndShiftF6MoveBetweenPanesThroughTheAcceleratorTable) {
+  CDocument* a = NewDoc();
+  CDocument* b = NewDoc();
+  auto active_doc = [&] { return frame_->MDIGetActive()->GetActiveDocument(); };
+  frame_->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  QTest::keyClick(Window(), Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return active_doc() == a; }, 1000));
+  QTest::keyClick(Window(), Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_TRUE(PumpUntil([&] { return active_doc() == b; }, 1000));
+  frame_->ShowWindow(SW_HIDE);
 }
 
 TEST_F(FramesTest, TheMenuBarIsTheFramesOwnUntilAChildOpens) {

@@ -115,6 +115,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Signals are taken synchronously at the end; blocked before the path is
+  // printed, so a stop that follows the path at once still removes the link.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
   int master = -1;
   int slave = -1;
   char name[256] = {};
@@ -136,14 +145,6 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", name);
   std::fflush(stdout);
-
-  // Signals are taken synchronously below, so block them before the player thread starts.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   tarvex::test::IndicatorSimulator player(master);
   player.Start(WeighingCycle(framing, max, unit, ticket_every), rate, count);

@@ -60,8 +60,11 @@ class SpeechPlayback : public testing::Test {
     });
   }
 
-  Bytes Heard() {
+  // What reached the device once playback ended. A loaded machine drains the
+  // FIFO late, so wait (bounded) for at least `least` bytes before settling.
+  Bytes Heard(std::size_t least = 0) {
     EXPECT_TRUE(WaitUntil([] { return !SoundIsPlaying(); }));
+    WaitUntil([&] { return sink_->Bytes().size() >= least; });
     std::this_thread::sleep_for(60ms);
     return sink_->Bytes();
   }
@@ -85,7 +88,7 @@ TEST_F(SpeechPlayback, WordsPlayInOrderAndNoneIsCutOff) {
   EXPECT_EQ(SpeakingNumber, 0);
   EXPECT_EQ(SpeechQueue[0], 0);
   EXPECT_EQ(SpeechQueuePos, 0);
-  EXPECT_EQ(Heard(), expected);
+  EXPECT_EQ(Heard(expected.size()), expected);
 }
 
 TEST_F(SpeechPlayback, ABusyDeviceKeepsTheTokenForTheNextTick) {
@@ -104,7 +107,7 @@ TEST_F(SpeechPlayback, ABusyDeviceKeepsTheTokenForTheNextTick) {
   ASSERT_TRUE(RunSpeechTimer());
   Bytes expected = other;
   expected.insert(expected.end(), seven.begin(), seven.end());
-  EXPECT_EQ(Heard(), expected);
+  EXPECT_EQ(Heard(expected.size()), expected);
 }
 
 TEST_F(SpeechPlayback, TheAlertPlaysInTheLastVoiceUsed) {
@@ -113,14 +116,14 @@ TEST_F(SpeechPlayback, TheAlertPlaysInTheLastVoiceUsed) {
   SpeakNumber('M', 0);  // sets the voice, queues nothing
   StartSpeaking();
   ASSERT_TRUE(RunSpeechTimer());
-  EXPECT_EQ(Heard(), alert);
+  EXPECT_EQ(Heard(alert.size()), alert);
 }
 
 TEST_F(SpeechPlayback, AMissingWordPlaysTheDefaultSoundAndGoesOn) {
   const Bytes unit = AddWord("SPEAKF_2.WAV");
   SpeakNumber('F', 22);  // "k" (twenty) has no file
   ASSERT_TRUE(RunSpeechTimer());
-  const Bytes out = Heard();
+  const Bytes out = Heard(unit.size() + 1);
   ASSERT_GT(out.size(), unit.size());
   EXPECT_TRUE(std::equal(unit.begin(), unit.end(), out.end() - std::ptrdiff_t(unit.size())));
 }

@@ -25,13 +25,13 @@ void Usage() {
                "Up to 20 indicators; each opens at start-up.\n");
 }
 
-bool Configure(const std::string& spec, int index, CIndSettings& ind) {
+bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
   ind.Name.Format("Scale %d", index + 1);
   ind.DDETopic.Format("SCALE%d", index + 1);
   ind.ProfileName = "Default";
-  auto colon = spec.find(':');
+  auto colon = indicator.find(':');
   if (colon == std::string::npos) return false;
-  const std::string kind = spec.substr(0, colon), rest = spec.substr(colon + 1);
+  const std::string kind = indicator.substr(0, colon), rest = indicator.substr(colon + 1);
   if (kind == "serial" && !rest.empty()) {
     ind.Port = rest.c_str();
   } else if (kind == "tcp") {
@@ -54,9 +54,17 @@ bool WriteDefaultProfile() {
   const CString folder = DataFolder + "DevProfiles";
   ::mkdir(folder.c_str(), 0777);
   CDevProfile profile;
-  // Print captures between STX and ETX, as tarvex-sim sends its tickets.
+  // Print captures between STX and ETX, lines ending in LF, as tarvex-sim sends
+  // its tickets: "TICKET n" then "GROSS <weight> <unit>".
   profile.PrintStart = "%02";
   profile.PrintEnd = "%03";
+  profile.Delimiters = "%0A";
+  profile.Items[0].Flag = 101;
+  profile.Items[0].Pos = 8;  // after the STX and "TICKET "
+  profile.Items[0].Name = "Ticket";
+  profile.Items[1].Flag = 102;
+  profile.Items[1].Pos = 6;  // after "GROSS "
+  profile.Items[1].Name = "Gross";
   CFile file;
   CFileException error(CFileException::none, 0, "");
   const CString name = folder + "/Default.DDE_Prof";

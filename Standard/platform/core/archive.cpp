@@ -69,7 +69,9 @@ void CArchive::Close() {
   file_ = nullptr;
 }
 
-std::uint64_t CArchive::Remaining() const { return (end_ - pos_) + file_left_; }
+std::uint64_t CArchive::Remaining() const {
+  return (end_ - pos_) + file_left_;
+}
 
 void CArchive::Write(const void* data, UINT count) {
   if (mode_ != store) Throw(CArchiveException::readOnly);
@@ -87,8 +89,10 @@ void CArchive::Write(const void* data, UINT count) {
 void CArchive::Fill() {
   size_t want = static_cast<size_t>(std::min<std::uint64_t>(buf_.size(), file_left_));
   UINT got = file_->Read(buf_.data(), static_cast<UINT>(want));
-  if (got < want) file_left_ = 0;  // the file shrank under us: treat as its end
-  else file_left_ -= got;
+  if (got < want)
+    file_left_ = 0;  // the file shrank under us: treat as its end
+  else
+    file_left_ -= got;
   pos_ = 0;
   end_ = got;
 }

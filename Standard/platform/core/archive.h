@@ -12,8 +12,16 @@
 
 class CArchiveException {
  public:
-  enum Cause { none = 0, genericException, readOnly, endOfFile, writeOnly, badIndex, badClass,
-               badSchema };
+  enum Cause {
+    none = 0,
+    genericException,
+    readOnly,
+    endOfFile,
+    writeOnly,
+    badIndex,
+    badClass,
+    badSchema
+  };
   CArchiveException(Cause cause, CString file) : m_cause(cause), m_strFileName(std::move(file)) {}
   // Plain-language description shown in "Archive Error [%s]".
   CString GetErrorMessage() const;

@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-int CString::Compare(const char* o) const { return std::strcmp(s_.c_str(), o ? o : ""); }
+int CString::Compare(const char* o) const {
+  return std::strcmp(s_.c_str(), o ? o : "");
+}
 
-int CString::CompareNoCase(const char* o) const { return ::strcasecmp(s_.c_str(), o ? o : ""); }
+int CString::CompareNoCase(const char* o) const {
+  return ::strcasecmp(s_.c_str(), o ? o : "");
+}
 
 int CString::Find(char c, int start) const {
   if (start < 0 || static_cast<size_t>(start) > s_.size()) return -1;
@@ -33,7 +37,9 @@ CString CString::Left(int n) const {
   return CString(s_.substr(0, static_cast<size_t>(n)));
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const {
+  return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int n) const {
   first = std::clamp(first, 0, GetLength());
@@ -68,7 +74,9 @@ CString& CString::TrimRight() {
   return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim() {
+  return TrimRight().TrimLeft();
+}
 
 int CString::Replace(char from, char to) {
   int n = 0;

@@ -36,7 +36,9 @@ CString CFileException::GetErrorMessage() const {
   return msg;
 }
 
-CFile::~CFile() { Close(); }
+CFile::~CFile() {
+  Close();
+}
 
 BOOL CFile::Open(const char* name, UINT flags, CFileException* error) {
   Close();

@@ -47,7 +47,7 @@ long long NowMs() {
 
 // Finds the ICMP message in what the socket returned; nullptr when it is cut short.
 const unsigned char* IcmpMessage(const IcmpHandle& h, const unsigned char* packet, ssize_t len,
-                              ssize_t* icmp_len) {
+                                 ssize_t* icmp_len) {
   size_t offset = 0;
   if (h.raw) {
     if (len < 20) return nullptr;

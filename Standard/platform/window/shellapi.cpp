@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "frame.h"
 #include "winapp.h"
@@ -41,18 +42,17 @@ BOOL DestroyIcon(HICON icon) {
 
 INT_PTR ShellExecuteA(HWND, const char* verb, const char* file, const char*, const char*, int) {
   if (!file || (verb && std::strcmp(verb, "open") != 0)) return 0;
-  // The opener runs on its own; a child that ends is reaped by the double fork.
-  pid_t pid = fork();
-  if (pid < 0) return 0;
-  if (pid == 0) {
-    pid_t opener = 0;
-    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(file), nullptr};
-    int rc = posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv, environ);
-    _exit(rc == 0 ? 0 : 127);
+  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(file), nullptr};
+  pid_t opener = 0;
+  if (posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    return 2;  // the original's "file not found": no opener could be started
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 42 : 2;  // 2: file not found
+  // The opener runs on its own; a thread of its own collects it when it ends.
+  std::thread([opener] {
+    int status = 0;
+    waitpid(opener, &status, 0);
+  }).detach();
+  return 42;  // above 32: started
 }
 
 CString InstanceRuntimeFolder() {

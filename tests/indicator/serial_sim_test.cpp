@@ -1,0 +1,126 @@
+// tarvex-sim, the indicator the README's example runs: its port is opened by
+// the link it makes, frames and tickets come in the profile's framing, and it
+// cleans up after itself when told to stop.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "indicator/comm.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+class Simulator {
+ public:
+  explicit Simulator(std::vector<std::string> args) {
+    args.insert(args.begin(), std::string(TARVEX_BINARY_DIR) + "/tarvex-sim");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    // The first line is the port's path.
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+    ::close(out[0]);
+  }
+  ~Simulator() {
+    if (pid_ > 0) Stop();
+  }
+  // SIGTERM, then the exit status.
+  int Stop() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  const std::string& path() const { return path_; }
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
+// Reads from the port until `want` bytes came or two seconds passed.
+std::string ReadPort(CComm& comm, size_t want) {
+  std::string got;
+  auto deadline = Clock::now() + 2s;
+  BYTE buffer[1024];
+  while (got.size() < want && Clock::now() < deadline) {
+    if (!comm.WaitEvent()) break;
+    if (comm.WaitEventResult(TRUE) & EV_RXCHAR) {
+      int n = comm.Read(buffer, sizeof buffer, FALSE);
+      got.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(std::max(n, 0)));
+    }
+  }
+  return got;
+}
+
+TEST(SerialSimulator, PlaysFramesAndTicketsThroughItsLink) {
+  tarvex::test::TempDir dir;
+  const std::string link = (dir / "scale").string();
+  Simulator sim({"--link", link, "--rate", "200", "--weight", "2000", "--print-start", "%02",
+                 "--print-end", "%03", "--ticket-every", "5"});
+  ASSERT_TRUE(sim.running());
+  ASSERT_FALSE(sim.path().empty());
+  EXPECT_EQ(std::filesystem::read_symlink(link).string(), sim.path());
+
+  CComm comm(link.c_str());
+  ASSERT_TRUE(comm.IsOpen());
+  std::string stream = ReadPort(comm, 600);
+  // Whole frames of the built-in layout, and tickets between start and end bytes.
+  size_t frame = stream.find('\n');
+  ASSERT_NE(frame, std::string::npos);
+  size_t end = stream.find('\r', frame);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(end - frame + 1, 18u) << "start, 7 weight characters, 8 blanks, unit, end";
+  EXPECT_EQ(stream[end - 1], 'k');
+  size_t ticket = stream.find('\x02');
+  ASSERT_NE(ticket, std::string::npos) << "no ticket in " << stream.size() << " bytes";
+  EXPECT_EQ(stream.compare(ticket + 1, 7, "TICKET "), 0);
+  EXPECT_NE(stream.find('\x03', ticket), std::string::npos);
+
+  int status = sim.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)))
+      << "the link outlived the simulator";
+}
+
+TEST(SerialSimulator, StopRightAfterTheLinkStillCleansUp) {
+  tarvex::test::TempDir dir;
+  const std::string link = (dir / "scale").string();
+  Simulator sim({"--link", link});
+  ASSERT_FALSE(sim.path().empty());
+  int status = sim.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+TEST(SerialSimulator, RefusesATicketWithoutItsStart) {
+  Simulator sim({"--ticket-every", "3"});
+  int status = sim.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
+
+}  // namespace
