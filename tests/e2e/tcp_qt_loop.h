@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <cstdlib>
 #include <functional>
+
+#include "platform/qt/window_system.h"
 
 namespace tarvex::test {
 
@@ -15,6 +18,19 @@ inline void EnsureQtApplication() {
   static char name[] = "tests_e2e";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+}
+
+// The program's window system for the tests of this folder, made on first use
+// and kept for the test program: timers run 100 times faster (read once, before
+// the first timer). Installed again on every call.
+inline QtWindowSystem* E2eWindowSystem() {
+  static QtWindowSystem* windows = [] {
+    ::setenv("TARVEX_TIMER_SCALE", "100", 1);
+    EnsureQtApplication();
+    return new QtWindowSystem;
+  }();
+  windows->Install();
+  return windows;
 }
 
 // Runs the event loop until `done` holds (true) or `timeout_ms` passes (false).

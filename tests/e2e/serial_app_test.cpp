@@ -1,0 +1,383 @@
+// Serial indicators through the whole application on its Qt window system: a
+// data folder with a pty indicator, one on a port that does not exist and a
+// watched-folder indicator, opened by command 11000. Frames and tickets played
+// on the pty travel the reader thread, the posted hand-over, the parsers, the
+// DDE items, the log window, both log files and the response written back.
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/doclist.h"
+#include "app/logfiles.h"
+#include "app/mainfrm.h"
+#include "app/tessmark_app.h"
+#include "app/tessmarkview.h"
+#include "dde/ddeitem.h"
+#include "e2e/tcp_qt_loop.h"
+#include "indicator/comm.h"
+#include "indicator/tessmarkdoc.h"
+#include "platform/window/frame.h"
+#include "support/indicator_simulator.h"
+#include "support/message_box_recorder.h"
+#include "support/pty_modem_lines.h"
+#include "support/pty_pair.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/watch_data_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using tarvex::test::IndicatorSimulator;
+using tarvex::test::MessageBoxRecorder;
+using tarvex::test::WeightFrame;
+
+constexpr int kPtyIndex = 0;
+constexpr int kMissingIndex = 1;
+constexpr int kWatchIndex = 2;
+constexpr char kAck = '\x06';
+constexpr char kNak = '\x15';
+
+// Threads of this process.
+long Threads() {
+  long n = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Whether another opener could take the port now: it is held exclusively while open.
+bool PortFree(const std::string& path) {
+  CComm probe(path.c_str());
+  return probe.IsOpen() && probe.LastError == 0;
+}
+
+long Ms(Clock::duration d) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The profile of the pty indicator: the built-in weight frames; tickets between
+// STX and ETX, lines ending CR LF, "TICKET n" and "GROSS w", and the two hex
+// digits of the check just before the ETX; ACK and NAK as the answers.
+void TicketProfile(CDevProfile& profile) {
+  struct Item {
+    const char* name;
+    SHORT flag;
+    SHORT pos;
+    SHORT len;
+    const char* tag;
+  };
+  const Item items[] = {
+      {"Ticket", 101, 8, 0, ""},  // first line, after the STX and "TICKET "
+      {"Gross", 102, 6, 0, ""},   // second line, after "GROSS "
+      {"CHK", 0, 0, 2, "%03"},    // the two bytes before the ETX
+  };
+  for (size_t i = 0; i < std::size(items); ++i) {
+    profile.Items[i].Name = items[i].name;
+    profile.Items[i].Flag = items[i].flag;
+    profile.Items[i].Pos = items[i].pos;
+    profile.Items[i].Len = items[i].len;
+    profile.Items[i].Tag = items[i].tag;
+  }
+  profile.PrintStart = "%02";
+  profile.PrintEnd = "%03";
+  profile.Delimiters = "%0D%0A";
+  profile.GoodResponse = "%06";
+  profile.BadResponse = "%15";
+}
+
+// The ticket body between the STX and the check digits. The check byte covers
+// it all but its final line feed.
+constexpr char kTicketBody[] = "TICKET 17\r\nGROSS 1200 kg\r\n";
+constexpr char kTicketLog[] = "Ticket: 17 Gross: 1200 kg CHK: ";
+
+unsigned TicketCheck() {
+  unsigned check = 0;
+  const std::string body = kTicketBody;
+  for (size_t i = 0; i + 1 < body.size(); ++i) check ^= static_cast<unsigned char>(body[i]);
+  return check;
+}
+
+std::string Ticket(unsigned check) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02X", check & 0xFF);
+  return std::string("\x02") + kTicketBody + digits + "\x03";
+}
+
+class SerialApp : public testing::Test {
+ protected:
+  void SetUp() override {
+    tarvex::test::E2eWindowSystem();
+    for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
+      env_.Set(var, root_.path().string());
+    }
+    data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
+    missing_ = root_.folder() + "ttyUSB9";
+    drop_ = root_.folder() + "drop/";
+    fs::create_directories(drop_);
+
+    std::vector<CIndSettings> indicators(3);
+    const char* ports[] = {pty_.slave_path().c_str(), missing_.c_str(), "File"};
+    for (int i = 0; i < 3; ++i) {
+      indicators[i].Name.Format("Scale %d", i + 1);
+      indicators[i].DDETopic.Format("SCALE%d", i + 1);
+      indicators[i].Port = ports[i];
+    }
+    indicators[kWatchIndex].WatchFile = (drop_ + "*.DAT").c_str();
+    CDevProfile profile;
+    TicketProfile(profile);
+    ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
+    // The application log is written only when the file exists.
+    std::ofstream(data_ + "log.txt");
+  }
+
+  void TearDown() override {
+    sim_.Stop();
+    if (app_.m_pMainWnd) {
+      MessageBoxRecorder yes(IDYES);
+      app_.m_pMainWnd->SendMessage(WM_CLOSE);
+    }
+    app_.ExitInstance();
+  }
+
+  // Starts the application and runs its loop until the posted opening of the
+  // indicators and the DDE service are done.
+  void Start() {
+    ASSERT_TRUE(app_.InitInstance());
+    ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }, 5000));
+    ASSERT_EQ(Documents(), 2u);
+  }
+  static bool Run(const std::function<bool()>& done, int limit_ms = 3000) {
+    return tarvex::test::RunQtUntil(done, limit_ms);
+  }
+
+  size_t Documents() const { return app_.GetFirstDocTemplate()->GetDocuments().size(); }
+  static CTessmarkView* View(CTessmarkDoc* doc) {
+    return doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
+  }
+  // The caption of the document's indicator window.
+  static std::string Caption(CTessmarkDoc* doc) {
+    CString text;
+    View(doc)->GetParentFrame()->GetWindowText(text);
+    return text.str();
+  }
+  // An item's value as a DDE client requests it in plain text.
+  static std::string Request(const char* topic, const char* item) {
+    HSZ t = DdeCreateStringHandleA(DdeInst, topic, CP_WINANSI);
+    HSZ i = DdeCreateStringHandleA(DdeInst, item, CP_WINANSI);
+    HDDEDATA data = DdeCallback(XTYP_REQUEST, CF_TEXT, nullptr, t, i, nullptr, 0, 0);
+    std::string text;
+    if (data) {
+      text.resize(DdeGetData(data, nullptr, 0, 0));
+      DdeGetData(data, reinterpret_cast<BYTE*>(text.data()), static_cast<DWORD>(text.size()), 0);
+      DdeFreeDataHandle(data);
+      if (!text.empty() && text.back() == '\0') text.pop_back();
+    }
+    DdeFreeStringHandle(DdeInst, t);
+    DdeFreeStringHandle(DdeInst, i);
+    return text;
+  }
+  QMdiArea* Area() const {
+    auto* main =
+        qobject_cast<QMainWindow*>(tarvex::test::E2eWindowSystem()->WidgetOf(app_.m_pMainWnd));
+    return main ? main->findChild<QMdiArea*>() : nullptr;
+  }
+  std::string DailyLog() const {
+    return FileText(
+        (DailyLogFolder() + LocalTimeText("Tarvex%Y-%m-%d.txt", std::time(nullptr))).c_str());
+  }
+
+  tarvex::test::TempDir root_;
+  tarvex::test::ScopedEnv env_;
+  std::string data_, missing_, drop_;
+  tarvex::test::PtyPair pty_;
+  // A pty has no modem lines: every port opened meanwhile takes them from here.
+  tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
+  MessageBoxRecorder boxes_;
+  IndicatorSimulator sim_{pty_.master()};
+  CTessmarkApp app_;
+};
+
+TEST_F(SerialApp, OpeningReportsTheMissingPortOnceAndOpensTheOthers) {
+  Start();
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(boxes_.calls()[0].text.str(),
+            "Communications error starting port: " + missing_ + "\r\nNo such file or directory");
+  EXPECT_EQ(boxes_.calls()[0].Icon(), MB_ICONEXCLAMATION);
+
+  CTessmarkDoc* serial = FindDocByIndex(kPtyIndex);
+  CTessmarkDoc* watch = FindDocByIndex(kWatchIndex);
+  ASSERT_NE(serial, nullptr);
+  ASSERT_NE(watch, nullptr);
+  EXPECT_EQ(FindDocByIndex(kMissingIndex), nullptr);
+  ASSERT_NE(Area(), nullptr);
+  EXPECT_EQ(Area()->subWindowList().size(), 2) << "no window for the missing port";
+  EXPECT_EQ(Caption(watch), "Scale 3  Watch File: " + drop_ + "*.DAT");
+
+  // The pty indicator streams.
+  sim_.Start({WeightFrame({}, 1500)}, 200, 0);
+  EXPECT_TRUE(Run([] { return Request("SCALE1", "WT") == "1500"; })) << Request("SCALE1", "WT");
+}
+
+struct FrameCase {
+  const char* name;
+  double weight;
+  char unit;
+  const char* wt;     // the "WT" item's text
+  const char* units;  // the "UNITS" item's text
+  const char* line;   // the display line the view draws, item "STR"
+};
+
+class SerialAppFrames : public SerialApp, public testing::WithParamInterface<FrameCase> {};
+
+TEST_P(SerialAppFrames, ReachTheItemsAndTheDisplayLine) {
+  const FrameCase& c = GetParam();
+  Start();
+  CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
+  ASSERT_NE(doc, nullptr);
+  const std::string frame = WeightFrame({}, c.weight, c.unit);
+  sim_.Start({frame}, 200, 0);
+  ASSERT_TRUE(Run([&] { return Request("SCALE1", "WT") == c.wt; })) << Request("SCALE1", "WT");
+  EXPECT_EQ(Request("SCALE1", "UNITS"), c.units);
+  EXPECT_STREQ(doc->DisplayLine, c.line);
+  EXPECT_EQ(Request("SCALE1", "STR"), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SerialAppFrames,
+    testing::Values(FrameCase{"Kilograms", 1200, 'k', "1200", "2", "  1200  KG G        "},
+                    FrameCase{"Pounds", 24500, 'l', "24500", "1", " 24500  LB G        "},
+                    FrameCase{"Negative", -350, 'k', "-350", "2", "  -350  KG G        "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TicketCase {
+  const char* name;
+  unsigned sent_check;
+  char response;
+  const char* app_log;  // the application log's line for the answer
+};
+
+class SerialAppTickets : public SerialApp, public testing::WithParamInterface<TicketCase> {};
+
+TEST_P(SerialAppTickets, AreLoggedEverywhereAndAnswered) {
+  const TicketCase& c = GetParam();
+  Start();
+  CTessmarkView* view = View(FindDocByIndex(kPtyIndex));
+  ASSERT_NE(view, nullptr);
+  const unsigned computed = TicketCheck();
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02X", c.sent_check);
+  const std::string values = std::string(kTicketLog) + digits + " ";
+  char check_line[64];
+  std::snprintf(check_line, sizeof check_line, "] [%02X] Received [%02X]", computed, c.sent_check);
+
+  ASSERT_TRUE(pty_.Write(Ticket(c.sent_check)));
+  ASSERT_TRUE(Run([&] { return view->LogCtrl.GetText().find(check_line) != std::string::npos; }))
+      << view->LogCtrl.GetText();
+  // The answer is written while the ticket is parsed, before the check line shows.
+  EXPECT_EQ(pty_.Read(1, std::chrono::milliseconds(1000)), std::string(1, c.response));
+  EXPECT_NE(view->LogCtrl.GetText().find(values), std::string::npos) << view->LogCtrl.GetText();
+
+  // The window's lines end CR LF; the text-mode daily file stores CR CR LF.
+  const std::string daily = DailyLog();
+  EXPECT_NE(daily.find(values + "\r\r\n"), std::string::npos) << daily;
+  EXPECT_NE(daily.find(check_line), std::string::npos) << daily;
+
+  const std::string log = FileText(data_ + "log.txt");
+  for (const std::string& line :
+       {values, std::string("Info displayed in Tarvex scale window."), std::string(c.app_log)}) {
+    EXPECT_NE(log.find(" " + line + "\r\n"), std::string::npos) << line << "\n" << log;
+  }
+  // Nothing more goes out than the one answer.
+  EXPECT_EQ(pty_.Read(1, std::chrono::milliseconds(50)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, SerialAppTickets,
+                         testing::Values(TicketCase{"GoodCheck", TicketCheck(), kAck,
+                                                    "Serial sending PrtCapResponseGood"},
+                                         TicketCase{"WrongCheck", TicketCheck() ^ 0x5A, kNak,
+                                                    "Serial sending PrintCapResponseBad."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialApp, TheTitleShowsTheLineAndFollowsTheModemLines) {
+  Start();
+  CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
+  ASSERT_NE(doc, nullptr);
+  const std::string line = "Scale 1  " + pty_.slave_path() + " - 9600,N,8,1 ";
+  struct Step {
+    DWORD lines;
+    const char* text;
+  };
+  const Step steps[] = {{MS_DSR_ON, " DSR"},
+                        {MS_DSR_ON | MS_CTS_ON, " CTS DSR"},
+                        {MS_RLSD_ON | MS_RING_ON, " RING CD"},
+                        {0, ""}};
+  for (const Step& step : steps) {
+    lines_.Set(step.lines);
+    EXPECT_TRUE(Run([&] { return Caption(doc) == line + step.text; }))
+        << Caption(doc) << " for " << step.text;
+  }
+}
+
+TEST_F(SerialApp, ClosingWhileFramesStreamThenReopeningAll) {
+  Start();
+  sim_.Start({WeightFrame({}, 1200), WeightFrame({}, 1300)}, 1000, 0);
+  ASSERT_TRUE(Run([] { return Request("SCALE1", "WT") != "0"; }));
+
+  // The user closes the pty indicator's window: its document goes with it, the
+  // reader thread ends before the port closes, the watched folder stays.
+  CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(PortFree(pty_.slave_path()));
+  const long threads = Threads();
+  auto start = Clock::now();
+  View(doc)->GetParentFrame()->SendMessage(WM_CLOSE);
+  const long close_ms = Ms(Clock::now() - start);
+  EXPECT_EQ(Threads(), threads - 1) << "the reader thread has ended";
+  EXPECT_TRUE(PortFree(pty_.slave_path()));
+  EXPECT_EQ(FindDocByIndex(kPtyIndex), nullptr);
+  EXPECT_EQ(Documents(), 1u);
+  EXPECT_EQ(Area()->subWindowList().size(), 1);
+  EXPECT_EQ(Request("SCALE1", "WT"), "");
+  // Frames go on arriving on the pty; nothing reaches the closed document.
+  const auto sent = sim_.sent();
+  EXPECT_TRUE(Run([&] { return sim_.sent() > sent + 20; }));
+
+  start = Clock::now();
+  app_.CloseAllDocuments(FALSE);
+  const long close_all_ms = Ms(Clock::now() - start);
+  EXPECT_EQ(Documents(), 0u);
+
+  start = Clock::now();
+  app_.m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS);
+  ASSERT_TRUE(Run([&] { return Documents() == 2; }));
+  const long reopen_ms = Ms(Clock::now() - start);
+  ASSERT_EQ(boxes_.calls().size(), 2u) << "the missing port is reported again, once";
+  EXPECT_EQ(boxes_.calls()[1].text, boxes_.calls()[0].text);
+  EXPECT_NE(FindDocByIndex(kPtyIndex), nullptr);
+  EXPECT_NE(FindDocByIndex(kWatchIndex), nullptr);
+  EXPECT_EQ(Area()->subWindowList().size(), 2);
+  ASSERT_TRUE(Run([] { return Request("SCALE1", "WT") == "1300"; })) << Request("SCALE1", "WT");
+  std::printf("close one while streaming: %ld ms, close all: %ld ms, reopen: %ld ms\n", close_ms,
+              close_all_ms, reopen_ms);
+}
+
+}  // namespace
