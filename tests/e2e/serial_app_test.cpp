@@ -4,9 +4,11 @@
 // on the pty travel the reader thread, the posted hand-over, the parsers, the
 // DDE items, the log window, both log files and the response written back.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -28,6 +30,7 @@
 #include "indicator/comm.h"
 #include "indicator/tessmarkdoc.h"
 #include "platform/window/frame.h"
+#include "support/advise_recorder.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
 #include "support/pty_modem_lines.h"
@@ -141,6 +144,10 @@ class SerialApp : public testing::Test {
       indicators[i].DDETopic.Format("SCALE%d", i + 1);
       indicators[i].Port = ports[i];
     }
+    indicators[kPtyIndex].Baud = 19200;
+    indicators[kPtyIndex].Parity = 2;
+    indicators[kPtyIndex].DataBits = 7;
+    indicators[kPtyIndex].StopBits = 20;
     indicators[kWatchIndex].WatchFile = (drop_ + "*.DAT").c_str();
     CDevProfile profile;
     TicketProfile(profile);
@@ -179,11 +186,18 @@ class SerialApp : public testing::Test {
     View(doc)->GetParentFrame()->GetWindowText(text);
     return text.str();
   }
-  // An item's value as a DDE client requests it in plain text.
-  static std::string Request(const char* topic, const char* item) {
+  // A DDE client's transaction in plain text on an item of a topic.
+  static HDDEDATA Transact(UINT type, const char* topic, const char* item) {
     HSZ t = DdeCreateStringHandleA(DdeInst, topic, CP_WINANSI);
     HSZ i = DdeCreateStringHandleA(DdeInst, item, CP_WINANSI);
-    HDDEDATA data = DdeCallback(XTYP_REQUEST, CF_TEXT, nullptr, t, i, nullptr, 0, 0);
+    HDDEDATA data = DdeCallback(type, CF_TEXT, nullptr, t, i, nullptr, 0, 0);
+    DdeFreeStringHandle(DdeInst, t);
+    DdeFreeStringHandle(DdeInst, i);
+    return data;
+  }
+  // An item's value as a DDE client requests it.
+  static std::string Request(const char* topic, const char* item) {
+    HDDEDATA data = Transact(XTYP_REQUEST, topic, item);
     std::string text;
     if (data) {
       text.resize(DdeGetData(data, nullptr, 0, 0));
@@ -191,8 +205,6 @@ class SerialApp : public testing::Test {
       DdeFreeDataHandle(data);
       if (!text.empty() && text.back() == '\0') text.pop_back();
     }
-    DdeFreeStringHandle(DdeInst, t);
-    DdeFreeStringHandle(DdeInst, i);
     return text;
   }
   QMdiArea* Area() const {
@@ -253,12 +265,20 @@ TEST_P(SerialAppFrames, ReachTheItemsAndTheDisplayLine) {
   Start();
   CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
   ASSERT_NE(doc, nullptr);
-  const std::string frame = WeightFrame({}, c.weight, c.unit);
-  sim_.Start({frame}, 200, 0);
+  // A client's hot link on the weight.
+  tarvex::test::AdviseRecorder sink;
+  DdeSetAdviseSink(DdeInst, &sink);
+  EXPECT_NE(Transact(XTYP_ADVSTART, "SCALE1", "WT"), nullptr);
+  auto weight_advises = [&] { return std::count(sink.advised.begin(), sink.advised.end(), "WT"); };
+  ASSERT_TRUE(Run([&] { return weight_advises() == 1; })) << "the first value";
+
+  sim_.Start({WeightFrame({}, c.weight, c.unit)}, 200, 0);
   ASSERT_TRUE(Run([&] { return Request("SCALE1", "WT") == c.wt; })) << Request("SCALE1", "WT");
+  EXPECT_TRUE(Run([&] { return weight_advises() >= 2; })) << "the changed value";
   EXPECT_EQ(Request("SCALE1", "UNITS"), c.units);
   EXPECT_STREQ(doc->DisplayLine, c.line);
   EXPECT_EQ(Request("SCALE1", "STR"), c.line);
+  DdeSetAdviseSink(DdeInst, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +341,13 @@ TEST_F(SerialApp, TheTitleShowsTheLineAndFollowsTheModemLines) {
   Start();
   CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
   ASSERT_NE(doc, nullptr);
-  const std::string line = "Scale 1  " + pty_.slave_path() + " - 9600,N,8,1 ";
+  // The line settings are in force on the port as far as a pty keeps them: it
+  // always reads eight data bits without parity, so those show in the title only.
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(pty_.slave(), &tio), 0);
+  EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B19200));
+  EXPECT_TRUE(tio.c_cflag & CSTOPB);
+  const std::string line = "Scale 1  " + pty_.slave_path() + " - 19200,E,7,2 ";
   struct Step {
     DWORD lines;
     const char* text;
