@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,11 +54,13 @@ constexpr int kWatchIndex = 2;
 constexpr char kAck = '\x06';
 constexpr char kNak = '\x15';
 
-// Threads of this process.
-long Threads() {
-  long n = 0;
-  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
-  return n;
+// The ids of this process's threads.
+std::set<std::string> Threads() {
+  std::set<std::string> ids;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    ids.insert(task.path().filename().string());
+  }
+  return ids;
 }
 
 // Whether another opener could take the port now: it is held exclusively while open.
@@ -364,7 +367,11 @@ TEST_F(SerialApp, TheTitleShowsTheLineAndFollowsTheModemLines) {
 }
 
 TEST_F(SerialApp, ClosingWhileFramesStreamThenReopeningAll) {
+  const std::set<std::string> before = Threads();
   Start();
+  // The reader and the watch threads; Qt may start threads of its own.
+  std::set<std::string> started;
+  std::ranges::set_difference(Threads(), before, std::inserter(started, started.end()));
   sim_.Start({WeightFrame({}, 1200), WeightFrame({}, 1300)}, 1000, 0);
   ASSERT_TRUE(Run([] { return Request("SCALE1", "WT") != "0"; }));
 
@@ -373,11 +380,12 @@ TEST_F(SerialApp, ClosingWhileFramesStreamThenReopeningAll) {
   CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
   ASSERT_NE(doc, nullptr);
   EXPECT_FALSE(PortFree(pty_.slave_path()));
-  const long threads = Threads();
   auto start = Clock::now();
   View(doc)->GetParentFrame()->SendMessage(WM_CLOSE);
   const long close_ms = Ms(Clock::now() - start);
-  EXPECT_EQ(Threads(), threads - 1) << "the reader thread has ended";
+  std::set<std::string> ended;
+  std::ranges::set_difference(started, Threads(), std::inserter(ended, ended.end()));
+  EXPECT_EQ(ended.size(), 1u) << "the reader thread has ended within the close, the rest run";
   EXPECT_TRUE(PortFree(pty_.slave_path()));
   EXPECT_EQ(FindDocByIndex(kPtyIndex), nullptr);
   EXPECT_EQ(Documents(), 1u);
