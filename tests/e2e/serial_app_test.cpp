@@ -122,10 +122,19 @@ unsigned TicketCheck() {
   return check;
 }
 
-std::string Ticket(unsigned check) {
+std::string Hex(unsigned check) {
   char digits[3];
   std::snprintf(digits, sizeof digits, "%02X", check & 0xFF);
-  return std::string("\x02") + kTicketBody + digits + "\x03";
+  return digits;
+}
+
+std::string Ticket(unsigned check) {
+  return std::string("\x02") + kTicketBody + Hex(check) + "\x03";
+}
+
+// The values of a ticket as every log shows them.
+std::string TicketValues(unsigned check) {
+  return std::string(kTicketLog) + Hex(check) + " ";
 }
 
 class SerialApp : public testing::Test {
@@ -250,6 +259,23 @@ TEST_F(SerialApp, OpeningReportsTheMissingPortOnceAndOpensTheOthers) {
   // The pty indicator streams.
   sim_.Start({WeightFrame({}, 1500)}, 200, 0);
   EXPECT_TRUE(Run([] { return Request("SCALE1", "WT") == "1500"; })) << Request("SCALE1", "WT");
+
+  // The watched folder takes a dropped ticket; its lines join the same daily log.
+  const std::string ticket = Ticket(TicketCheck());
+  tarvex::test::WriteBytes(drop_ + "t.DAT",
+                           std::vector<unsigned char>(ticket.begin(), ticket.end()));
+  // A file that came before the watch was set up waits for the next change in
+  // the folder: knock until it is taken.
+  bool taken = false;
+  for (int knock = 0; knock < 30 && !taken; ++knock) {
+    std::ofstream(drop_ + "knock.txt") << knock;
+    taken = Run([&] { return !fs::exists(drop_ + "t.DAT"); }, 100);
+  }
+  ASSERT_TRUE(taken) << "the file is taken";
+  const std::string values = TicketValues(TicketCheck());
+  EXPECT_TRUE(Run([&] { return View(watch)->LogCtrl.GetText().find(values) != std::string::npos; }))
+      << View(watch)->LogCtrl.GetText();
+  EXPECT_NE(DailyLog().find(values + "\r\r\n"), std::string::npos) << DailyLog();
 }
 
 struct FrameCase {
@@ -306,9 +332,7 @@ TEST_P(SerialAppTickets, AreLoggedEverywhereAndAnswered) {
   CTessmarkView* view = View(FindDocByIndex(kPtyIndex));
   ASSERT_NE(view, nullptr);
   const unsigned computed = TicketCheck();
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%02X", c.sent_check);
-  const std::string values = std::string(kTicketLog) + digits + " ";
+  const std::string values = TicketValues(c.sent_check);
   char check_line[64];
   std::snprintf(check_line, sizeof check_line, "] [%02X] Received [%02X]", computed, c.sent_check);
 
