@@ -105,20 +105,20 @@ void TicketProfile(CDevProfile& profile) {
   }
   profile.PrintStart = "%02";
   profile.PrintEnd = "%03";
+  profile.PrintTimeout = 2000;  // ms, before the tests' time scale
   profile.Delimiters = "%0D%0A";
   profile.GoodResponse = "%06";
   profile.BadResponse = "%15";
 }
 
-// The ticket body between the STX and the check digits. The check byte covers
-// it all but its final line feed.
+// A ticket: STX, this body, the two hex digits of its check, ETX.
 constexpr char kTicketBody[] = "TICKET 17\r\nGROSS 1200 kg\r\n";
-constexpr char kTicketLog[] = "Ticket: 17 Gross: 1200 kg CHK: ";
+constexpr char kTicketValues[] = "Ticket: 17 Gross: 1200 kg ";
 
-unsigned TicketCheck() {
+// The check byte of a capture: its second byte through its fifth-last.
+unsigned CheckOf(const std::string& capture) {
   unsigned check = 0;
-  const std::string body = kTicketBody;
-  for (size_t i = 0; i + 1 < body.size(); ++i) check ^= static_cast<unsigned char>(body[i]);
+  for (size_t i = 1; i + 4 < capture.size(); ++i) check ^= static_cast<unsigned char>(capture[i]);
   return check;
 }
 
@@ -132,9 +132,14 @@ std::string Ticket(unsigned check) {
   return std::string("\x02") + kTicketBody + Hex(check) + "\x03";
 }
 
+// The check digits and the ETX stay out of the check.
+unsigned TicketCheck() {
+  return CheckOf(Ticket(0));
+}
+
 // The values of a ticket as every log shows them.
 std::string TicketValues(unsigned check) {
-  return std::string(kTicketLog) + Hex(check) + " ";
+  return std::string(kTicketValues) + "CHK: " + Hex(check) + " ";
 }
 
 class SerialApp : public testing::Test {
@@ -168,13 +173,14 @@ class SerialApp : public testing::Test {
     std::ofstream(data_ + "log.txt");
   }
 
+  // The user ends the program, while the indicator may still be streaming.
   void TearDown() override {
-    sim_.Stop();
     if (app_.m_pMainWnd) {
       MessageBoxRecorder yes(IDYES);
       app_.m_pMainWnd->SendMessage(WM_CLOSE);
     }
     app_.ExitInstance();
+    sim_.Stop();
   }
 
   // Starts the application and runs its loop until the posted opening of the
@@ -319,9 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TicketCase {
   const char* name;
-  unsigned sent_check;
-  char response;
-  const char* app_log;  // the application log's line for the answer
+  std::string capture;  // as written on the pty
+  std::string values;   // the values line of every log
+  unsigned received;    // the check the capture carries
 };
 
 class SerialAppTickets : public SerialApp, public testing::WithParamInterface<TicketCase> {};
@@ -331,38 +337,42 @@ TEST_P(SerialAppTickets, AreLoggedEverywhereAndAnswered) {
   Start();
   CTessmarkView* view = View(FindDocByIndex(kPtyIndex));
   ASSERT_NE(view, nullptr);
-  const unsigned computed = TicketCheck();
-  const std::string values = TicketValues(c.sent_check);
+  const unsigned computed = CheckOf(c.capture);
+  const bool good = computed == c.received;
   char check_line[64];
-  std::snprintf(check_line, sizeof check_line, "] [%02X] Received [%02X]", computed, c.sent_check);
+  std::snprintf(check_line, sizeof check_line, "] [%02X] Received [%02X]", computed, c.received);
 
-  ASSERT_TRUE(pty_.Write(Ticket(c.sent_check)));
+  ASSERT_TRUE(pty_.Write(c.capture));
   ASSERT_TRUE(Run([&] { return view->LogCtrl.GetText().find(check_line) != std::string::npos; }))
       << view->LogCtrl.GetText();
   // The answer is written while the ticket is parsed, before the check line shows.
-  EXPECT_EQ(pty_.Read(1, std::chrono::milliseconds(1000)), std::string(1, c.response));
-  EXPECT_NE(view->LogCtrl.GetText().find(values), std::string::npos) << view->LogCtrl.GetText();
+  EXPECT_EQ(pty_.Read(1, std::chrono::milliseconds(1000)), std::string(1, good ? kAck : kNak));
+  EXPECT_NE(view->LogCtrl.GetText().find(c.values), std::string::npos) << view->LogCtrl.GetText();
 
   // The window's lines end CR LF; the text-mode daily file stores CR CR LF.
   const std::string daily = DailyLog();
-  EXPECT_NE(daily.find(values + "\r\r\n"), std::string::npos) << daily;
+  EXPECT_NE(daily.find(c.values + "\r\r\n"), std::string::npos) << daily;
   EXPECT_NE(daily.find(check_line), std::string::npos) << daily;
 
   const std::string log = FileText(data_ + "log.txt");
-  for (const std::string& line :
-       {values, std::string("Info displayed in Tarvex scale window."), std::string(c.app_log)}) {
+  for (const std::string& line : {c.values, std::string("Info displayed in Tarvex scale window."),
+                                  std::string(good ? "Serial sending PrtCapResponseGood"
+                                                   : "Serial sending PrintCapResponseBad.")}) {
     EXPECT_NE(log.find(" " + line + "\r\n"), std::string::npos) << line << "\n" << log;
   }
-  // Nothing more goes out than the one answer.
+  // Nothing more goes out than the one answer: each capture is parsed once.
   EXPECT_EQ(pty_.Read(1, std::chrono::milliseconds(50)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, SerialAppTickets,
-                         testing::Values(TicketCase{"GoodCheck", TicketCheck(), kAck,
-                                                    "Serial sending PrtCapResponseGood"},
-                                         TicketCase{"WrongCheck", TicketCheck() ^ 0x5A, kNak,
-                                                    "Serial sending PrintCapResponseBad."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SerialAppTickets,
+    testing::Values(
+        TicketCase{"GoodCheck", Ticket(TicketCheck()), TicketValues(TicketCheck()), TicketCheck()},
+        TicketCase{"WrongCheck", Ticket(TicketCheck() ^ 0x5A), TicketValues(TicketCheck() ^ 0x5A),
+                   TicketCheck() ^ 0x5A},
+        // Without its ETX the capture ends by the capture time-out, carrying no check.
+        TicketCase{"EndedByTimeOut", std::string("\x02") + kTicketBody, kTicketValues, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialApp, TheTitleShowsTheLineAndFollowsTheModemLines) {
   Start();
