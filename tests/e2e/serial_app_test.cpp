@@ -1,8 +1,8 @@
 // Serial indicators through the whole application on its Qt window system: a
-// data folder with a pty indicator, one on a port that does not exist and a
-// watched-folder indicator, opened by command 11000. Frames and tickets played
-// on the pty travel the reader thread, the posted hand-over, the parsers, the
-// DDE items, the log window, both log files and the response written back.
+// data folder with a pty indicator, one whose port cannot be opened (missing,
+// in use, no terminal) and a watched-folder indicator, opened by command 11000. Frames and tickets
+// played on the pty travel the reader thread, the posted hand-over, the parsers, the DDE items, the
+// log window, both log files and the response written back.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -49,7 +49,7 @@ using tarvex::test::MessageBoxRecorder;
 using tarvex::test::WeightFrame;
 
 constexpr int kPtyIndex = 0;
-constexpr int kMissingIndex = 1;
+constexpr int kFailingIndex = 1;
 constexpr int kWatchIndex = 2;
 constexpr char kAck = '\x06';
 constexpr char kNak = '\x15';
@@ -153,9 +153,13 @@ class SerialApp : public testing::Test {
     missing_ = root_.folder() + "ttyUSB9";
     drop_ = root_.folder() + "drop/";
     fs::create_directories(drop_);
+  }
 
+  // Writes the data folder, indicator 1 on `failing_port`, and the empty
+  // application log, which switches that log on.
+  void WriteFolder(const std::string& failing_port) {
     std::vector<CIndSettings> indicators(3);
-    const char* ports[] = {pty_.slave_path().c_str(), missing_.c_str(), "File"};
+    const char* ports[] = {pty_.slave_path().c_str(), failing_port.c_str(), "File"};
     for (int i = 0; i < 3; ++i) {
       indicators[i].Name.Format("Scale %d", i + 1);
       indicators[i].DDETopic.Format("SCALE%d", i + 1);
@@ -169,7 +173,6 @@ class SerialApp : public testing::Test {
     CDevProfile profile;
     TicketProfile(profile);
     ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
-    // The application log is written only when the file exists.
     std::ofstream(data_ + "log.txt");
   }
 
@@ -184,8 +187,9 @@ class SerialApp : public testing::Test {
   }
 
   // Starts the application and runs its loop until the posted opening of the
-  // indicators and the DDE service are done.
-  void Start() {
+  // indicators and the DDE service are done; indicator 1 does not open.
+  void Start(const std::string& failing_port = "") {
+    ASSERT_NO_FATAL_FAILURE(WriteFolder(failing_port.empty() ? missing_ : failing_port));
     ASSERT_TRUE(app_.InitInstance());
     ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }, 5000));
     ASSERT_EQ(Documents(), 2u);
@@ -246,18 +250,42 @@ class SerialApp : public testing::Test {
   CTessmarkApp app_;
 };
 
-TEST_F(SerialApp, OpeningReportsTheMissingPortOnceAndOpensTheOthers) {
-  Start();
+enum class PortKind { Missing, TakenByIndicator0, NotATerminal };
+
+struct FailingPortCase {
+  const char* name;
+  PortKind kind;
+  const char* reason;  // the system's message in the box
+};
+
+class SerialAppOpening : public SerialApp, public testing::WithParamInterface<FailingPortCase> {
+ protected:
+  std::string Port(PortKind kind) {
+    switch (kind) {
+      case PortKind::TakenByIndicator0:
+        return pty_.slave_path();
+      case PortKind::NotATerminal:
+        std::ofstream(root_.folder() + "notatty");
+        return root_.folder() + "notatty";
+      default:
+        return missing_;
+    }
+  }
+};
+
+TEST_P(SerialAppOpening, ReportsTheFailingPortOnceAndOpensTheOthers) {
+  const std::string port = Port(GetParam().kind);
+  ASSERT_NO_FATAL_FAILURE(Start(port));
   ASSERT_EQ(boxes_.calls().size(), 1u);
   EXPECT_EQ(boxes_.calls()[0].text.str(),
-            "Communications error starting port: " + missing_ + "\r\nNo such file or directory");
+            "Communications error starting port: " + port + "\r\n" + GetParam().reason);
   EXPECT_EQ(boxes_.calls()[0].Icon(), MB_ICONEXCLAMATION);
 
   CTessmarkDoc* serial = FindDocByIndex(kPtyIndex);
   CTessmarkDoc* watch = FindDocByIndex(kWatchIndex);
   ASSERT_NE(serial, nullptr);
   ASSERT_NE(watch, nullptr);
-  EXPECT_EQ(FindDocByIndex(kMissingIndex), nullptr);
+  EXPECT_EQ(FindDocByIndex(kFailingIndex), nullptr);
   ASSERT_NE(Area(), nullptr);
   EXPECT_EQ(Area()->subWindowList().size(), 2) << "no window for the missing port";
   EXPECT_EQ(Caption(watch), "Scale 3  Watch File: " + drop_ + "*.DAT");
@@ -284,6 +312,15 @@ TEST_F(SerialApp, OpeningReportsTheMissingPortOnceAndOpensTheOthers) {
   EXPECT_NE(DailyLog().find(values + "\r\r\n"), std::string::npos) << DailyLog();
 }
 
+INSTANTIATE_TEST_SUITE_P(E2e, SerialAppOpening,
+                         testing::Values(FailingPortCase{"Missing", PortKind::Missing,
+                                                         "No such file or directory"},
+                                         FailingPortCase{"InUse", PortKind::TakenByIndicator0,
+                                                         "Device or resource busy"},
+                                         FailingPortCase{"NotATerminal", PortKind::NotATerminal,
+                                                         "Inappropriate ioctl for device"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FrameCase {
   const char* name;
   double weight;
@@ -297,7 +334,7 @@ class SerialAppFrames : public SerialApp, public testing::WithParamInterface<Fra
 
 TEST_P(SerialAppFrames, ReachTheItemsAndTheDisplayLine) {
   const FrameCase& c = GetParam();
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
   ASSERT_NE(doc, nullptr);
   // A client's hot link on the weight.
@@ -334,7 +371,7 @@ class SerialAppTickets : public SerialApp, public testing::WithParamInterface<Ti
 
 TEST_P(SerialAppTickets, AreLoggedEverywhereAndAnswered) {
   const TicketCase& c = GetParam();
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   CTessmarkView* view = View(FindDocByIndex(kPtyIndex));
   ASSERT_NE(view, nullptr);
   const unsigned computed = CheckOf(c.capture);
@@ -375,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialApp, TheTitleShowsTheLineAndFollowsTheModemLines) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
   ASSERT_NE(doc, nullptr);
   // The line settings are in force on the port as far as a pty keeps them: it
@@ -402,7 +439,7 @@ TEST_F(SerialApp, TheTitleShowsTheLineAndFollowsTheModemLines) {
 
 TEST_F(SerialApp, ClosingWhileFramesStreamThenReopeningAll) {
   const std::set<std::string> before = Threads();
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   // The reader and the watch threads; Qt may start threads of its own.
   std::set<std::string> started;
   std::ranges::set_difference(Threads(), before, std::inserter(started, started.end()));
