@@ -1,8 +1,9 @@
 // Serial indicators through the whole application on its Qt window system: a
 // data folder with a pty indicator, one whose port cannot be opened (missing,
-// in use, no terminal) and a watched-folder indicator, opened by command 11000. Frames and tickets
-// played on the pty travel the reader thread, the posted hand-over, the parsers, the DDE items, the
-// log window, both log files and the response written back.
+// in use, no terminal) and a watched-folder indicator, opened by command 11000.
+// Frames and tickets played on the pty travel the reader thread, the posted
+// hand-over, the parsers, the DDE items, the log window, both log files and
+// the response written back.
 #include <gtest/gtest.h>
 #include <termios.h>
 
