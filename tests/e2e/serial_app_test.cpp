@@ -486,4 +486,28 @@ TEST_F(SerialApp, ClosingWhileFramesStreamThenReopeningAll) {
               close_all_ms, reopen_ms);
 }
 
+TEST_F(SerialApp, APulledAdapterIsLoggedItsWindowClosesAndReopeningReportsIt) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CTessmarkDoc* doc = FindDocByIndex(kPtyIndex);
+  ASSERT_NE(doc, nullptr);
+  pty_.HangUp();
+  const std::string lost = "Port " + pty_.slave_path() + " lost: The device has been removed.";
+  ASSERT_TRUE(Run([&] { return View(doc)->LogCtrl.GetText().find(lost) != std::string::npos; }))
+      << View(doc)->LogCtrl.GetText();
+  EXPECT_NE(DailyLog().find(lost), std::string::npos);
+  const auto start = Clock::now();
+  View(doc)->GetParentFrame()->SendMessage(WM_CLOSE);
+  EXPECT_LT(Ms(Clock::now() - start), 1000);
+  EXPECT_EQ(Documents(), 1u);
+  EXPECT_EQ(boxes_.calls().size(), 1u) << "only the failing port's box";
+
+  // Opened again while the adapter is still out: reported like any port that fails.
+  app_.CloseAllDocuments(FALSE);
+  app_.m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS);
+  ASSERT_TRUE(Run([&] { return boxes_.calls().size() == 3; }));
+  EXPECT_EQ(Documents(), 1u);
+  EXPECT_EQ(boxes_.calls()[1].text.str(), "Communications error starting port: " +
+                                              pty_.slave_path() + "\r\nNo such file or directory");
+}
+
 }  // namespace
