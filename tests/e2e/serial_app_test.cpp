@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -259,6 +260,11 @@ struct FailingPortCase {
   const char* reason;  // the system's message in the box
 };
 
+// Cases show by name in test listings.
+void PrintTo(const FailingPortCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SerialAppOpening : public SerialApp, public testing::WithParamInterface<FailingPortCase> {
  protected:
   std::string Port(PortKind kind) {
@@ -331,6 +337,10 @@ struct FrameCase {
   const char* line;   // the display line the view draws, item "STR"
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SerialAppFrames : public SerialApp, public testing::WithParamInterface<FrameCase> {};
 
 TEST_P(SerialAppFrames, ReachTheItemsAndTheDisplayLine) {
@@ -367,6 +377,10 @@ struct TicketCase {
   std::string values;   // the values line of every log
   unsigned received;    // the check the capture carries
 };
+
+void PrintTo(const TicketCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SerialAppTickets : public SerialApp, public testing::WithParamInterface<TicketCase> {};
 
