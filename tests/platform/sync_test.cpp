@@ -92,9 +92,21 @@ DWORD LoopWithSuspendPoint(void* p) {
   while (!l->quit) {
     ThreadSuspendPoint();
     l->rounds++;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::yield();
   }
   return 0;
+}
+
+// The loop counts as fast as it can, so a count that holds still for a while
+// means the thread is parked at its suspend point (or starved, which a loaded
+// machine may do, hence the bounded retries instead of a fixed sleep).
+bool CountHoldsStill(const Looper& l, std::chrono::milliseconds span) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int before = l.rounds;
+    std::this_thread::sleep_for(span);
+    if (l.rounds == before) return true;
+  }
+  return false;
 }
 
 TEST(Thread, SuspendStopsAtTheNextSuspendPoint) {
@@ -102,12 +114,13 @@ TEST(Thread, SuspendStopsAtTheNextSuspendPoint) {
   HANDLE t = CreateThread(nullptr, 0, LoopWithSuspendPoint, &l, 0, nullptr);
   while (l.rounds < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   SuspendThread(t);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(CountHoldsStill(l, std::chrono::milliseconds(20)));
   int frozen = l.rounds;
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_LE(l.rounds - frozen, 1);
-  l.quit = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(l.rounds, frozen);
   ResumeThread(t);
+  while (l.rounds < frozen + 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  l.quit = true;
   EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
   CloseHandle(t);
 }

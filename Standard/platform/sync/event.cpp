@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -14,7 +15,10 @@ class EventObject : public platform::KernelObject {
   ~EventObject() override { ::close(fd_); }
   int PollFd() const override { return fd_; }
 
+  // The mutex is held around every change of the counter, so a waiter that takes
+  // the event has seen everything its setter did before setting it.
   bool TryTake() override {
+    std::lock_guard lock(mutex_);
     if (manual_) return true;
     std::uint64_t v = 0;
     return ::read(fd_, &v, sizeof v) == static_cast<ssize_t>(sizeof v);
@@ -22,16 +26,19 @@ class EventObject : public platform::KernelObject {
   void Set() {
     // A non-semaphore eventfd: one read takes the whole counter, so setting an
     // event that is already set changes nothing a waiter can see.
+    std::lock_guard lock(mutex_);
     std::uint64_t one = 1;
     (void)!::write(fd_, &one, sizeof one);
   }
   void Reset() {
+    std::lock_guard lock(mutex_);
     std::uint64_t v = 0;
     while (::read(fd_, &v, sizeof v) == static_cast<ssize_t>(sizeof v)) {
     }
   }
 
  private:
+  std::mutex mutex_;
   int fd_;
   bool manual_;
 };

@@ -21,6 +21,12 @@ class ThreadObject : public platform::KernelObject {
   }
   bool ok() const { return done_fd_ >= 0; }
   int PollFd() const override { return done_fd_; }
+  // Taken under the lock that the thread's end is recorded under, so a waiter
+  // sees everything the thread did.
+  bool TryTake() override {
+    std::lock_guard lock(mutex_);
+    return finished_;
+  }
 
   void Run();
   DWORD Resume() {
