@@ -22,17 +22,8 @@
 
 namespace {
 
-// The program's window system, made on first use and kept for the test program:
-// timers run 100 times faster (read once, before the first timer).
 QtWindowSystem* Windows() {
-  static QtWindowSystem* windows = [] {
-    ::setenv("TARVEX_TIMER_SCALE", "100", 1);
-    tarvex::test::EnsureQtApplication();
-    auto* system = new QtWindowSystem;
-    system->Install();
-    return system;
-  }();
-  return windows;
+  return tarvex::test::E2eWindowSystem();
 }
 
 class QtSerialIndicatorTest : public ::testing::Test {

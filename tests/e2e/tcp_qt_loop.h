@@ -1,20 +1,26 @@
-// The Qt application and a bounded run of its event loop, for the tests of
-// indicators on the program's own event loop.
+// The program's window system and a bounded run of its event loop, for the
+// tests of indicators on the program's own event loop.
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstdlib>
 #include <functional>
+
+#include "platform/qt/window_system.h"
+#include "support/qt_test_main.h"
 
 namespace tarvex::test {
 
-// Made on first use, not at start-up: listing the tests must not need a display.
-inline void EnsureQtApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "tests_e2e";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+// The window system of the test program (see main.cpp), with the program's
+// timers running 100 times faster: the scale is read once, at the first timer.
+// Installed again on every call, with its socket notifier host, which a test of
+// the notifiers alone removes.
+inline QtWindowSystem* E2eWindowSystem() {
+  static const bool scaled = [] { return ::setenv("TARVEX_TIMER_SCALE", "100", 1) == 0; }();
+  (void)scaled;
+  TestWindowSystem()->Install();
+  return TestWindowSystem();
 }
 
 // Runs the event loop until `done` holds (true) or `timeout_ms` passes (false).

@@ -38,7 +38,6 @@ class QtSocket : public CAsyncSocket {
 
 class QtSocketTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { tarvex::test::EnsureQtApplication(); }
   void SetUp() override { InstallQtSocketNotifierHost(); }
   void TearDown() override { RemoveQtSocketNotifierHost(); }
 

@@ -25,17 +25,7 @@ using tarvex::test::TempDir;
 
 class QtIndicatorTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // Read once by the window system: set before its first timer.
-    ::setenv("TARVEX_TIMER_SCALE", "100", 1);
-    tarvex::test::EnsureQtApplication();
-    windows = new QtWindowSystem;
-    windows->Install();
-  }
-  static void TearDownTestSuite() {
-    delete windows;
-    windows = nullptr;
-  }
+  static void SetUpTestSuite() { windows = tarvex::test::E2eWindowSystem(); }
 
   void SetUp() override {
     ::setenv("TARVEX_COMMON_APPDATA", data.path().c_str(), 1);

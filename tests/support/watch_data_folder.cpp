@@ -6,18 +6,15 @@
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "settings/appconfig.h"
-#include "settings/devprofile.h"
-#include "settings/indsettings.h"
 
 namespace tarvex::test {
 
 namespace {
 
-bool Write(const std::string& data, const std::string& drop, int count) {
+bool Write(CDevProfile& profile, const std::vector<CIndSettings>& indicators) {
   CAppConfig config;
-  config.AutoOpenMask = (1u << count) - 1;
+  config.AutoOpenMask = (1u << indicators.size()) - 1;
   if (!config.Save()) return false;
-  CDevProfile profile;
   CFile file;
   if (!file.Open(CDevProfile::FileName("Generic"), CFile::modeCreate | CFile::modeWrite)) {
     return false;
@@ -26,28 +23,38 @@ bool Write(const std::string& data, const std::string& drop, int count) {
   profile.Serialize(ar);
   ar.Close();
   file.Close();
-  for (int i = 0; i < count; ++i) {
-    CIndSettings ind;
-    ind.Name.Format("Scale %d", i + 1);
-    ind.Port = "File";
-    ind.WatchFile.Format("%sscale%d/*.DAT", drop.c_str(), i + 1);
-    std::filesystem::create_directories(drop + "scale" + std::to_string(i + 1));
+  for (size_t i = 0; i < indicators.size(); ++i) {
+    CIndSettings ind = indicators[i];
     ind.ProfileName = "Generic";
-    ind.DDETopic.Format("SCALE%d", i + 1);
-    if (!ind.Save(i)) return false;
+    if (!ind.Save(static_cast<int>(i))) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool WriteWatchDataFolder(const std::string& data, const std::string& drop, int count) {
+bool WriteDataFolder(const std::string& data, CDevProfile& profile,
+                     const std::vector<CIndSettings>& indicators) {
   std::filesystem::create_directories(data + "DevProfiles");
   CString previous = DataFolder;
   DataFolder = data.c_str();
-  bool written = Write(data, drop, count);
+  bool written = Write(profile, indicators);
   DataFolder = previous;
   return written;
+}
+
+bool WriteWatchDataFolder(const std::string& data, const std::string& drop, int count) {
+  std::vector<CIndSettings> indicators(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    CIndSettings& ind = indicators[static_cast<size_t>(i)];
+    ind.Name.Format("Scale %d", i + 1);
+    ind.Port = "File";
+    ind.WatchFile.Format("%sscale%d/*.DAT", drop.c_str(), i + 1);
+    std::filesystem::create_directories(drop + "scale" + std::to_string(i + 1));
+    ind.DDETopic.Format("SCALE%d", i + 1);
+  }
+  CDevProfile profile;
+  return WriteDataFolder(data, profile, indicators);
 }
 
 }  // namespace tarvex::test
