@@ -9,17 +9,6 @@
 #include "speech.h"
 #include "tessmark_app.h"
 
-DWORD DdeInst = 0;
-HSZ DdeServiceHsz = nullptr;
-UINT XlTableFormat = 0;
-
-// The server's answers come with the DDE server; until it is linked in, every
-// transaction is refused.
-__attribute__((weak)) HDDEDATA DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR,
-                                           ULONG_PTR) {
-  return nullptr;
-}
-
 namespace {
 
 constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,

@@ -4,12 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-// The main frame defines these for the program. Weak here so that programs made
-// without the main frame (tests, fuzzers, benchmarks) still link the items; the
-// main frame's definitions take their place wherever it is linked.
-__attribute__((weak)) DWORD DdeInst = 0;
-__attribute__((weak)) UINT XlTableFormat = 0;
-
 namespace {
 
 // One-cell XlTable block: table header (type, size, rows, columns), then one

@@ -1,9 +1,6 @@
 // The DDE server: the callback that answers every transaction (connects to a
 // known topic of the registered service, requests, advise loops), and each
-// document's side of it. They share one file on purpose: the main frame carries
-// a weak stand-in for the callback, which alone would never make the linker pull
-// this file out of the library; the document handlers, which every program with
-// documents calls, do, and the real callback comes with them.
+// document's side of it.
 #include "app/doclist.h"
 #include "app/mainfrm.h"
 #include "indicator/tessmarkdoc.h"
