@@ -106,7 +106,11 @@ TEST(FramingThreads, EveryCaptureParsedExactlyOnceWithItsOwnBytes) {
   int weights = 0;
   auto take = [&](UINT msg, int n) {
     if (!a.TakeFrame(msg, n)) {
-      bad.push_back("no frame for message " + std::to_string(msg) + "/" + std::to_string(n));
+      // A capture that finds the queue full takes the place of the oldest
+      // weight frame, whose message then finds nothing: allowed for weights
+      // (the next one supersedes it), never for a capture.
+      if (msg != WM_COMM_FRAME)
+        bad.push_back("no frame for message " + std::to_string(msg) + "/" + std::to_string(n));
       return;
     }
     std::string bytes(reinterpret_cast<const char*>(a.FrameBuffer), static_cast<size_t>(n - 1));

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -394,19 +394,25 @@ TEST(SerialDocumentMeasure, FrameLatency) {
 }
 
 // utime + stime of this process, in clock ticks (fields 14 and 15 of /proc/self/stat).
-long CpuTicks() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0;
-  long stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return utime + stime;
+// CPU time of the whole process, to the nanosecond (the clock ticks of
+// /proc/self/stat are too coarse for a 1 % bound over a few seconds).
+double ProcessCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 TEST(SerialDocumentMeasure, TwentyIdlePortsCostAlmostNothing) {
   std::vector<std::unique_ptr<SerialIndicator>> indicators;
@@ -414,18 +420,21 @@ TEST(SerialDocumentMeasure, TwentyIdlePortsCostAlmostNothing) {
     indicators.push_back(std::make_unique<SerialIndicator>());
     ASSERT_TRUE(indicators.back()->Start());
   }
+  // Let the reader threads reach their waits; on a loaded machine they start late.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const int seconds =
       std::getenv("TARVEX_MEASURE_SECONDS") ? std::atoi(std::getenv("TARVEX_MEASURE_SECONDS")) : 2;
-  long before = CpuTicks();
+  const double before = ProcessCpuSeconds();
   auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  double cpu =
-      static_cast<double>(CpuTicks() - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  double cpu = ProcessCpuSeconds() - before;
   double percent = 100.0 * cpu / wall;
-  std::printf("20 idle serial ports: %.3f s CPU in %.1f s = %.2f%% of one core\n", cpu, wall,
+  std::printf("20 idle serial ports: %.4f s CPU in %.1f s = %.3f%% of one core\n", cpu, wall,
               percent);
-  EXPECT_LT(percent, 1.0);
+  // A sanitizer's own background work counts here too; anything that polled
+  // would still cost tens of percent.
+  EXPECT_LT(percent, kSanitized ? 5.0 : 1.0);
 }
 
 }  // namespace
