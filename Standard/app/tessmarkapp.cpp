@@ -20,7 +20,6 @@ constexpr UINT kRepairPrompt = 61235;
 constexpr UINT kCompactPrompt = 61233;
 constexpr UINT kErasePrompt = 61237;
 constexpr UINT kEraseConfirm = 61238;
-constexpr DWORD kReopenDelayMs = 3000;
 
 // What a dialog of a later build stands in with: it says so and changes nothing.
 int NotYetAvailable(const char* what) {
@@ -143,8 +142,7 @@ void CTessmarkApp::OnEraseTransactions() {
 void CTessmarkApp::OnSetupIndicators() {
   if (RunIndicatorSetupDialog() != IDOK) return;
   CloseAllDocuments(FALSE);
-  // Gives the indicators' ports and connections time to settle before they reopen.
-  Sleep(kReopenDelayMs);
+  Sleep(IndicatorReopenDelayMs);
   if (m_pMainWnd) m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS, 0);
 }
 

@@ -1,14 +1,13 @@
 #include "indicator/printparser_restart.h"
 
 #include "app/logger.h"
+#include "app/tessmark_app.h"
 #include "platform/sync/handle.h"
 #include "platform/window/winapp.h"
 #include "platform/window/wnd.h"
 
 namespace {
 
-// The command the main frame routes to the application's OpenIndicatorWindows.
-constexpr UINT ID_OPEN_INDICATORS = 11000;
 constexpr UINT WM_RESTART_INDICATORS = WM_USER + 60;
 
 // A one-shot window of its own, so the queued restart depends on no document
@@ -42,7 +41,7 @@ void RestartIndicators() {
   CWinApp* app = AfxGetApp();
   if (app) app->CloseAllDocuments(FALSE);
   LogMessage("Indicators Closed, Sleeping 3 seconds...");
-  Sleep(3000);
+  Sleep(IndicatorReopenDelayMs);
   LogMessage("Sleep finished, Starting Indicators...");
   if (app && app->m_pMainWnd) app->m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS, 0);
 }

@@ -41,6 +41,8 @@ constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_HOTKEY = 0x0312;
 
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;

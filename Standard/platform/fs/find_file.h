@@ -5,7 +5,6 @@
 #include "../core/wintypes.h"
 
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
-constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;
