@@ -85,9 +85,7 @@ BOOL CTessmarkApp::InitInstance() {
     Config.Load();
   } catch (const CArchiveException& e) {
     // A damaged configuration is reported; start-up goes on with what was read.
-    CString text;
-    text.Format("%s\r\n%s", CAppConfig::FileName().c_str(), e.GetErrorMessage().c_str());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
   }
 
   frame->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS, 0);

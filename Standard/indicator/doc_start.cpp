@@ -43,12 +43,14 @@ BOOL CTessmarkDoc::OnNewDocument() {
   try {
     Settings.Load(IndicatorIndex);
   } catch (const CArchiveException& e) {
-    // What was read before the damage stands, the rest keeps its defaults; the
-    // user learns which file to look at and the indicator still opens.
+    // The description names the file. What was read before the damage stands,
+    // the rest keeps its defaults, and the indicator still opens; but where no
+    // file stands under the name nothing was read at all, and opening would
+    // reach a port nobody configured.
     CString text;
-    text.Format("Archive Error [%s]\r\n%s", e.GetErrorMessage().c_str(),
-                CIndSettings::FileName(IndicatorIndex).c_str());
+    text.Format("Archive Error [%s]", e.GetErrorMessage().c_str());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    if (e.m_cause == CArchiveException::notAFile) return FALSE;
   }
   WeightUnit = Settings.OnThreshold.Unit;
 

@@ -28,6 +28,12 @@ class RestartWindow : public CWnd {
 }  // namespace
 
 BOOL PostIndicatorRestart(CWnd* any_window) {
+  // A document without a view still has its indicators restarted: the main
+  // window's message loop carries the request as well.
+  if (any_window == nullptr || any_window->GetHost() == nullptr) {
+    CWinApp* app = AfxGetApp();
+    any_window = app ? app->m_pMainWnd : nullptr;
+  }
   if (any_window == nullptr || any_window->GetHost() == nullptr) return FALSE;
   auto* window = new RestartWindow;
   window->SetHost(any_window->GetHost());

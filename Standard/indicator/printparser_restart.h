@@ -8,7 +8,8 @@
 class CWnd;
 
 // Queues RestartIndicators behind the messages already posted, through the
-// window system that carries `any_window`; FALSE when it has none.
+// window system that carries `any_window` (or else the main window's); FALSE
+// when neither has one.
 BOOL PostIndicatorRestart(CWnd* any_window);
 // Logs, closes all documents, waits 3 seconds, logs, and has the configured
 // indicators opened again with fresh documents (command 11000 to the main window).

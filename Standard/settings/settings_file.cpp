@@ -1,20 +1,15 @@
 #include "settings_file.h"
 
-#include <cstring>
-#include <filesystem>
-
 #include "platform/core/messagebox.h"
 
 SettingsFileResult LoadSettingsFile(const char* path, const SerializeFn& serialize) {
   SettingsFileResult result;
-  // A pipe or device under the file's name would block the open or the reads for
-  // good; like a folder, it is no settings file.
-  std::error_code ec;
-  auto type = std::filesystem::status(path, ec).type();
-  if (!ec && type != std::filesystem::file_type::regular)
-    throw CArchiveException(CArchiveException::genericException, path);
   CFile file;
   if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &result.error)) {
+    // A folder, pipe or device under the name is no settings file, and reading
+    // one would block or fail: like a damaged file, it is raised.
+    if (result.error.m_cause == CFileException::invalidFile)
+      throw CArchiveException(CArchiveException::notAFile, path);
     result.step = SettingsFileResult::OpenFailed;
     return result;
   }
@@ -49,8 +44,7 @@ SettingsFileResult StoreSettingsFile(const char* path, const SerializeFn& serial
 
 void ReportSaveFailure(const CFileException& error) {
   CString text;
-  text.Format("Cannot save [%s]\r\n%s", error.m_strFileName.c_str(),
-              std::strerror(error.m_lOsError));
+  text.Format("Cannot save [%s]\r\n%s", error.m_strFileName.c_str(), error.Reason().c_str());
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

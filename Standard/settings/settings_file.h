@@ -17,12 +17,13 @@ struct SettingsFileResult {
 
 // Opens `path` and loads it through a 4096-byte archive. Reports OpenFailed when the
 // file does not open. Something other than a plain file under that name (a folder,
-// a pipe, a device) and a failing read are raised as a CArchiveException, like a
-// damaged file, so callers deal with one kind of error and never wait on a pipe.
+// a pipe, a device: notAFile) and a failing read are raised as a CArchiveException,
+// like a damaged file, so callers deal with one kind of error and never wait on a pipe.
 SettingsFileResult LoadSettingsFile(const char* path, const SerializeFn& serialize);
 
 // Creates or truncates `path` and stores through a 4096-byte archive, flushed on
-// close. A file that cannot be created is left as it was (OpenFailed).
+// close. A file that cannot be created is left as it was (OpenFailed), and so is a
+// folder, pipe or device under that name.
 SettingsFileResult StoreSettingsFile(const char* path, const SerializeFn& serialize);
 
 // "Cannot save [<file>]" with the system's reason, caption "Tarvex", exclamation icon.

@@ -1,5 +1,6 @@
 // The document's start, title, connection type, day stamp and hand-over to its view.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -257,11 +258,40 @@ TEST_F(DocStartTest, DamagedSettingsFileIsReportedAndTheDocumentStillOpens) {
   ASSERT_GE(boxes_.calls().size(), 1u);
   const std::string text = boxes_.calls()[0].text.str();
   EXPECT_EQ(text.rfind("Archive Error [", 0), 0u) << text;
-  EXPECT_NE(text.find(CIndSettings::FileName(kIndex).c_str()), std::string::npos) << text;
+  const std::string path = CIndSettings::FileName(kIndex).c_str();
+  ASSERT_NE(text.find(path), std::string::npos) << text;
+  EXPECT_EQ(text.find(path, text.find(path) + 1), std::string::npos)
+      << "path shown twice: " << text;
   EXPECT_STREQ(doc.Settings.Name.c_str(), "Bridge") << "what was read before the damage stands";
   EXPECT_STREQ(doc.GetTitle().c_str(), "Communications Disabled");
   doc.OnCloseDocument();
 }
+
+// A folder or pipe under the settings file's name holds no settings at all:
+// opening the indicator with the record's defaults would open a port nobody
+// configured, so it is reported like a damaged file and the indicator stays shut.
+class DocSettingsNotAFileTest : public DocFixture,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DocSettingsNotAFileTest, IsReportedAndTheIndicatorDoesNotOpen) {
+  const std::string path = CIndSettings::FileName(kIndex).c_str();
+  if (std::string(GetParam()) == "folder")
+    std::filesystem::create_directory(path);
+  else
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  CTessmarkApp::CommDisabled = 1;  // a wrong start would at least not reach a real port
+  DocPostView view;
+  CTessmarkDoc doc;
+  doc.AddView(&view);
+  EXPECT_FALSE(doc.OnNewDocument());
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  const std::string text = boxes_.calls()[0].text.str();
+  EXPECT_EQ(text, "Archive Error [" + path +
+                      ": a folder, pipe or device stands under this name, not a file.]");
+  doc.OnCloseDocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DocSettingsNotAFileTest, ::testing::Values("folder", "pipe"));
 
 struct OutputFlagsCase {
   DWORD flags;

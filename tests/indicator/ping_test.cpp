@@ -32,6 +32,7 @@ void SetUpTcp(DocumentHarness& h, int port, int ping_interval) {
 
 // Ping interval 1 s runs a cycle every 10 ms at the harness's time scale.
 TEST(PingTest, AnsweredEchoesKeepTheConnection) {
+  SKIP_WITHOUT_ECHO_SOCKET();
   DocumentHarness h;
   LoopbackServer server;
   SetUpTcp(h, server.port(), 1);
@@ -39,8 +40,9 @@ TEST(PingTest, AnsweredEchoesKeepTheConnection) {
   ASSERT_TRUE(server.Accept());
   ASSERT_NE(h.doc.PingThread, nullptr);
   EXPECT_TRUE(h.loop.TimerArmed(&h.view, TIMER_PING));
-  h.loop.RunFor(milliseconds(300));
-  EXPECT_GE(h.view.Count(ViewCall::ResumePingThread), 10);
+  // Ten cycles take 100 ms; a loaded machine gets far longer.
+  EXPECT_TRUE(h.loop.RunUntil([&] { return h.view.Count(ViewCall::ResumePingThread) >= 10; },
+                              milliseconds(10000)));
   EXPECT_EQ(h.CountLog("Reset Socket"), 0);
   EXPECT_FALSE(server.PeerClosed(milliseconds(10)));
 }

@@ -8,7 +8,10 @@
 #include <linux/capability.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/sync/event.h"
@@ -60,6 +63,7 @@ class IcmpEchoTest : public ::testing::TestWithParam<EchoCase> {};
 
 TEST_P(IcmpEchoTest, ReportsWhetherTheEchoWasAnswered) {
   const EchoCase& c = GetParam();
+  if (!c.own_namespace) SKIP_WITHOUT_ECHO_SOCKET();
   auto check = [&] {
     EchoResult r = Echo(Loopback(), c.timeout_ms);
     EXPECT_EQ(r.status, c.status);
@@ -101,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IcmpTest, TwoHandlesEchoingAtOnceEachGetTheirOwnReplies) {
+  SKIP_WITHOUT_ECHO_SOCKET();
   // On loopback a raw socket sees every echo of the machine, requests included.
   std::atomic<int> answered{0};
   auto pinger = [&] {
@@ -150,10 +155,24 @@ TEST(IcmpTest, NoHandleWithoutRawSocketsOrDatagramEchoRights) {
 }
 
 TEST(IcmpTest, ReplyBufferTooSmallForOneRecordSendsNothing) {
+  SKIP_WITHOUT_ECHO_SOCKET();
   HANDLE icmp = IcmpCreateFile();
   ASSERT_NE(icmp, ICMP_INVALID_HANDLE);
   char small[4];
   EXPECT_EQ(IcmpSendEcho(icmp, Loopback(), nullptr, 0, nullptr, small, sizeof small, 100), 0u);
+  IcmpCloseHandle(icmp);
+}
+
+// Options the socket refuses are not quietly dropped: an echo that went out
+// with another TTL than asked for would report the wrong thing.
+TEST(IcmpTest, OptionsTheSocketRefusesSendNothing) {
+  SKIP_WITHOUT_ECHO_SOCKET();
+  HANDLE icmp = IcmpCreateFile();
+  ASSERT_NE(icmp, ICMP_INVALID_HANDLE);
+  IP_OPTION_INFORMATION options{0, 0, 0, 0, nullptr};  // TTL 0 is no TTL a packet can carry
+  ICMP_ECHO_REPLY reply{};
+  EXPECT_EQ(IcmpSendEcho(icmp, Loopback(), nullptr, 0, &options, &reply, sizeof reply, 1000), 0u);
+  EXPECT_EQ(reply.Status, IP_GENERAL_FAILURE);
   IcmpCloseHandle(icmp);
 }
 

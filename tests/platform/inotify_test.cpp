@@ -2,9 +2,12 @@
 // temp folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -161,7 +164,44 @@ TEST(ExclusiveReadFileTest, FileStillOpenForWritingIsNotOpened) {
   char buf[16];
   EXPECT_EQ(file.Read(buf, sizeof buf), 4);
   file.Close();
-  EXPECT_FALSE(file.Open((dir / "missing").c_str()));
+  int error = 0;
+  EXPECT_FALSE(file.Open((dir / "missing").c_str(), &error));
+  EXPECT_EQ(error, ENOENT);
+}
+
+// Only a plain file dropped into the folder is taken: a link would put whatever
+// it points at into the logs, and a pipe would block the reading thread.
+TEST(ExclusiveReadFileTest, NothingButAPlainFileIsOpened) {
+  TempDir dir;
+  WriteBytes(dir / "target", {'s', 'e', 'c', 'r', 'e', 't'});
+  std::filesystem::create_symlink(dir / "target", dir / "link.DAT");
+  ASSERT_EQ(::mkfifo((dir / "pipe.DAT").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.DAT");
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {{"link.DAT", ELOOP}, {"pipe.DAT", EINVAL}, {"folder.DAT", EINVAL}};
+  for (const auto& c : cases) {
+    ExclusiveReadFile file;
+    int error = 0;
+    EXPECT_FALSE(file.Open((dir / c.name).c_str(), &error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+// A lease whose break signal could not be set would be broken with SIGIO,
+// which ends the program: then the file is read without one.
+TEST(ExclusiveReadFileTest, NoLeaseWithoutItsSignal) {
+  TempDir dir;
+  WriteBytes(dir / "ticket.DAT", {'1'});
+  int fd = ::open((dir / "ticket.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  constexpr int kNoSuchSignal = 1000;
+  EXPECT_EQ(TakeReadLease(fd, kNoSuchSignal), EINVAL);
+  EXPECT_EQ(::fcntl(fd, F_GETLEASE), F_UNLCK);
+  EXPECT_EQ(TakeReadLease(fd, SIGURG), 0);
+  EXPECT_EQ(::fcntl(fd, F_GETLEASE), F_RDLCK);
+  ::close(fd);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "file_bytes.h"
 #include "settings/controlstring.h"
+#include "support/file_size_limit.h"
 
 using namespace tarvex::test;  // NOLINT: test helpers
 
@@ -231,12 +232,14 @@ TEST_F(DevProfileTest, FolderOrPipeInPlaceOfTheFileShowsTheArchiveError) {
 }
 
 TEST_F(DevProfileTest, WriteOnAFullDiskShowsTheArchiveError) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   CFile f;
-  ASSERT_TRUE(f.Open("/dev/full", CFile::modeWrite));
-  CArchive ar(&f, CArchive::store);
-  CDevProfile p;
-  p.Serialize(ar);
+  ASSERT_TRUE(f.Open(Path("full.DDE_Prof").c_str(), CFile::modeCreate | CFile::modeWrite));
+  {
+    tarvex::test::FileSizeLimit limit(0);
+    CArchive ar(&f, CArchive::store, 16);
+    CDevProfile p;
+    p.Serialize(ar);
+  }
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(std::string(boxes.calls()[0].text).rfind("Archive Error [", 0), 0u);
 }

@@ -1,11 +1,17 @@
 #include "settings/indsettings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <future>
 
 #include "file_bytes.h"
+#include "support/file_size_limit.h"
 
 using namespace tarvex::test;  // NOLINT: test helpers
 
@@ -283,13 +289,41 @@ TEST_F(IndSettingsTest, SaveThatCannotCreateTheFileNamesItAndTheReason) {
   EXPECT_EQ(boxes.calls()[0].Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
 }
 
-TEST_F(IndSettingsTest, SaveOnAFullDiskIsReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  std::filesystem::create_symlink("/dev/full", Path("IND1.DDE_Ind"));
-  CIndSettings s;
-  EXPECT_FALSE(s.Save(0));
+TEST_F(IndSettingsTest, SaveThatCannotWriteEverythingIsReported) {
+  BOOL saved = TRUE;
+  {
+    tarvex::test::FileSizeLimit limit(64);  // the write fails part-way
+    CIndSettings s;
+    saved = s.Save(0);
+  }
+  EXPECT_FALSE(saved);
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_NE(std::string(boxes.calls()[0].text).find("No space left on device"), std::string::npos);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "Cannot save [" + dir.folder() + "IND1.DDE_Ind]\r\n" + std::strerror(EFBIG));
+}
+
+// A folder or a pipe under the name never holds up the save (a pipe without a
+// reader would block an open for writing for good).
+TEST_F(IndSettingsTest, SaveOverAFolderOrPipeDoesNotBlock) {
+  std::filesystem::create_directory(Path("IND1.DDE_Ind"));
+  ASSERT_EQ(::mkfifo(Path("IND2.DDE_Ind").c_str(), 0600), 0);
+  for (int index : {0, 1}) {
+    CIndSettings s;
+    auto saved = std::async(std::launch::async, [&] { return s.Save(index); });
+    if (saved.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+      // Let the blocked writer go before failing, or the test program hangs.
+      int reader = ::open(Path("IND2.DDE_Ind").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      saved.wait();
+      if (reader >= 0) ::close(reader);
+      ADD_FAILURE() << "the save waited on what stands under IND" << index + 1;
+      continue;
+    }
+    if (!saved.get()) {
+      ASSERT_FALSE(boxes.calls().empty());
+      EXPECT_NE(std::string(boxes.calls().back().text).find(CIndSettings::FileName(index).c_str()),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

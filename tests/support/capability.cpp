@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/net/icmp.h"
+
 namespace tarvex::test {
 
 std::string DropCapabilityForThisThread(int capability) {
@@ -18,6 +20,16 @@ std::string DropCapabilityForThisThread(int capability) {
   if (::syscall(SYS_capset, &header, data) != 0)
     return std::string("capset failed: ") + std::strerror(errno);
   return "";
+}
+
+std::string NoEchoSocket() {
+  HANDLE icmp = IcmpCreateFile();
+  if (icmp != ICMP_INVALID_HANDLE) {
+    IcmpCloseHandle(icmp);
+    return "";
+  }
+  return std::string("no echo socket can be opened (") + std::strerror(errno) +
+         "): needs CAP_NET_RAW or a group in net.ipv4.ping_group_range";
 }
 
 }  // namespace tarvex::test

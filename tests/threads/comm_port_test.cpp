@@ -1,6 +1,8 @@
 // CComm over a pseudo-terminal: opening, line settings as the device keeps
 // them, reads and writes, the event wait and its cancellation from another
 // thread, hang-up and modem lines.
+#include "platform/serial/comm_port.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -468,5 +471,18 @@ INSTANTIATE_TEST_SUITE_P(
                     ModemCase{"ring_masked_out", 0, MS_RING_ON, EV_RXCHAR | EV_DSR, EV_RXCHAR},
                     ModemCase{"ring_seen", 0, MS_RING_ON, EV_RXCHAR | EV_RING, EV_RING}),
     [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+namespace {
+
+// The line-change watcher is interrupted by a signal; were its handler not
+// installed, that signal would end the program, so a refused handler must be
+// reported and the watcher never started.
+TEST(ModemWakeSignal, AHandlerThatCannotBeInstalledIsReported) {
+  EXPECT_FALSE(tarvex::serial::InstallWakeHandler(SIGKILL));
+  EXPECT_FALSE(tarvex::serial::InstallWakeHandler(0));
+  EXPECT_TRUE(tarvex::serial::InstallWakeHandler(SIGRTMIN + 4));
+}
 
 }  // namespace

@@ -67,6 +67,10 @@ TEST_F(LoggerTest, KeepsWhatTheFileHeld) {
   EXPECT_EQ(text.substr(text.size() - 7), " more\r\n");
 }
 
+TEST_F(LoggerTest, APipeUnderTheNameIsPassedOver) {
+  EXPECT_TRUE(tarvex::test::ReturnsDespiteAPipe(log_path, [] { LogMessage("not waiting"); }));
+}
+
 TEST(LoggerAbsent, LogMessageWithoutLoggerDoesNothing) {
   ASSERT_EQ(theLogger, nullptr);
   LogMessage("nowhere");  // must not crash

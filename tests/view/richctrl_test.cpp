@@ -154,4 +154,15 @@ TEST(RichCtrlDailyFile, UnwritableFileLosesTheLineQuietly) {
   EXPECT_EQ(log.GetText(), "shown\r\n");
 }
 
+// Anyone who can write the folder can put a pipe under the day's name; the
+// window's thread must not wait for a reader that never comes.
+TEST(RichCtrlDailyFile, APipeUnderTheDaysNameIsPassedOver) {
+  LogEnvironment env;
+  auto folder = env.DailyFolder();
+  ClockedRichCtrl log;
+  EXPECT_TRUE(tarvex::test::ReturnsDespiteAPipe(folder / "Tarvex2026-03-14.txt",
+                                                [&] { log.AddLine("shown\r\n", 0); }));
+  EXPECT_EQ(log.GetText(), "shown\r\n");
+}
+
 }  // namespace

@@ -22,6 +22,9 @@ CString CArchiveException::GetErrorMessage() const {
     case badSchema:
       what = "the file holds data of an unexpected kind";
       break;
+    case notAFile:
+      what = "a folder, pipe or device stands under this name, not a file";
+      break;
     default:
       break;
   }

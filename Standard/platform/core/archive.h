@@ -20,7 +20,8 @@ class CArchiveException {
     writeOnly,
     badIndex,
     badClass,
-    badSchema
+    badSchema,
+    notAFile  // a folder, pipe or device stands under the file's name
   };
   CArchiveException(Cause cause, CString file) : m_cause(cause), m_strFileName(std::move(file)) {}
   // Plain-language description shown in "Archive Error [%s]".

@@ -23,6 +23,10 @@ CFileException::Cause CauseOf(int err) {
     case ENOSPC:
     case EDQUOT:
       return CFileException::diskFull;
+    case EISDIR:
+    case ENXIO:  // a pipe without a reader, a device without its hardware
+    case ENODEV:
+      return CFileException::invalidFile;
     default:
       return CFileException::generic;
   }
@@ -30,9 +34,17 @@ CFileException::Cause CauseOf(int err) {
 
 }  // namespace
 
+CString CFileException::Reason() const {
+  if (m_cause == invalidFile) {
+    return m_lOsError == EISDIR ? "it is a folder, not a file"
+                                : "it is a pipe or device, not a file";
+  }
+  return std::strerror(m_lOsError);
+}
+
 CString CFileException::GetErrorMessage() const {
   CString msg;
-  msg.Format("%s: %s", m_strFileName.c_str(), std::strerror(m_lOsError));
+  msg.Format("%s: %s", m_strFileName.c_str(), Reason().c_str());
   return msg;
 }
 
@@ -53,9 +65,25 @@ BOOL CFile::Open(const char* name, UINT flags, CFileException* error) {
     oflags |= O_CREAT;
     if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
   }
-  int fd = ::open(name, oflags, 0666);
+  // Only plain files: anyone who can write the folder could put a pipe or a
+  // device under a log's or a settings file's name, and an open or a write
+  // that waits on it for ever would stop the thread that asked.
+  int fd = ::open(name, oflags | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     int err = errno;
+    if (error) *error = CFileException(CauseOf(err), err, name);
+    return FALSE;
+  }
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    err = errno;
+  if (err != 0) {
+    ::close(fd);
     if (error) *error = CFileException(CauseOf(err), err, name);
     return FALSE;
   }

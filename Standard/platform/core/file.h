@@ -9,11 +9,24 @@
 // Raised by CFile operations that the caller did not guard with an error out-parameter.
 class CFileException {
  public:
-  enum Cause { none = 0, generic, fileNotFound, badPath, accessDenied, diskFull, endOfFile };
+  // invalidFile: something other than a plain file stands under the name (a
+  // folder, a pipe, a device).
+  enum Cause {
+    none = 0,
+    generic,
+    fileNotFound,
+    badPath,
+    accessDenied,
+    diskFull,
+    endOfFile,
+    invalidFile
+  };
   CFileException(Cause cause, int os_error, CString file)
       : m_cause(cause), m_lOsError(os_error), m_strFileName(std::move(file)) {}
   // The system's own description of the failure, with the file name.
   CString GetErrorMessage() const;
+  // The description alone.
+  CString Reason() const;
 
   Cause m_cause;
   int m_lOsError;  // errno of the failing call

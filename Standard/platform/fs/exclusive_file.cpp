@@ -1,27 +1,48 @@
 #include "exclusive_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
-BOOL ExclusiveReadFile::Open(const char* path) {
+int TakeReadLease(int fd, int lease_signal) {
+  if (::fcntl(fd, F_SETSIG, lease_signal) != 0) return errno;
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return errno;
+  return 0;
+}
+
+BOOL ExclusiveReadFile::Open(const char* path, int* error) {
   Close();
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FALSE;
+  auto fail = [error](int err) {
+    if (error) *error = err;
+    return FALSE;
+  };
+  // Not through a link and never waiting on a pipe or device: only a plain
+  // file dropped into the folder is taken.
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  const int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
+  if (err != 0) {
+    ::close(fd);
+    return fail(err);
+  }
   // A read lease is refused (EAGAIN) while any process has the file open for
   // writing: that is the writer still at work. A writer that opens the file
   // while we hold the lease would have it broken by a signal; SIGURG is
   // ignored unless handled, so the writer only waits the microseconds until
   // Close gives the lease back. Where leases are not offered (a file of another
   // user, a file system without them) the file is read as it stands.
-  ::fcntl(fd, F_SETSIG, SIGURG);
-  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+  const int lease = TakeReadLease(fd, SIGURG);
+  if (lease == EAGAIN) {
     ::close(fd);
-    return FALSE;
+    return fail(EAGAIN);
   }
   fd_ = fd;
+  leased_ = lease == 0;
+  if (error) *error = 0;
   return TRUE;
 }
 
@@ -41,7 +62,10 @@ int ExclusiveReadFile::Read(void* buf, int len) {
 
 void ExclusiveReadFile::Close() {
   if (fd_ < 0) return;
-  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+  // Closing the descriptor gives the lease back as well; releasing it first
+  // lets a waiting writer go on before the close.
+  if (leased_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
   ::close(fd_);
   fd_ = -1;
+  leased_ = false;
 }

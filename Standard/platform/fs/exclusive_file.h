@@ -12,12 +12,23 @@ class ExclusiveReadFile {
   ExclusiveReadFile& operator=(const ExclusiveReadFile&) = delete;
   ~ExclusiveReadFile() { Close(); }
 
-  // FALSE when the file is missing, unreadable or still open for writing elsewhere.
-  BOOL Open(const char* path);
+  // FALSE when the file is missing, unreadable, no plain file (a link, a pipe,
+  // a folder, a device) or still open for writing elsewhere; `error`, when
+  // given, receives the errno: EAGAIN for a writer still at work, ELOOP for a
+  // link, EINVAL for anything else that is no plain file.
+  BOOL Open(const char* path, int* error = nullptr);
   // Bytes read (fewer only at the end of the file), or -1 on a read error.
   int Read(void* buf, int len);
   void Close();
 
  private:
   int fd_ = -1;
+  bool leased_ = false;
 };
+
+// Takes a read lease on `fd` whose break is announced by `lease_signal`.
+// Without that signal set up no lease is taken: a broken lease would otherwise
+// send SIGIO, whose default action ends the program. Returns 0 when the lease
+// is held, EAGAIN while a writer has the file open, another errno when the file
+// is read without a lease.
+int TakeReadLease(int fd, int lease_signal);

@@ -106,8 +106,12 @@ DWORD IcmpSendEcho(HANDLE icmp, IPAddr destination, const void* request_data, WO
   if (options) {
     int ttl = options->Ttl;
     int tos = options->Tos;
-    ::setsockopt(h->fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
-    ::setsockopt(h->fd, IPPROTO_IP, IP_TOS, &tos, sizeof tos);
+    // An echo sent with other options than asked for would answer a different
+    // question (a TTL too small to arrive would seem to arrive): refuse instead.
+    if (::setsockopt(h->fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0 ||
+        ::setsockopt(h->fd, IPPROTO_IP, IP_TOS, &tos, sizeof tos) != 0) {
+      return 0;
+    }
   }
 
   // Echo request: type 8, code 0, checksum, identifier, sequence, then the data.

@@ -44,5 +44,8 @@ BOOL FailErrno(int error);
 BOOL Fail(DWORD code);
 // The modem-line source a newly opened port takes (the installed factory's, else the driver's).
 std::unique_ptr<ModemLineSource> MakeModemLineSource(int device_fd);
+// Gives `signal` a handler that does nothing, so sending it only interrupts a
+// blocking wait. False when the signal cannot be caught: it must then never be sent.
+bool InstallWakeHandler(int signal);
 
 }  // namespace tarvex::serial

@@ -102,15 +102,26 @@ bool DcbToTermios(const DCB& dcb, termios* tio) {
   return true;
 }
 
-// DTR and RTS held as the DCB says. Devices without modem lines (pseudo-terminals) have none to
-// set.
-void ApplyOutputLines(int fd, const DCB& dcb) {
+// The driver's answer when a device has no modem lines or counters at all (a
+// pseudo-terminal): nothing to set or read there, not a failure.
+bool NoSuchLines(int error) {
+  return error == ENOTTY || error == EINVAL;
+}
+
+// DTR and RTS held as the DCB says; 0 or the errno of a device that refused.
+int ApplyOutputLines(int fd, const DCB& dcb) {
   int dtr = TIOCM_DTR;
   int rts = TIOCM_RTS;
-  ::ioctl(fd, dcb.fDtrControl == DTR_CONTROL_DISABLE ? TIOCMBIC : TIOCMBIS, &dtr);
-  if (dcb.fRtsControl != RTS_CONTROL_HANDSHAKE) {
-    ::ioctl(fd, dcb.fRtsControl == RTS_CONTROL_DISABLE ? TIOCMBIC : TIOCMBIS, &rts);
+  if (::ioctl(fd, dcb.fDtrControl == DTR_CONTROL_DISABLE ? TIOCMBIC : TIOCMBIS, &dtr) != 0 &&
+      !NoSuchLines(errno)) {
+    return errno;
   }
+  if (dcb.fRtsControl != RTS_CONTROL_HANDSHAKE &&
+      ::ioctl(fd, dcb.fRtsControl == RTS_CONTROL_DISABLE ? TIOCMBIC : TIOCMBIS, &rts) != 0 &&
+      !NoSuchLines(errno)) {
+    return errno;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -168,7 +179,7 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb) {
   if (::tcgetattr(port->fd, &tio) != 0) return FailErrno(errno);
   if (!DcbToTermios(*dcb, &tio)) return FailErrno(EINVAL);
   if (::tcsetattr(port->fd, TCSANOW, &tio) != 0) return FailErrno(errno);
-  ApplyOutputLines(port->fd, *dcb);
+  if (int error = ApplyOutputLines(port->fd, *dcb)) return FailErrno(error);
   std::lock_guard lock(port->mutex);
   port->dcb = *dcb;
   return TRUE;
@@ -217,13 +228,18 @@ BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat) {
   int queued_in = 0;
   if (::ioctl(port->fd, FIONREAD, &queued_in) != 0) return FailErrno(errno);
   int queued_out = 0;
-  if (::ioctl(port->fd, TIOCOUTQ, &queued_out) != 0) queued_out = 0;
+  if (::ioctl(port->fd, TIOCOUTQ, &queued_out) != 0) {
+    if (!NoSuchLines(errno)) return FailErrno(errno);
+    queued_out = 0;
+  }
 
   // Line errors are the driver's counters since the last call; devices without
   // counters (pseudo-terminals) have none.
   DWORD found = 0;
   serial_icounter_struct counts{};
-  if (::ioctl(port->fd, TIOCGICOUNT, &counts) == 0) {
+  if (::ioctl(port->fd, TIOCGICOUNT, &counts) != 0) {
+    if (!NoSuchLines(errno)) return FailErrno(errno);
+  } else {
     const int now[5] = {counts.frame, counts.overrun, counts.parity, counts.brk,
                         counts.buf_overrun};
     std::lock_guard lock(port->mutex);

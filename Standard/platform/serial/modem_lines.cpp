@@ -22,15 +22,9 @@ int WakeSignal() {
   return SIGRTMIN + 4;
 }
 
-void InstallWakeSignal() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction action {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the wait must return EINTR
-    ::sigaction(WakeSignal(), &action, nullptr);
-  });
+bool WakeSignalInstalled() {
+  static const bool installed = tarvex::serial::InstallWakeHandler(WakeSignal());
+  return installed;
 }
 
 // The lines as the serial driver reports them. The driver's change wait
@@ -42,9 +36,12 @@ class DriverModemLines : public ModemLineSource {
   explicit DriverModemLines(int fd) : fd_(fd) {
     int lines = 0;
     if (::ioctl(fd_, TIOCMGET, &lines) != 0) return;
+    // Without its handler the wake signal would end the program instead of
+    // the wait; then line changes are simply not watched (the status is still
+    // read on demand).
+    if (!WakeSignalInstalled()) return;
     change_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (change_fd_ < 0) return;
-    InstallWakeSignal();
     watcher_ = std::thread([this] { Watch(); });
   }
 
@@ -112,6 +109,14 @@ ModemLineSourceFactory SetModemLineSourceFactory(ModemLineSourceFactory factory)
 }
 
 namespace tarvex::serial {
+
+bool InstallWakeHandler(int signal) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the wait must return EINTR
+  return ::sigaction(signal, &action, nullptr) == 0;
+}
 
 std::unique_ptr<ModemLineSource> MakeModemLineSource(int device_fd) {
   {
