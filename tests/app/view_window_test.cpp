@@ -2,8 +2,11 @@
 // font's metrics, messages posted from worker threads and timers run by the
 // toolkit's event loop.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 #include <cstdio>
@@ -157,6 +160,45 @@ TEST_F(ViewWindowTest, StatusLineAndLogWindowShowOnTheirWidgets) {
   EXPECT_TRUE(shown.startsWith("line 31\n")) << shown.left(40).toStdString();
   EXPECT_TRUE(shown.endsWith("line 130\n"));
   EXPECT_EQ(shown.count('\n'), 100);
+}
+
+// Heap bytes in use: what the program holds, whatever the allocator keeps back.
+size_t HeapInUse() {
+  const auto info = mallinfo2();
+  return info.uordblks + info.hblkhd;  // small blocks and the large ones mapped apart
+}
+
+// The window shows 100 lines; a week of tickets, or an indicator on the wrong
+// baud rate filling it with noise, must not make the program grow.
+TEST_F(ViewWindowTest, LoggingManyLinesKeepsMemoryFlat) {
+  auto* edit = widget_->findChild<QTextEdit*>();
+  ASSERT_NE(edit, nullptr);
+  char line[80];
+  auto log = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      std::snprintf(line, sizeof line, "weight %6d LB G ST 0123456789 abcdefghij\r\n", i);
+      view_->LogCtrl.AddLine(line, i % 2);
+      // Each line arrives as a message of its own: the window system's own
+      // work runs between them.
+      if (i % 100 == 0) QCoreApplication::processEvents();
+    }
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kLines = 10000;  // the sanitizer's build is many times slower
+#else
+  constexpr int kLines = 100000;
+#endif
+  log(0, 1000);  // the window full, its widget's caches warm
+  const size_t before = HeapInUse();
+  log(1000, kLines);
+  const size_t after = HeapInUse();
+  EXPECT_EQ(edit->document()->availableUndoSteps(), 0);
+  EXPECT_EQ(edit->toPlainText().count('\n'), 100);
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks: heap figures mean nothing here";
+#endif
+  // 99,000 lines at even 10 bytes each would be about 1 MB.
+  EXPECT_LT(after, before + 512 * 1024) << "grew from " << before << " to " << after << " bytes";
 }
 
 TEST_F(ViewWindowTest, PostsFromWorkerThreadsArriveInOrderOnTheWindowsThread) {

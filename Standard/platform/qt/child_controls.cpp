@@ -113,6 +113,9 @@ ChildControlHost* QtWindowSystem::CreateChildControl(CWnd* parent, ControlKind k
     auto* edit = new QTextEdit(parent_widget);
     // The log belongs to the program: typing into it would part it from its model.
     edit->setReadOnly(true);
+    // The program writes every line through an edit; an undo record of each
+    // would keep all that was ever logged, long after the line left the window.
+    edit->setUndoRedoEnabled(false);
     edit->setLineWrapMode(style & ES_AUTOHSCROLL ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
     widget = edit;
     host = new RichEditHost(edit);
