@@ -1,11 +1,14 @@
 // Watched-file indicators: a worker thread waits for changes in the folder and
 // tells the view; the scan, reading, deleting and parsing of each dropped file
 // run on the user-interface thread.
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "../platform/fs/change_notification.h"
 #include "../platform/fs/exclusive_file.h"
 #include "../platform/fs/find_file.h"
+#include "app/tessmarkview.h"
 #include "tessmarkdoc.h"
 #include "worker_thread.h"
 
@@ -75,25 +78,66 @@ void CTessmarkDoc::StopFileWatch() {
 void CTessmarkDoc::ScanWatchDirectory() {
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA(Settings.WatchFile, &found);
-  if (!find) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const bool has_bytes = found.nFileSizeLow != 0 || found.nFileSizeHigh != 0;
-    // Empty, or its writer still holds it: look again shortly.
-    if (!has_bytes || !ReadWatchedFile(WatchDir + "/" + found.cFileName))
-      SetViewTimer(TIMER_WATCH_RETRY, kRetryMs);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  std::set<std::string> refused;
+  if (find) {
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      const CString path = WatchDir + "/" + found.cFileName;
+      // A link is never followed: it could bring any file of the machine into
+      // the logs. It stays where it is.
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RefuseWatchedFile(path, ELOOP, refused);
+        continue;
+      }
+      // A pipe or device has no size and no end: never "empty, look again".
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
+        RefuseWatchedFile(path, EINVAL, refused);
+        continue;
+      }
+      const bool has_bytes = found.nFileSizeLow != 0 || found.nFileSizeHigh != 0;
+      int error = 0;
+      if (has_bytes && ReadWatchedFile(path, &error)) continue;
+      // Empty, or its writer still holds it: look again shortly. A file that
+      // cannot be read at all waits for the next change in the folder instead.
+      if (!has_bytes || error == EAGAIN)
+        SetViewTimer(TIMER_WATCH_RETRY, kRetryMs);
+      else
+        RefuseWatchedFile(path, error, refused);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  // A file refused before and gone, or taken, since is said again should it return.
+  WatchRefused = std::move(refused);
 }
 
-BOOL CTessmarkDoc::ReadWatchedFile(const char* path) {
+void CTessmarkDoc::RefuseWatchedFile(const CString& path, int error,
+                                     std::set<std::string>& refused) {
+  refused.insert(path.str());
+  if (WatchRefused.count(path.str())) return;
+  auto* view = static_cast<CTessmarkView*>(GetFirstView());
+  if (!view) return;
+  CString line;
+  if (error == ELOOP)
+    line.Format("Error - Link left in the folder, only plain files are read [%s]\r\n",
+                path.c_str());
+  else
+    line.Format("Error - Cannot read [%s] %s\r\n", path.c_str(),
+                error == EINVAL ? "it is no plain file" : std::strerror(error));
+  view->LogCtrl.AddLine(line, 1);
+}
+
+BOOL CTessmarkDoc::ReadWatchedFile(const char* path, int* error) {
   ExclusiveReadFile file;
-  if (!file.Open(path)) return FALSE;
+  if (!file.Open(path, error)) return FALSE;
   BYTE bytes[kMaxFileBytes];
   const int count = file.Read(bytes, kMaxFileBytes);
+  const int read_error = errno;
   file.Close();
   // A file that could not be read stays where it is, to be tried again.
-  if (count < 0) return FALSE;
+  if (count < 0) {
+    if (error) *error = read_error;
+    return FALSE;
+  }
   DeleteFileA(path);
   // The same hand-over as a timed-out capture: the direct call takes it.
   PutDirectCapture(bytes, count, count);

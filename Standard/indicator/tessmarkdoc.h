@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "app/tessmarkview_ids.h"
 #include "dde/ddeitem.h"
@@ -199,7 +201,11 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // The first step of OnCloseDocument for a watched-file indicator.
   void StopFileWatch();
   void ScanWatchDirectory();
-  BOOL ReadWatchedFile(const char* path);
+  // `error`, when given, receives the errno of a file that was not taken
+  // (EAGAIN while its writer still holds it).
+  BOOL ReadWatchedFile(const char* path, int* error = nullptr);
+  // Says once in the window why the file at `path` is not taken, and notes it in `refused`.
+  void RefuseWatchedFile(const CString& path, int error, std::set<std::string>& refused);
 
   // --- weight-frame parser (doc_weightparser.cpp) ---------------------------------
   void OnDataFrame(UINT length);
@@ -273,6 +279,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   CString WatchDir;
   // The watch thread with its quit event and change notification; NULL when none.
   std::shared_ptr<WatchThreadState> WatchThread;
+  // Files of the watched folder that are not taken (links, unreadable files),
+  // each said once in the window while it stays.
+  std::set<std::string> WatchRefused;
 
   // frame assembly: the CFrameAssembler members (FrameState, RecvBuffer,
   // RecvIndex, FrameLock, FrameBuffer, CaptureIdle)

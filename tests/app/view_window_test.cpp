@@ -23,6 +23,7 @@
 #include "platform/window/winapp.h"
 #include "support/event_loop.h"
 #include "support/qt_test_main.h"
+#include "support/sanitized.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -183,20 +184,16 @@ TEST_F(ViewWindowTest, LoggingManyLinesKeepsMemoryFlat) {
       if (i % 100 == 0) QCoreApplication::processEvents();
     }
   };
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr int kLines = 10000;  // the sanitizer's build is many times slower
-#else
-  constexpr int kLines = 100000;
-#endif
+  // The sanitizer's build is many times slower.
+  const int kLines = tarvex::test::kSanitized ? 10000 : 100000;
   log(0, 1000);  // the window full, its widget's caches warm
   const size_t before = HeapInUse();
   log(1000, kLines);
   const size_t after = HeapInUse();
   EXPECT_EQ(edit->document()->availableUndoSteps(), 0);
   EXPECT_EQ(edit->toPlainText().count('\n'), 100);
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks: heap figures mean nothing here";
-#endif
+  if (tarvex::test::kSanitized)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks: heap figures mean nothing here";
   // 99,000 lines at even 10 bytes each would be about 1 MB.
   EXPECT_LT(after, before + 512 * 1024) << "grew from " << before << " to " << after << " bytes";
 }

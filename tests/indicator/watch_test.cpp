@@ -3,11 +3,14 @@
 // default, a folder that cannot be watched, and two indicators side by side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "support/capability.h"
 #include "support/document_harness.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +144,73 @@ TEST_F(WatchTest, FileStillOpenForWritingWaitsForItsWriter) {
   ASSERT_TRUE(ind.Parsed("SLOW-DONE"));
   EXPECT_EQ(ind.h.CountLog("ID: SLOW "), 0);
 }
+
+// What is not a plain readable file is left in the folder and said once in the
+// window; it waits for the next change in the folder instead of being retried
+// five times a second for ever.
+struct RefusedCase {
+  const char* name;
+  void (*place)(const fs::path& folder);  // puts "odd.DAT" into the folder
+  const char* before;                     // the window's line: this, the path in [], then
+  const char* after;
+};
+
+void PlaceLink(const fs::path& folder) {
+  Drop(folder / "secret.txt", "SECRET\r\n");
+  fs::create_symlink(folder / "secret.txt", folder / "odd.DAT");
+}
+void PlacePipe(const fs::path& folder) {
+  ASSERT_EQ(::mkfifo((folder / "odd.DAT").c_str(), 0600), 0);
+}
+void PlaceUnreadable(const fs::path& folder) {
+  Drop(folder / "odd.DAT", "LOCKED\r\n");
+  fs::permissions(folder / "odd.DAT", fs::perms::none);
+}
+
+class WatchRefusedTest : public WatchTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(WatchRefusedTest, IsLeftAndSaidOnceWithoutRetrying) {
+  const RefusedCase& c = GetParam();
+  // As root every file is readable: this thread drops the power to read past
+  // a file's mode for the test's life.
+  ASSERT_EQ(tarvex::test::DropCapabilityForThisThread(CAP_DAC_OVERRIDE), "");
+  ASSERT_EQ(tarvex::test::DropCapabilityForThisThread(CAP_DAC_READ_SEARCH), "");
+  struct Restore {
+    ~Restore() {
+      tarvex::test::RaiseCapabilityForThisThread(CAP_DAC_OVERRIDE);
+      tarvex::test::RaiseCapabilityForThisThread(CAP_DAC_READ_SEARCH);
+    }
+  } restore;
+  WatchIndicator ind(Pattern());
+  ind.Start();
+  c.place(drop.path());
+  const std::string line =
+      std::string(c.before) + " [" + (drop / "odd.DAT").string() + "]" + c.after;
+  ASSERT_TRUE(ind.h.loop.RunUntil([&] { return ind.h.CountLog(line) == 1; }, milliseconds(2000)))
+      << ind.h.view.LogCtrl.GetText();
+  // No retry of its own: the scans stop until the folder changes.
+  ind.h.loop.RunFor(milliseconds(50));
+  const int scans = ind.h.view.Count(ViewCall::ScanWatchDirectory);
+  ind.h.loop.RunFor(milliseconds(100));
+  EXPECT_EQ(ind.h.view.Count(ViewCall::ScanWatchDirectory), scans) << "retried on its own";
+  // The next change scans again; the file is not said a second time, and
+  // other files still come through.
+  Drop(drop / "next.DAT", "NEXT\r\n");
+  ASSERT_TRUE(ind.Parsed("NEXT"));
+  EXPECT_EQ(ind.h.CountLog(line), 1);
+  EXPECT_EQ(ind.h.CountLog("SECRET"), 0);
+  EXPECT_EQ(ind.h.CountLog("LOCKED"), 0);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(drop / "odd.DAT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WatchRefusedTest,
+    ::testing::Values(RefusedCase{"link", PlaceLink,
+                                  "Error - Link left in the folder, only plain files are read", ""},
+                      RefusedCase{"pipe", PlacePipe, "Error - Cannot read", " it is no plain file"},
+                      RefusedCase{"unreadable", PlaceUnreadable, "Error - Cannot read",
+                                  " Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WatchTest, FilePresentBeforeTheStartIsReadAtTheFirstChange) {
   Drop(drop / "early.DAT", "EARLY\r\n");

@@ -10,6 +10,8 @@ namespace tarvex::test {
 // Removes `capability` (a CAP_* number) from the calling thread's effective
 // set. Returns "" or why it could not.
 std::string DropCapabilityForThisThread(int capability);
+// Puts `capability` back into the calling thread's effective set.
+std::string RaiseCapabilityForThisThread(int capability);
 
 // Why this user cannot send ICMP echoes at all ("" when it can): without
 // CAP_NET_RAW and outside net.ipv4.ping_group_range no echo socket opens.

@@ -30,6 +30,7 @@
 #include "support/poll_loop.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
+#include "support/sanitized.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -402,17 +403,7 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using tarvex::test::kSanitized;
 
 TEST(SerialDocumentMeasure, TwentyIdlePortsCostAlmostNothing) {
   std::vector<std::unique_ptr<SerialIndicator>> indicators;

@@ -23,9 +23,11 @@ bool Fill(FindHandle& h, WIN32_FIND_DATAA* found) {
     if (!MatchesFilePattern(h.pattern.c_str(), entry->d_name)) continue;
     struct stat st {};
     // An entry removed between listing and looking is simply not found.
-    if (::fstatat(::dirfd(h.dir), entry->d_name, &st, 0) != 0) continue;
-    found->dwFileAttributes =
-        S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (::fstatat(::dirfd(h.dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    found->dwFileAttributes = S_ISDIR(st.st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
+                              : S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT
+                              : S_ISREG(st.st_mode) ? FILE_ATTRIBUTE_NORMAL
+                                                    : FILE_ATTRIBUTE_DEVICE;
     const auto size = static_cast<unsigned long long>(st.st_size);
     found->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     found->nFileSizeLow = static_cast<DWORD>(size);

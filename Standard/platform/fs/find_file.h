@@ -5,6 +5,10 @@
 #include "../core/wintypes.h"
 
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+// A pipe, socket or device node: no file to read.
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
+// A symbolic link: listed as the link itself, never as what it points at.
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;
