@@ -72,7 +72,7 @@ int CMainFrame::OnCreate() {
   }
   HICON icon = LoadImageA(nullptr, IDR_MAINFRAME, IMAGE_ICON, 16, 16, 0);
   if (!icon) AfxMessageBox(kErrorLoadingIcon, MB_OK);
-  TrayMessage(NIM_ADD, ID_TRAY_ICON, icon, kTrayTip);
+  TrayIconShown = TrayMessage(NIM_ADD, ID_TRAY_ICON, icon, kTrayTip);
 
   if (DdeInitializeA(
           &DdeInst, &DdeCallback,
@@ -110,7 +110,7 @@ void CMainFrame::OnClose() {
     CMDIFrameWnd::OnClose();  // closes every document, destroys and deletes this frame
     return;
   }
-  ShowWindow(SW_HIDE);
+  if (TrayIconShown) ShowWindow(SW_HIDE);
 }
 
 LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM mouse_msg) {

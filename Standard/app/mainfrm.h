@@ -34,7 +34,8 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL OnCmdMsg(UINT id) override;
 
   int OnCreate() override;
-  // Asks "Exit Tarvex?": Yes removes the tray icon and closes everything, No hides.
+  // Asks "Exit Tarvex?": Yes removes the tray icon and closes everything, No
+  // hides the frame behind its tray icon (stays shown where there is no tray).
   void OnClose() override;
   void OnTimer(UINT_PTR id) override;
   void OnDestroy() override;
@@ -46,4 +47,7 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL TrayMessage(DWORD message, UINT id, HICON icon, const char* tip);
 
   CStatusBar StatusBar;
+  // Whether the desktop took the tray icon. Without one, a hidden frame could
+  // not be reached at all, so the frame stays in view.
+  BOOL TrayIconShown = FALSE;
 };

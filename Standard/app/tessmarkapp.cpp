@@ -75,7 +75,9 @@ BOOL CTessmarkApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = frame;
-  frame->ShowWindow(SW_HIDE);
+  // The tray icon is the way to the frame; on a desktop without a tray the
+  // frame shows from the start.
+  frame->ShowWindow(frame->TrayIconShown ? SW_HIDE : SW_SHOW);
 
   ProgramFolder = ProgramFolderOf(GetModuleFileNameA());
   DataFolder = ChooseDataFolder(ProgramFolder, CommonAppDataFolder());

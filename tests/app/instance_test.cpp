@@ -5,11 +5,16 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "app/tessmark_app.h"
+#include "support/qt_test_main.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -97,6 +102,33 @@ TEST_F(SingleInstance, WithoutARunningCopyTheLockIsFree) {
   EXPECT_EQ(CreateInstanceMutex(AppName, &again_exists), nullptr) << "held by this process";
   EXPECT_TRUE(again_exists);
   CloseInstanceMutex(lock);
+  qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// A second start while a start-up message box waits for its answer: the box
+// comes forward, never the half-built windows behind it.
+TEST_F(SingleInstance, AKnockDuringAMessageBoxBringsTheBoxForward) {
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
+  auto* system = tarvex::test::TestWindowSystem();
+  bool windows_raised = false;
+  ASSERT_TRUE(system->ListenForKnocks("TarvexBoxTest", [&] { windows_raised = true; }));
+  QMessageBox box(QMessageBox::Warning, "Tarvex", "Archive Error [...]", QMessageBox::Ok);
+  std::atomic<int> answered{-1};
+  std::thread second;
+  QTimer::singleShot(0, [&] {
+    second = std::thread([&] { answered = system->KnockOnRunningCopy("TarvexBoxTest") ? 1 : 0; });
+  });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (answered >= 0) box.done(QMessageBox::Ok);
+  });
+  poll.start(10);
+  QTimer::singleShot(15000, [&] { box.done(QMessageBox::Cancel); });  // never left waiting
+  EXPECT_EQ(box.exec(), QMessageBox::Ok);
+  second.join();
+  EXPECT_EQ(answered.load(), 1);
+  EXPECT_FALSE(windows_raised);
+  system->ListenForKnocks("TarvexBoxTest", nullptr);
   qunsetenv("XDG_RUNTIME_DIR");
 }
 

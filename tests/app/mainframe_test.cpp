@@ -58,7 +58,13 @@ TEST_F(MainFrameTest, CreationAddsTheTrayIconTheStatusBarAndTheDdeInstance) {
   EXPECT_FALSE(frame_->IsWindowVisible());
 }
 
-TEST_F(MainFrameTest, AnsweringNoHidesTheWindowAndKeepsTheTrayIcon) {
+// Answering No hides the frame behind its tray icon; on a desktop without a
+// tray nothing could bring a hidden frame back, so it stays in view.
+class AnsweringNo : public MainFrameTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(AnsweringNo, HidesTheWindowOnlyBehindATrayIcon) {
+  const bool tray = GetParam();
+  frame_->TrayIconShown = tray;  // as the desktop answered when the icon was added
   frame_->ShowWindow(SW_SHOW);
   MessageBoxRecorder no(IDNO);
   frame_->SendMessage(WM_CLOSE);
@@ -67,10 +73,13 @@ TEST_F(MainFrameTest, AnsweringNoHidesTheWindowAndKeepsTheTrayIcon) {
   EXPECT_EQ(no.calls()[0].caption, "Tarvex");
   EXPECT_EQ(no.calls()[0].Buttons(), MB_YESNO);
   EXPECT_EQ(no.calls()[0].Icon(), MB_ICONQUESTION);
-  EXPECT_FALSE(frame_->IsWindowVisible());
+  EXPECT_EQ(frame_->IsWindowVisible() != FALSE, !tray);
   EXPECT_NE(Tray(), nullptr);
   EXPECT_EQ(app_.m_pMainWnd, frame_);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainFrame, AnsweringNo, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "tray" : "no_tray"; });
 
 TEST_F(MainFrameTest, AnsweringYesRemovesTheTrayIconEndsDdeAndDeletesTheLogger) {
   tarvex::test::TempDir dir;

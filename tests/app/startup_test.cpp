@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QSystemTrayIcon>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,7 +86,9 @@ TEST_P(Startup, FindsItsFoldersLoadsTheConfigurationAndOpensTheIndicators) {
   EXPECT_EQ(CTessmarkApp::CommDisabled, c.shift ? 1 : 0);
   ASSERT_NE(theLogger, nullptr);
   EXPECT_EQ(theLogger->Path.str(), data_ + "log.txt");
-  EXPECT_FALSE(app_.m_pMainWnd->IsWindowVisible());
+  // Hidden behind the tray icon; where the desktop has no tray (as here) the
+  // frame would be out of reach, so it shows.
+  EXPECT_EQ(app_.m_pMainWnd->IsWindowVisible() != FALSE, !QSystemTrayIcon::isSystemTrayAvailable());
 
   // The indicators open, then the service registers, both from the message loop.
   ASSERT_TRUE(PumpUntil([] { return DdeServiceHsz != nullptr; }));
@@ -100,8 +103,14 @@ TEST_P(Startup, FindsItsFoldersLoadsTheConfigurationAndOpensTheIndicators) {
   EXPECT_EQ(title.Left(static_cast<int>(strlen(c.title_prefix))), c.title_prefix) << title.c_str();
 
   bool named = false;
+  const std::string config = data_ + "Tarvex.DDE_Cfg";
   for (const auto& call : boxes.calls()) {
-    named = named || call.text.Find((data_ + "Tarvex.DDE_Cfg").c_str()) >= 0;
+    const std::string text = call.text.str();
+    const size_t at = text.find(config);
+    named = named || at != std::string::npos;
+    if (at != std::string::npos) {
+      EXPECT_EQ(text.find(config, at + 1), std::string::npos) << "named twice: " << text;
+    }
   }
   EXPECT_EQ(named, c.reports);
   if (c.config == Config::Missing) {

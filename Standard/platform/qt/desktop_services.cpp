@@ -191,7 +191,15 @@ bool QtWindowSystem::ListenForKnocks(const char* name, std::function<void()> on_
       connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
       connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
         if (!peer->readAll().contains("raise")) return;
-        if (on_knock_) on_knock_();
+        // A message box of the start-up (or any other) waits for an answer:
+        // it comes forward, not the windows behind it.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          modal->show();
+          modal->raise();
+          modal->activateWindow();
+        } else if (on_knock_) {
+          on_knock_();
+        }
         peer->write("ok\n");
         peer->flush();
       });
