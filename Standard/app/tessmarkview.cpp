@@ -19,6 +19,7 @@ constexpr CommandRoute kCommandRoutes[] = {
     {ID_WATCH_PATH_INVALID, &CTessmarkView::OnWatchPathInvalid},
     {ID_MODEM_STATUS_CHANGED, &CTessmarkView::OnModemStatusChanged},
     {ID_SERIAL_PORT_LOST, &CTessmarkView::OnSerialPortLost},
+    {ID_CAPTURES_TOO_LONG, &CTessmarkView::OnCapturesTooLong},
     {ID_STABLE_WEIGHT_CAPTURED, &CTessmarkView::OnStableWeight},
     {ID_START_OUTPUT, &CTessmarkView::OnStartOutput},
     {ID_RESET_SOCKET, &CTessmarkView::OnResetSocket},
@@ -210,6 +211,10 @@ void CTessmarkView::OnModemStatusChanged() {
 
 void CTessmarkView::OnSerialPortLost() {
   if (CTessmarkDoc* doc = GetDocument()) doc->LogSerialPortLost(LogCtrl);
+}
+
+void CTessmarkView::OnCapturesTooLong() {
+  if (CTessmarkDoc* doc = GetDocument()) doc->LogOverlongCaptures(LogCtrl);
 }
 
 void CTessmarkView::OnStableWeight() {

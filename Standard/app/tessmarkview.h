@@ -71,6 +71,7 @@ class CTessmarkView : public CView {
   void OnWatchPathInvalid();
   void OnModemStatusChanged();
   void OnSerialPortLost();
+  void OnCapturesTooLong();
   void OnStableWeight();
   void OnStartOutput();
   void OnResetSocket();

@@ -1,6 +1,7 @@
 // Cutting an indicator's byte stream into fixed weight frames and free-form
 // print captures, by the framing characters of the compiled device profile.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -50,6 +51,7 @@ void CFrameAssembler::Assemble(const DevProfileBlock& profile, const BYTE* bytes
     UINT hand_over = 0;
     int hand_over_len = 0;
     bool arm_timeout = false;
+    bool report_overlong = false;
     {
       CriticalSectionLock lock(FrameLock);
       for (; i < count && hand_over == 0; ++i) {
@@ -89,10 +91,19 @@ void CFrameAssembler::Assemble(const DevProfileBlock& profile, const BYTE* bytes
           // document idle again, so the weight requests would stop for good.
           FrameState = Hunting;
           CaptureIdle = 1;
+          ++overlong_captures_;
+          if (!overlong_reported_ &&
+              std::chrono::steady_clock::now() - overlong_taken_ >= OverlongReportInterval) {
+            overlong_reported_ = report_overlong = true;
+          }
         }
       }
     }
     if (arm_timeout) ArmCaptureTimeout(static_cast<UINT>(profile.PrintTimeout));
+    if (report_overlong && !ReportOverlongCaptures()) {
+      CriticalSectionLock lock(FrameLock);
+      overlong_reported_ = false;
+    }
     if (hand_over != 0) HandOverFrame(hand_over, hand_over_len);
   }
 }
@@ -158,6 +169,13 @@ void CFrameAssembler::PutDirectCapture(const BYTE* bytes, int length, int handed
 int CFrameAssembler::TakeDroppedCaptures() {
   CriticalSectionLock lock(FrameLock);
   return std::exchange(dropped_captures_, 0);
+}
+
+int CFrameAssembler::TakeOverlongCaptures() {
+  CriticalSectionLock lock(FrameLock);
+  overlong_reported_ = false;
+  overlong_taken_ = std::chrono::steady_clock::now();
+  return std::exchange(overlong_captures_, 0);
 }
 
 int CFrameAssembler::QueuedFrames(UINT msg) {

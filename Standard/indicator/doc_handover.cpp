@@ -35,6 +35,20 @@ BOOL CTessmarkDoc::TakeHandedFrame(UINT msg, int handed_on) {
   return taken;
 }
 
+void CTessmarkDoc::LogOverlongCaptures(CRichCtrl& log) {
+  const int dropped = TakeOverlongCaptures();
+  if (dropped < 1) return;
+  CString line;
+  line.Format("%d print capture%s dropped: longer than %d bytes without an end character", dropped,
+              dropped == 1 ? "" : "s", MaxFrameLen);
+  LogMessage(line);
+  log.AddLine(line + "\r\n", 1);
+}
+
+BOOL CTessmarkDoc::ReportOverlongCaptures() {
+  return PostToView(WM_COMMAND, ID_CAPTURES_TOO_LONG, 0);
+}
+
 void CTessmarkDoc::HandOverFrame(UINT msg, int length_plus_one) {
   if (PostToView(msg, static_cast<WPARAM>(length_plus_one), 0)) return;
   // No message will take the frame: out of the queue again, so it neither holds

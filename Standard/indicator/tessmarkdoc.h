@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -92,6 +93,10 @@ class CFrameAssembler {
   void PutDirectCapture(const BYTE* bytes, int length, int handed_on);
   // Captures dropped because the queue held only captures, since the last call.
   int TakeDroppedCaptures();
+  // Captures dropped for passing MaxFrameLen bytes without their end character
+  // since the last call; the next such drop is announced (ReportOverlongCaptures)
+  // once OverlongReportInterval has passed. User-interface thread.
+  int TakeOverlongCaptures();
   // Frames waiting in the queue; with a message, those of that kind.
   int QueuedFrames(UINT msg = 0);
 
@@ -103,6 +108,9 @@ class CFrameAssembler {
   CRITICAL_SECTION FrameLock;
   // 0 while a print capture is being collected and parsed; read by the poll timer.
   std::atomic<int> CaptureIdle{1};
+  // At most one announcement of overlong captures in this time: a line on the
+  // wrong baud rate would otherwise fill the window with it.
+  std::chrono::milliseconds OverlongReportInterval{60000};
 
  protected:
   // Hand-over of a completed frame (WM_COMM_FRAME) or capture (WM_COMM_PRINT_FRAME)
@@ -110,6 +118,9 @@ class CFrameAssembler {
   virtual void HandOverFrame(UINT msg, int length_plus_one) = 0;
   // A print capture has begun and wants the one-shot time-out armed.
   virtual void ArmCaptureTimeout(UINT period_ms) = 0;
+  // Overlong captures were dropped and want saying (TakeOverlongCaptures);
+  // FALSE when that cannot be arranged now. Called without FrameLock.
+  virtual BOOL ReportOverlongCaptures() { return FALSE; }
   // Takes back the frame of the last hand-over, whose message could not be
   // posted: no message would ever take it.
   void WithdrawHandOver();
@@ -126,6 +137,10 @@ class CFrameAssembler {
   bool direct_waiting_ = false;
   int direct_handed_on_ = 0;
   int dropped_captures_ = 0;
+  int overlong_captures_ = 0;
+  // An announcement is on its way, or when the last one was taken.
+  bool overlong_reported_ = false;
+  std::chrono::steady_clock::time_point overlong_taken_{};
 };
 
 // The 256-byte buffer every TCP document reads into, on the user-interface thread.
@@ -182,6 +197,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // The parsers' take of their frame (TakeFrame); on the way it logs, once, the
   // print captures dropped while the hand-over queue was full.
   BOOL TakeHandedFrame(UINT msg, int handed_on);
+  // Says in the window how many captures were dropped for passing 510 bytes
+  // without their end character since it last said so.
+  void LogOverlongCaptures(CRichCtrl& log);
 
   // --- TCP connection and ping thread (doc_tcp.cpp) -------------------------------
   // The TCP branch of StartCommunications.
@@ -321,6 +339,7 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // CFrameAssembler: through the first view.
   void HandOverFrame(UINT msg, int length_plus_one) override;
   void ArmCaptureTimeout(UINT period_ms) override;
+  BOOL ReportOverlongCaptures() override;
 
  private:
   // Held while the view list is read for a post from another thread and while

@@ -301,4 +301,29 @@ TEST_F(DocHandOverTest, FullQueueKeepsTheCapturesItHoldsAndLogsTheDrop) {
   EXPECT_EQ(h.view.weights, std::vector<std::string>{}) << "the weight found the queue full";
 }
 
+// A capture that passes 510 bytes without its end is dropped; the drops are
+// counted and said in the window, at most once a minute, so a line full of
+// noise neither vanishes silently nor floods the window.
+TEST_F(DocHandOverTest, OverlongCapturesAreCountedAndSaidAtMostOnceAMinute) {
+  const std::string overlong = "\x02" + std::string(600, 'x');
+  auto said = [&](int n) {
+    return h.CountLog(std::to_string(n) +
+                      " print captures dropped: longer than 510 bytes without an end character");
+  };
+  Read(overlong + overlong + overlong);
+  ASSERT_TRUE(h.loop.RunUntil([&] { return said(3) == 1; }, 2000ms)) << h.view.LogCtrl.GetText();
+  Read(overlong + overlong);
+  h.loop.RunFor(50ms);
+  EXPECT_EQ(said(2), 0) << "said again within the minute";
+  EXPECT_EQ(h.doc.CaptureIdle, 1);
+  // Once the minute is over, the next drop brings the count since.
+  h.doc.OverlongReportInterval = 0ms;
+  Read(overlong);
+  ASSERT_TRUE(h.loop.RunUntil([&] { return said(3) == 2; }, 2000ms)) << h.view.LogCtrl.GetText();
+  const auto file = log.Lines();
+  EXPECT_EQ(std::count(file.begin(), file.end(),
+                       "3 print captures dropped: longer than 510 bytes without an end character"),
+            2);
+}
+
 }  // namespace
