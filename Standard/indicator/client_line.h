@@ -13,7 +13,3 @@ constexpr int ClientLineKeyCount = 7;
 // value (values[i] for ClientLineKeys[i]), then CR LF. A "%" before any other
 // character, or last, is dropped and the next character read as usual.
 CString ExpandClientLine(const char* tmpl, const CString* values);
-
-// Hands a client line to the network output server: sent to every client and
-// kept in its history of recent lines.
-void SendClientLine(const CString& line);

@@ -9,6 +9,7 @@
 #include "indicator/capdll.h"
 #include "indicator/client_line.h"
 #include "indicator/tessmarkdoc.h"
+#include "netserver/netserver.h"
 #include "platform/core/clock.h"
 #include "platform/core/text_append.h"
 #include "platform/fs/copy_file.h"
@@ -150,7 +151,8 @@ void CTessmarkDoc::LogTimedWeight(CRichCtrl& log) {
     OutputStrings[4] = Settings.ClientWindowText;
     OutputStrings[5] = Settings.PartNumberText;
     OutputStrings[6] = Settings.MaterialText;
-    SendClientLine(ExpandClientLine(Settings.ClientLineTemplate, OutputStrings));
+    // Sent to every client of the output server and kept in its history.
+    BroadcastLine(ExpandClientLine(Settings.ClientLineTemplate, OutputStrings), TRUE);
   }
   if (CapDll == nullptr || !(Settings.OutputFlags & 4)) return;
   CapDll->WriteTimeDbl(values, 4, 1);

@@ -3,6 +3,7 @@
 // restart, the output timers, and the stable and timed weight outputs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "indicator/capdll.h"
 #include "indicator/client_line.h"
 #include "indicator/tessmarkdoc.h"
+#include "netserver/netserver.h"
 #include "platform/core/clock.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
@@ -391,6 +393,53 @@ TEST_F(OutputHost, HundredRestartsOfOutput) {
     ASSERT_NE(d->doc.CapDll, nullptr);
     d->doc.ReleaseOutput();
     ASSERT_EQ(d->doc.CapDll, nullptr);
+  }
+}
+
+std::string ServerHistory() {
+  CString text;
+  GetHistoryText(text);
+  return text.str();
+}
+
+// Each timed weight also sends the client line, with or without a plug-in,
+// when the client line is on (exactly 1) and timed output is set.
+TEST_F(OutputHost, ClientLineGoesToTheServer) {
+  struct Case {
+    const char* name;
+    int client_line_on;
+    DWORD flags;
+    const char* plugin;
+    const char* line;  // added to the server's history, "" for none
+  } cases[] = {
+      {"timed, no plug-in", 1, 4, "", "  03/05/2017,14:05:09,  1234.5,1,Enter Material\r\n"},
+      {"timed, bound", 1, 4, "TestRecorder", "  03/05/2017,14:05:09,  1234.5,1,Enter Material\r\n"},
+      {"client line 2", 2, 4, "", ""},
+      {"no timed output", 1, 3, "", ""},
+  };
+  std::tm when{};
+  when.tm_year = 117;
+  when.tm_mon = 2;
+  when.tm_mday = 5;
+  when.tm_hour = 14;
+  when.tm_min = 5;
+  when.tm_sec = 9;
+  when.tm_isdst = -1;
+  now_ = std::mktime(&when);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = Doc(0, c.plugin, "t", c.flags);
+    d->doc.Settings.ClientLineOn = c.client_line_on;
+    d->doc.Settings.ClientLineTemplate = "%d,%t,%g,%i,%m";
+    d->doc.WeightUnit = UnitKilogram;
+    d->doc.Weight = CWtVal(1234.5, UnitKilogram);
+    d->doc.StartOutput();
+    const std::string before = ServerHistory();
+    d->doc.LogTimedWeight(d->view.LogCtrl);
+    const std::string after = ServerHistory();
+    // The history keeps the last 30 lines: the new one is last.
+    EXPECT_EQ(after == before ? "" : after.substr(after.size() - std::strlen(c.line)), c.line);
+    EXPECT_EQ(d->Log().find("Timer Wt") != std::string::npos, *c.plugin != '\0');
   }
 }
 
