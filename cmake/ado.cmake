@@ -1,5 +1,6 @@
 # The database connection over ODBC (the stand-in the database plug-in uses), its
-# data-link prompt, and their tests against SQLite and a private PostgreSQL.
+# data-link prompt, the database plug-in, and their tests against SQLite and a
+# private PostgreSQL.
 
 find_package(ODBC QUIET)
 if(NOT ODBC_FOUND)
@@ -8,7 +9,23 @@ if(NOT ODBC_FOUND)
 endif()
 
 file(GLOB ADO_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Standard/platform/ado/*.cpp)
+list(FILTER ADO_SRC EXCLUDE REGEX "_qt\\.cpp$")
 add_library(tarvex_ado STATIC ${ADO_SRC})
 target_link_libraries(tarvex_ado PUBLIC tarvex_platform ODBC::ODBC)
 
-tarvex_test_dir(ado service tarvex_ado)
+if(NOT TARGET Qt6::Widgets)
+  return()
+endif()
+add_library(tarvex_ado_prompt STATIC ${CMAKE_SOURCE_DIR}/Standard/platform/ado/datalinks_qt.cpp)
+target_link_libraries(tarvex_ado_prompt PUBLIC tarvex_ado Qt6::Widgets)
+
+if(COMMAND tarvex_add_plugin)
+  tarvex_sources(ADO_PLUGIN_SRC Standard/Tarvex_ADO)
+  tarvex_add_plugin(ADO ${ADO_PLUGIN_SRC})
+  target_link_libraries(Tarvex_ADO PRIVATE tarvex_ado_prompt)
+endif()
+
+tarvex_test_dir(ado service tarvex_ado_prompt)
+if(TARGET Tarvex_ADO)
+  add_dependencies(tests_ado Tarvex_ADO)
+endif()

@@ -1,31 +1,10 @@
 #include <string>
 
 #include "adodb.h"
+#include "connection_string.h"
 #include "odbc_link.h"
 
 namespace {
-
-// The value of `key` (any case) in an ODBC connection string, braces taken
-// off; "" when absent.
-CString ConnectionStringValue(const CString& text, const char* key) {
-  int start = 0;
-  while (start <= text.GetLength()) {
-    int end = text.Find(';', start);
-    if (end < 0) end = text.GetLength();
-    CString part = text.Mid(start, end - start);
-    int eq = part.Find('=');
-    if (eq >= 0 && CString(part.Left(eq)).Trim().CompareNoCase(key) == 0) {
-      CString value = part.Mid(eq + 1);
-      value.Trim();
-      if (value.GetLength() >= 2 && value[0] == '{' && value[value.GetLength() - 1] == '}') {
-        value = value.Mid(1, value.GetLength() - 2);
-      }
-      return value;
-    }
-    start = end + 1;
-  }
-  return {};
-}
 
 _com_error ErrorFrom(const CString& source, const odbc::Diagnostic& diag) {
   return _com_error(E_FAIL, source, diag.Describe(), diag.sql_state);
