@@ -25,7 +25,9 @@ if(COMMAND tarvex_add_plugin)
   target_link_libraries(Tarvex_ADO PRIVATE tarvex_ado_prompt)
 endif()
 
-tarvex_test_dir(ado service tarvex_ado_prompt)
+tarvex_test_dir(ado service tarvex_ado_prompt tarvex_platform_qt)
+# The statement builder is tested on its own, outside the loaded plug-in.
+target_sources(tests_ado PRIVATE ${CMAKE_SOURCE_DIR}/Standard/Tarvex_ADO/ado_statement.cpp)
 if(TARGET Tarvex_ADO)
   add_dependencies(tests_ado Tarvex_ADO)
 endif()

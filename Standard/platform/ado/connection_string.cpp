@@ -8,8 +8,14 @@ template <class Visit>
 void ForEachPart(const CString& text, Visit visit) {
   int start = 0;
   while (start <= text.GetLength()) {
-    int end = text.Find(';', start);
-    if (end < 0) end = text.GetLength();
+    // A ";" inside a braced value belongs to the value.
+    int end = start;
+    bool braced = false;
+    while (end < text.GetLength() && (braced || text[end] != ';')) {
+      if (text[end] == '{') braced = true;
+      if (text[end] == '}') braced = false;
+      ++end;
+    }
     CString part = text.Mid(start, end - start);
     int eq = part.Find('=');
     CString key = eq >= 0 ? part.Left(eq) : part;

@@ -98,6 +98,7 @@ class DataLinkDialog : public QDialog {
   void Update() {
     driver_->setEnabled(source_->currentData().toString().isEmpty());
     shown_->setText(Q(WithoutPassword(ConnectionString())));
+    shown_->setCursorPosition(0);
     result_->clear();
   }
 
