@@ -31,3 +31,11 @@ target_sources(tests_ado PRIVATE ${CMAKE_SOURCE_DIR}/Standard/Tarvex_ADO/ado_sta
 if(TARGET Tarvex_ADO)
   add_dependencies(tests_ado Tarvex_ADO)
 endif()
+
+if(TARGET Tarvex_ADO AND TARVEX_BENCH AND TARGET benchmark::benchmark AND TARGET tarvex_testsupport)
+  add_executable(ado_insert_bench ${CMAKE_SOURCE_DIR}/bench/ado_inserts.cpp)
+  target_link_libraries(ado_insert_bench PRIVATE tarvex_testsupport benchmark::benchmark
+                                                 ${CMAKE_DL_LIBS})
+  target_compile_definitions(ado_insert_bench PRIVATE TARVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(ado_insert_bench Tarvex_ADO)
+endif()

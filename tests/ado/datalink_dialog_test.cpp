@@ -8,31 +8,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 
+#include "ado/modal_answer.h"
 #include "platform/ado/datalinks.h"
 #include "support/temp_dir.h"
 
+using tarvex::test::AnswerNextModal;
+using tarvex::test::Child;
 using tarvex::test::TempDir;
 
 namespace {
 
-template <class W>
-W* Child(QWidget* dialog, const char* name) {
-  W* widget = dialog->findChild<W*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
 // Runs `answer` on the prompt once it is up, then PromptNew's result.
 _ConnectionPtr PromptAnsweredBy(std::function<void(QDialog*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    answer(dialog);
-  });
+  AnswerNextModal(std::move(answer));
   IDataSourceLocator locator;
   return locator.PromptNew();
 }
