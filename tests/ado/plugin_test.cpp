@@ -155,7 +155,7 @@ TEST_F(AdoPlugin, LayoutsThatCannotMatchTheTableAreLoggedWithTheirStatement) {
     const char* name;
     const char* date_column;
     std::initializer_list<const char*> columns;
-    const char* statement;
+    std::string statement;
   } cases[] = {
       {"empty print date/time column",
        "",
