@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,24 +72,30 @@ void InsertTickets(benchmark::State& state, const std::string& target,
   if (rows() != tickets) state.SkipWithError("not every ticket became a row");
 }
 
-void BM_TicketsIntoSqlite(benchmark::State& state) {
+// `options` follow the database in the connection string: the SQLite driver's
+// journal and sync settings decide how often each commit waits for the disk.
+void BM_TicketsIntoSqlite(benchmark::State& state, const char* options) {
   tarvex::test::TempDir dir;
   std::string db = (dir / "scale.db").string();
   tarvex::test::RunCommand({"sqlite3", db}, TableSql());
-  InsertTickets(state, "Driver=SQLite3;Database=" + db, [&] {
+  InsertTickets(state, "Driver=SQLite3;Database=" + db + options, [&] {
     return std::stol(
         tarvex::test::RunCommand({"sqlite3", db}, "SELECT count(*) FROM WTRECORDS;").output);
   });
 }
-BENCHMARK(BM_TicketsIntoSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, plain, "")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, wal_full_sync, ";JournalMode=WAL;SyncPragma=FULL")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, wal, ";JournalMode=WAL")->Unit(benchmark::kMicrosecond);
 
+// Arg 1: the server flushes every commit to disk, as a production server does.
 void BM_TicketsIntoPostgres(benchmark::State& state) {
-  tarvex::test::PostgresServer server;
+  tarvex::test::PostgresServer server(state.range(0) != 0);
   server.Psql(TableSql());
   InsertTickets(state, server.ConnectionString(),
                 [&] { return std::stol(server.Psql("SELECT count(*) FROM WTRECORDS;")); });
 }
-BENCHMARK(BM_TicketsIntoPostgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TicketsIntoPostgres)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

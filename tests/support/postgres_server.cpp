@@ -50,7 +50,7 @@ void Require(const CommandResult& result, const std::string& what) {
 
 }  // namespace
 
-PostgresServer::PostgresServer() {
+PostgresServer::PostgresServer(bool durable) : durable_(durable) {
   base_ = temp_.path() / "pg";
   data_ = base_ / "data";
   std::filesystem::create_directory(base_);

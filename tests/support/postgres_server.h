@@ -13,8 +13,9 @@ namespace tarvex::test {
 class PostgresServer {
  public:
   // Creates the cluster and starts the server; throws std::runtime_error with
-  // the tools' output when either fails.
-  PostgresServer();
+  // the tools' output when either fails. Unless `durable`, the server skips
+  // flushing to disk, which tests never need.
+  explicit PostgresServer(bool durable = false);
   // Stops the server and removes the cluster.
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
@@ -37,6 +38,7 @@ class PostgresServer {
   TempDir temp_;
   std::filesystem::path base_;  // owned by the server's user; holds the socket
   std::filesystem::path data_;
+  bool durable_;
   int port_ = 0;
   bool running_ = false;
 };
