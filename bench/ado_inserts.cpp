@@ -83,19 +83,24 @@ void BM_TicketsIntoSqlite(benchmark::State& state, const char* options) {
         tarvex::test::RunCommand({"sqlite3", db}, "SELECT count(*) FROM WTRECORDS;").output);
   });
 }
-BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, plain, "")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, plain, "")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, wal_full_sync, ";JournalMode=WAL;SyncPragma=FULL")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, wal, ";JournalMode=WAL")->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TicketsIntoSqlite, wal, ";JournalMode=WAL")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Arg 1: the server flushes every commit to disk, as a production server does.
 void BM_TicketsIntoPostgres(benchmark::State& state) {
   tarvex::test::PostgresServer server(state.range(0) != 0);
   server.Psql(TableSql());
+  std::string fsync = server.Psql("SHOW fsync;");
+  state.SetLabel("fsync " + fsync.substr(0, fsync.find('\n')));
   InsertTickets(state, server.ConnectionString(),
                 [&] { return std::stol(server.Psql("SELECT count(*) FROM WTRECORDS;")); });
 }
-BENCHMARK(BM_TicketsIntoPostgres)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TicketsIntoPostgres)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -32,7 +32,10 @@ if(TARGET Tarvex_ADO)
   add_dependencies(tests_ado Tarvex_ADO)
 endif()
 
-if(TARGET Tarvex_ADO AND TARVEX_BENCH AND TARGET benchmark::benchmark AND TARGET tarvex_testsupport)
+if(TARVEX_BENCH)
+  find_package(benchmark QUIET)
+endif()
+if(TARGET Tarvex_ADO AND TARGET benchmark::benchmark AND TARGET tarvex_testsupport)
   add_executable(ado_insert_bench ${CMAKE_SOURCE_DIR}/bench/ado_inserts.cpp)
   target_link_libraries(ado_insert_bench PRIVATE tarvex_testsupport benchmark::benchmark
                                                  ${CMAKE_DL_LIBS})

@@ -89,8 +89,9 @@ void PostgresServer::Start() {
   std::string log;
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     if (port_ == 0 || attempt > 0) port_ = FreeLoopbackPort();
-    std::string options = "-p " + std::to_string(port_) + " -c listen_addresses=127.0.0.1 -k " +
-                          base_.string() + " -c fsync=off -c full_page_writes=off";
+    std::string options =
+        "-p " + std::to_string(port_) + " -c listen_addresses=127.0.0.1 -k " + base_.string();
+    if (!durable_) options += " -c fsync=off -c full_page_writes=off";
     CommandResult result =
         RunCommand(AsServerUser({PostgresBin("pg_ctl"), "-D", data_.string(), "-l",
                                  (base_ / "log").string(), "-w", "-o", options, "start"}));
