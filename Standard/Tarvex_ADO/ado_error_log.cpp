@@ -10,8 +10,8 @@ namespace {
 
 constexpr const char* kLogPaths[] = {
     "C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_2\\ADO_Err.txt",
-    "C:\\Documents and Settings\\All Users\\Application Data\\Halvorik Scale "
-    "Mfg\\Tarvex_2_2\\ADO_Err.txt",
+    ("C:\\Documents and Settings\\All Users\\Application Data\\Halvorik Scale "
+     "Mfg\\Tarvex_2_2\\ADO_Err.txt"),
     "C:\\Err\\ADO_Err.txt",
 };
 
