@@ -35,10 +35,9 @@ CFileException::Cause CauseOf(int err) {
 }  // namespace
 
 CString CFileException::Reason() const {
-  if (m_cause == invalidFile) {
-    return m_lOsError == EISDIR ? "it is a folder, not a file"
-                                : "it is a pipe or device, not a file";
-  }
+  // The system's words for a pipe without a reader ("No such device or
+  // address") would send the user looking for hardware.
+  if (m_cause == invalidFile && m_lOsError != EISDIR) return "it is a pipe or device, not a file";
   return std::strerror(m_lOsError);
 }
 
