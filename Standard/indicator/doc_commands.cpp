@@ -78,12 +78,6 @@ void CTessmarkDoc::SendPollRequest() {
   Transmit(ProfileBlock.Enquiry, std::min(ProfileBlock.EnquiryLen, DevProfileBlock::StringSize));
 }
 
-// Completed with the hot key.
-void CTessmarkDoc::RegisterIndicatorHotKey() {}
-// Completed with the hot key.
-void CTessmarkDoc::ReleaseHotKey() {}
-// Completed with the keyboard-wedge typing.
-void CTessmarkDoc::TypeWedgeString() {}
 // The counting-sample dialog is not built yet: the command does nothing.
 void CTessmarkDoc::OnSettingsCount() {}
 // The sound options dialog is not built yet: the command does nothing.

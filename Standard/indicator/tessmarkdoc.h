@@ -133,6 +133,10 @@ extern BYTE SocketReadBuffer[SocketReadBufferSize];
 // The system's text for a last-error code (doc_serial.cpp).
 CString SystemErrorText(DWORD code);
 
+// Types `text` into whatever has the keyboard focus, each character as itself;
+// returns the number of key events that went in (doc_hotkey.cpp).
+int TypeString(const char* text);
+
 // Days since 30 December 1899 of the given date, as the day stamp counts them.
 double DayNumberOfDate(int year, int month, int day);
 
@@ -222,7 +226,7 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void LogStableWeight(CRichCtrl& log);
   void LogTimedWeight(CRichCtrl& log);
 
-  // --- indicator commands, hot key and typing (doc_commands.cpp) ------------------
+  // --- indicator commands and the hot key (doc_commands.cpp, doc_hotkey.cpp) -------
   // The Commands and Settings menus of the indicator window.
   BOOL OnCmdMsg(UINT id) override;
   BOOL OnUpdateCmdUI(CCmdUI* ui) override;
