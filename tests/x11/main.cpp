@@ -6,6 +6,12 @@
 #include "support/qt_test_main.h"
 #include "support/xvfb.h"
 
+// Qt on X11 asks the session bus for its desktop services; libdbus keeps a
+// buffer from that for the life of the process, which is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
   bool listing = false;
   for (int i = 1; i < argc; ++i)
