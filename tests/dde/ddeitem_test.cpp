@@ -2,8 +2,10 @@
 #include "dde/ddeitem.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -133,6 +135,25 @@ TEST_F(DdeItemTest, LongStringBlockKeepsLengthByteAndCharactersInStep) {
     EXPECT_EQ(block[12], static_cast<BYTE>(c.kept)) << c.length;
     EXPECT_EQ(block[10] | (block[11] << 8), static_cast<int>(c.kept + 1)) << c.length;
   }
+}
+
+// Other programs read a point as the decimal separator, whatever locale this
+// program runs in.
+TEST_F(DdeItemTest, TextKeepsItsPointUnderADecimalCommaLocale) {
+  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+  if (!comma) GTEST_SKIP() << "no de_DE.UTF-8 locale on this system (scripts/setup builds it)";
+  locale_t before = uselocale(comma);
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%g", 12.5);
+  const Bytes wt = Fetch(Dbl(12.5)->Render(CF_TEXT));
+  const Bytes large = Fetch(Dbl(1234567.0)->Render(CF_TEXT));
+  const Bytes cnt = Fetch(Int(-42)->Render(CF_TEXT));
+  uselocale(before);
+  freelocale(comma);
+  ASSERT_STREQ(probe, "12,5") << "the locale does not write a decimal comma";
+  EXPECT_EQ(wt, Text("12.5"));
+  EXPECT_EQ(large, Text("1.23457e+06"));
+  EXPECT_EQ(cnt, Text("-42"));
 }
 
 TEST_F(DdeItemTest, BeforeXlTableIsRegisteredOnlyTextIsRendered) {

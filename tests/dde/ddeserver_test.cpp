@@ -137,11 +137,14 @@ TEST_F(DdeServerTest, RequestsAnswerInTextAndXlTable) {
 
 TEST_F(DdeServerTest, AdviseStartDeliversTheFirstValueAfterTheTransaction) {
   CTessmarkDoc& doc = Open("Scale1");
+  static_cast<CDDEItemInt*>(doc.Items[ItemCNT])->Value = 37;
   EXPECT_NE(Call(XTYP_ADVSTART, CF_TEXT, "Scale1", "CNT"), nullptr);
   EXPECT_EQ(doc.Items[ItemCNT]->AdviseActive, 1);
   EXPECT_TRUE(sink.advised.empty());  // not inside the start transaction
   ASSERT_TRUE(docs[0]->loop.RunUntil([&] { return !sink.advised.empty(); }, 2000ms));
   EXPECT_EQ(sink.advised, std::vector<std::string>{"CNT"});
+  // The client's request for the advised value gets the count.
+  EXPECT_EQ(Bytes(Call(XTYP_ADVREQ, CF_TEXT, "Scale1", "CNT")), (std::vector<BYTE>{'3', '7', 0}));
 
   EXPECT_EQ(Call(XTYP_ADVSTART, CF_TEXT, "Scale1", "NOPE"), nullptr);
   EXPECT_EQ(Call(XTYP_ADVSTART, 2, "Scale1", "CNT"), nullptr);

@@ -3,6 +3,7 @@
 // over a loopback connection, and the plug-in gate on a mismatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -137,10 +138,16 @@ TEST_F(PrintParserTest, ResponsesGoBackOverTheConnection) {
        check_bad.c_str()},
       {"no good response: no check at all", "", "\x15", 1, "", {}, nullptr},
   };
+  auto check_lines = [&] {
+    const auto lines = h.LogLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.rfind("Check [", 0) == 0; });
+  };
   for (const ResponseCase& c : cases) {
     h.doc.ProfileBlock = TicketProfile(c.good, c.bad);
     log.Clear();
     const int check_lines_before = h.CountLog(c.check_line ? c.check_line : "-");
+    const int all_check_lines_before = check_lines();
     Capture(Ticket(body, c.check_adjust));
     EXPECT_EQ(server.Read(c.sent.size(), c.sent.empty() ? 100ms : 2000ms), c.sent) << c.label;
     std::vector<std::string> lines = LogFile();
@@ -148,6 +155,8 @@ TEST_F(PrintParserTest, ResponsesGoBackOverTheConnection) {
     EXPECT_EQ(responses, c.log) << c.label;
     if (c.check_line) {
       EXPECT_EQ(h.CountLog(c.check_line), check_lines_before + 1) << c.label;
+    } else {
+      EXPECT_EQ(check_lines(), all_check_lines_before) << c.label << ": a check line was written";
     }
   }
 }
@@ -185,15 +194,28 @@ TEST_F(PrintParserTest, NoResponseWithoutConnectedSocketOrForAWatchedFile) {
   }
 }
 
+// A check byte that differs keeps the capture from the plug-in; without a good
+// response the profile has no check, so nothing can differ.
 TEST_F(PrintParserTest, MismatchKeepsTheCaptureFromThePlugIn) {
-  h.doc.ProfileBlock = TicketProfile("\x06", "\x15");
+  struct Case {
+    const char* good;
+    int check_adjust;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"\x06", 1, "Mismatched CRC, data will not be commited."},
+      {"\x06", 0, "Info displayed in Tarvex scale window."},
+      {"", 1, "Info displayed in Tarvex scale window."},
+  };
   h.doc.ConnType = 2;
   h.doc.Settings.OutputFlags = 1;
-  Capture(Ticket("12;", 1));
-  EXPECT_EQ(LogFile().back(), "Mismatched CRC, data will not be commited.");
-  log.Clear();
-  Capture(Ticket("12;"));
-  EXPECT_EQ(LogFile().back(), "Info displayed in Tarvex scale window.");
+  for (const Case& c : cases) {
+    h.doc.ProfileBlock = TicketProfile(c.good, "\x15");
+    log.Clear();
+    Capture(Ticket("12;", c.check_adjust));
+    EXPECT_EQ(LogFile().back(), c.last)
+        << "good response \"" << c.good << "\", check adjusted by " << c.check_adjust;
+  }
 }
 
 }  // namespace

@@ -268,9 +268,9 @@ TEST_F(WeightParserTest, MotionAlertAndSpokenWeight) {
   EXPECT_EQ(count, std::vector<WORD>(SpeechQueue, SpeechQueue + SpeechQueueLen));
 }
 
-// Sound effects on, the motion ends above triggers 2 and 7 (and a weighing-up
-// trigger 9 and an unset trigger 10 that must not count): only trigger 7's file
-// plays, as the sound device's output shows.
+// Sound effects on, the motion ends above triggers 2 and 7 and at trigger 8's
+// weight (and a weighing-up trigger 9 and an unset trigger 10 that must not
+// count): only trigger 7's file plays, as the sound device's output shows.
 TEST_F(WeightParserTest, MotionEndPlaysTheHighestTriggerBelowTheWeight) {
   tarvex::test::TempDir dir;
   auto wav = [&](unsigned seed) {
@@ -297,7 +297,7 @@ TEST_F(WeightParserTest, MotionEndPlaysTheHighestTriggerBelowTheWeight) {
       {6, CWtVal(40.0, 2), 0, 7},   // trigger 7, 88 lb: below
       {8, CWtVal(60.0, 1), 1, 9},   // trigger 9: weighing up, not looked at
       {9, CWtVal(0.0, 1), 0, 10},   // trigger 10: weight 0, not set
-      {7, CWtVal(500.0, 1), 0, 8},  // trigger 8: above the weight
+      {7, CWtVal(100.0, 1), 0, 8},  // trigger 8: at the weight, so not below it
   };
   for (const Trigger& t : triggers) {
     sound.Triggers[t.index].TriggerWeight = t.weight;

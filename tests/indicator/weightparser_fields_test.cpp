@@ -183,6 +183,19 @@ TEST(WeightFrameFields, ReadsEveryFieldAtItsPosition) {
   }
 }
 
+// The weight and platform texts as numbers: a leading "+" is skipped, text
+// that is no number reads as 0, a value out of range as atof gives it.
+TEST(WeightFrameFields, WeightTextsReadAsNumbers) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"+0012.5", 12.5}, {"  +7", 7.0}, {"-0003.25", -3.25}, {"\t 42 lb", 42.0},    {"+-1", 0.0},
+      {"", 0.0},         {"kg", 0.0},   {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL}, {"1e-999", 0.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadWeightNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(WeightFrameFields, DisplayLineLayout) {
   struct Case {
     const char* label;

@@ -90,15 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Archive, SixteenBitCharacterStringsAreAcceptedOnLoad) {
   TempDir dir;
-  // Marker 0xFF 0xFFFE, then a one-byte count of 3 characters of 2 bytes each.
-  LoadFrom(dir, {0xFF, 0xFE, 0xFF, 0x03, 'C', 0, 'O', 0, 0x3A, 0x04, 0x02, 'Z'}, [](CArchive& ar) {
-    CString s;
-    ar >> s;
-    EXPECT_EQ(s, "CO?");
-    BYTE tail = 0;
-    ar >> tail;
-    EXPECT_EQ(tail, 0x02);
-  });
+  // Marker 0xFF 0xFFFE, then a one-byte count of 5 characters of 2 bytes each:
+  // those of the 8-bit range (0x80-0xFF too) stay, others become '?'.
+  LoadFrom(dir, {0xFF, 0xFE, 0xFF, 0x05, 'C', 0, 'O', 0, 0xE9, 0, 0xFF, 0, 0x3A, 0x04, 0x02, 'Z'},
+           [](CArchive& ar) {
+             CString s;
+             ar >> s;
+             EXPECT_EQ(s, "CO\xE9\xFF?");
+             BYTE tail = 0;
+             ar >> tail;
+             EXPECT_EQ(tail, 0x02);
+           });
 }
 
 struct TruncatedCase {
