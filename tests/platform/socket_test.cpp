@@ -28,6 +28,11 @@ class RecordingSocket : public CAsyncSocket {
   std::string received;
   bool delete_self_on_connect = false;
   bool delete_self_on_close = false;
+  bool* gone = nullptr;  // set when the socket is destroyed
+
+  ~RecordingSocket() override {
+    if (gone) *gone = true;
+  }
 
  protected:
   void OnConnect(int code) override {
@@ -145,21 +150,29 @@ TEST_F(SocketTest, RefusedConnectionReportsItsWinSockCode) {
 
 TEST_F(SocketTest, HandlersMayDeleteTheirSocket) {
   // Sanitizer builds catch any use of the object after its handler deleted it.
+  bool refused_gone = false;
   auto* refused = new RecordingSocket;
   refused->delete_self_on_connect = true;
+  refused->gone = &refused_gone;
   server.StopListening();
   ASSERT_TRUE(refused->Create());
   refused->Connect("127.0.0.1", static_cast<UINT>(server.port()));
-  loop.RunFor(milliseconds(100));
+  EXPECT_TRUE(loop.RunUntil([&] { return refused_gone; }, milliseconds(5000)))
+      << "the connect handler never ran";
 
+  bool closing_gone = false;
   LoopbackServer other;
   auto* closing = new RecordingSocket;
   closing->delete_self_on_close = true;
+  closing->gone = &closing_gone;
   ASSERT_TRUE(closing->Create());
   closing->Connect("127.0.0.1", static_cast<UINT>(other.port()));
   ASSERT_TRUE(other.Accept());
   other.CloseConnection();
-  loop.RunFor(milliseconds(100));
+  EXPECT_TRUE(loop.RunUntil([&] { return closing_gone; }, milliseconds(5000)))
+      << "the close handler never ran";
+  // Whatever the loop still holds for them must not reach the deleted sockets.
+  loop.RunFor(milliseconds(20));
 }
 
 TEST_F(SocketTest, NameIsLookedUpAndItsAddressKept) {

@@ -214,12 +214,17 @@ TEST(SoundShutdown, ADeviceThatHangsDoesNotHoldUpTheExit) {
   ASSERT_EQ(::mkfifo((dir / "nobody.fifo").c_str(), 0600), 0);
   tarvex::test::WriteBytes(dir / "a.wav", PcmWav(PatternSamples(100, 1)));
   const std::string device = "file:FILE=" + (dir / "nobody.fifo").string() + ",FORMAT=raw";
+  // Earlier tests of this program started the player's thread: the child must
+  // start afresh, not as a fork of a process with threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ::alarm(5);  // a hang ends in SIGALRM instead of a zero exit
         SetSoundDevice(device.c_str());
         sndPlaySound((dir / "a.wav").c_str(), SND_ASYNC);
-        std::this_thread::sleep_for(50ms);
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (!SoundIsPlaying() && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(1ms);
         std::exit(SoundIsPlaying() ? 0 : 3);
       },
       testing::ExitedWithCode(0), "");

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -13,8 +14,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -96,10 +101,22 @@ TEST_F(CommOnPty, Open_DefaultsReachTheDevice) {
   EXPECT_EQ(tio.c_cc[VSTOP], 19);
 }
 
+// Waits until the slave side of the pair holds `count` bytes to read: the pty
+// moves what the master wrote over in its own time.
+bool QueuedAtSlave(const PtyPair& pty, int count) {
+  const auto deadline = Clock::now() + 5s;
+  int queued = 0;
+  while (::ioctl(pty.slave(), FIONREAD, &queued) == 0 && queued < count) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return queued >= count;
+}
+
 TEST(CommOpen, PurgesWhatWasQueuedBeforeTheOpen) {
   PtyPair pty;
   ASSERT_TRUE(pty.Write("stale bytes"));
-  std::this_thread::sleep_for(20ms);  // let the pty move them to the slave's queue
+  ASSERT_TRUE(QueuedAtSlave(pty, 11));
   CComm comm(pty.slave_path().c_str());
   ASSERT_TRUE(comm.IsOpen());
   COMSTAT status;
@@ -328,7 +345,7 @@ TEST_P(CommReadTimeouts, ReturnWhatCameInTime) {
   ASSERT_TRUE(comm.IsOpen());
   ASSERT_TRUE(comm.SetReadTimeouts(c.interval, c.multiplier, c.constant));
   ASSERT_TRUE(pty.Write(std::string(static_cast<size_t>(c.queued), 'q')));
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(QueuedAtSlave(pty, c.queued));
   std::thread late([&] {
     if (c.late == 0) return;
     std::this_thread::sleep_for(100ms);
@@ -407,9 +424,26 @@ TEST_F(CommOnPty, Thread_StopRightAfterStartNeverHangs) {
           return ReaderProc(p);
         },
         &reader));
+    // A stop that hangs would otherwise only meet the test runner's time-out.
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool done = false;
+    std::thread watchdog([&, i] {
+      std::unique_lock lock(mutex);
+      if (!stopped.wait_for(lock, 10s, [&] { return done; })) {
+        std::fprintf(stderr, "StopThread hung at start %d\n", i);
+        std::abort();
+      }
+    });
     comm.StopThread();
+    {
+      std::lock_guard lock(mutex);
+      done = true;
+    }
+    stopped.notify_one();
+    watchdog.join();
+    ASSERT_EQ(comm.ThreadHandle, nullptr) << "stop " << i << " left the thread";
   }
-  SUCCEED();
 }
 
 TEST_F(CommOnPty, Thread_SecondStartIsRefused) {
