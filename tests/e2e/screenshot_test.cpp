@@ -215,22 +215,32 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   } while (!titled() && std::chrono::steady_clock::now() < end);
   EXPECT_TRUE(titled()) << GetParam().title;
   shift.reset();
-  std::this_thread::sleep_for(500ms);  // the shown window paints
 
+  // A shown window leaves more than the server's plain background; it paints
+  // in its own time, so the screen is taken again until it has.
+  auto colours = [](const QImage& image) {
+    std::vector<QRgb> seen;
+    for (int y = 0; y < image.height() && seen.size() < 50; y += 7) {
+      for (int x = 0; x < image.width() && seen.size() < 50; x += 7) {
+        QRgb c = image.pixel(x, y);
+        if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+      }
+    }
+    return seen.size();
+  };
   QImage shot;
   fs::path out = fs::path(TARVEX_BINARY_DIR) / "test-output" / GetParam().picture;
-  bool saved = SaveScreen(display.name(), out, &shot);
+  bool saved = false;
+  end = std::chrono::steady_clock::now() + 10s;
+  do {
+    saved = SaveScreen(display.name(), out, &shot);
+    if (saved && colours(shot) > 4) break;
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < end);
   Stop(first);
   ASSERT_TRUE(saved) << out;
-  // A shown window leaves more than the server's plain background.
-  std::vector<QRgb> seen;
-  for (int y = 0; y < shot.height() && seen.size() < 50; y += 7) {
-    for (int x = 0; x < shot.width() && seen.size() < 50; x += 7) {
-      QRgb c = shot.pixel(x, y);
-      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
-    }
-  }
-  EXPECT_GT(seen.size(), 4u) << "the screen is blank: " << out;
+  const size_t seen = colours(shot);
+  EXPECT_GT(seen, 4u) << "the screen is blank: " << out;
   std::printf("screenshot: %s\n", out.c_str());
 }
 

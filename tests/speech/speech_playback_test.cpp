@@ -60,12 +60,11 @@ class SpeechPlayback : public testing::Test {
     });
   }
 
-  // What reached the device once playback ended. A loaded machine drains the
-  // FIFO late, so wait (bounded) for at least `least` bytes before settling.
+  // What reached the device once playback ended and the FIFO is read empty.
   Bytes Heard(std::size_t least = 0) {
     EXPECT_TRUE(WaitUntil([] { return !SoundIsPlaying(); }));
     WaitUntil([&] { return sink_->Bytes().size() >= least; });
-    std::this_thread::sleep_for(60ms);
+    EXPECT_TRUE(WaitUntil([&] { return sink_->Drained(); }));
     return sink_->Bytes();
   }
 

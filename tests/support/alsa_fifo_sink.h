@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,13 @@ class AlsaFifoSink {
     std::lock_guard lock(mutex_);
     return bytes_;
   }
+  // Everything written so far has been read: nothing waits in the pipe and no
+  // read is under way. Once the writer is done, Bytes() is then complete.
+  bool Drained() const {
+    std::lock_guard lock(mutex_);
+    int queued = 0;
+    return !reading_ && ::ioctl(read_fd_, FIONREAD, &queued) == 0 && queued == 0;
+  }
 
  private:
   void Run() {
@@ -82,12 +90,17 @@ class AlsaFifoSink {
       if (::poll(fds, 2, 20) < 0) continue;
       if (fds[1].revents) return;
       if (!(fds[0].revents & POLLIN)) continue;
+      {
+        std::lock_guard lock(mutex_);
+        reading_ = true;
+      }
       ssize_t n = ::read(read_fd_, buf, sizeof buf);
       std::size_t rate = 0;
-      if (n > 0) {
+      {
         std::lock_guard lock(mutex_);
-        bytes_.insert(bytes_.end(), buf, buf + n);
+        if (n > 0) bytes_.insert(bytes_.end(), buf, buf + n);
         rate = rate_;
+        reading_ = false;
       }
       if (n > 0 && rate > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(n * 1'000'000 / rate));
@@ -101,6 +114,7 @@ class AlsaFifoSink {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool paused_ = false;
+  bool reading_ = false;
   std::size_t rate_ = 0;
   std::vector<unsigned char> bytes_;
   std::thread reader_;

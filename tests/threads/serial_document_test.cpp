@@ -3,6 +3,7 @@
 // settings, frames, modem lines, writes, hang-up, and the latency and idle
 // cost of the reader thread.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -405,14 +407,40 @@ double ProcessCpuSeconds() {
 
 using tarvex::test::kSanitized;
 
+// True once every thread of this process but the calling one is asleep in a
+// wait (state 'S' in its /proc entry); false at the deadline.
+bool WaitUntilOtherThreadsSleep(std::chrono::milliseconds limit) {
+  const std::string self = std::to_string(::syscall(SYS_gettid));
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    bool all_asleep = true;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      if (task.path().filename() == self) continue;
+      std::ifstream stat(task.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      // The state follows the command name, which is in parentheses.
+      const size_t close = line.rfind(')');
+      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'S') {
+        all_asleep = false;
+        break;
+      }
+    }
+    if (all_asleep) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 TEST(SerialDocumentMeasure, TwentyIdlePortsCostAlmostNothing) {
   std::vector<std::unique_ptr<SerialIndicator>> indicators;
   for (int i = 0; i < 20; ++i) {
     indicators.push_back(std::make_unique<SerialIndicator>());
     ASSERT_TRUE(indicators.back()->Start());
   }
-  // Let the reader threads reach their waits; on a loaded machine they start late.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The reader threads start late on a loaded machine: measure once every
+  // thread of the process sits in a wait.
+  ASSERT_TRUE(WaitUntilOtherThreadsSleep(std::chrono::seconds(10)));
   const int seconds =
       std::getenv("TARVEX_MEASURE_SECONDS") ? std::atoi(std::getenv("TARVEX_MEASURE_SECONDS")) : 2;
   const double before = ProcessCpuSeconds();
