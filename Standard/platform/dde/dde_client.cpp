@@ -315,6 +315,10 @@ BOOL DdePumpAdvises(DWORD inst, DWORD timeout_ms) {
   for (;;) {
     bool delivered = false;
     std::vector<HCONV> convs = ConversationsOf(inst);
+    // Also what a transaction's wait read past its reply.
+    for (HCONV h : convs) {
+      if (Conversation* c = Find(h); c && !c->gone) Receive(*c, nullptr);
+    }
     for (HCONV h : convs) {
       // Looked up again after every call: the callback may end the conversation.
       for (Conversation* c = Find(h); c && !c->advises.empty(); c = Find(h)) {
@@ -343,11 +347,6 @@ BOOL DdePumpAdvises(DWORD inst, DWORD timeout_ms) {
     int ready = ::poll(fds.data(), fds.size(), MsLeft(deadline));
     if (ready < 0 && errno != EINTR) return TRUE;
     if (ready == 0) return TRUE;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].revents == 0) continue;
-      Conversation* c = Find(convs[i]);
-      if (Receive(*c, nullptr) == Got::Gone) c->gone = true;
-    }
   }
 }
 
