@@ -1,5 +1,6 @@
 #include <iterator>
 
+#include "../dialogs/setupdlg.h"
 #include "../indicator/tessmarkdoc.h"
 #include "../platform/core/archive.h"
 #include "../platform/core/messagebox.h"
@@ -155,7 +156,8 @@ int CTessmarkApp::RunIndicatorSetupDialog() {
 }
 
 int CTessmarkApp::RunGeneralSetupDialog() {
-  return NotYetAvailable("General setup");
+  CSetupDlg dialog(Config);
+  return static_cast<int>(dialog.DoModal());
 }
 
 int CTessmarkApp::RunAboutDialog() {
