@@ -273,6 +273,8 @@ std::unique_ptr<DlgControlHost> QtWindowSystem::CreateDialogControl(CDialog* dia
       auto* combo = new QComboBox(parent);
       combo->setEditable((item.style & CBS_DROPDOWN) != 0);
       if (combo->isEditable()) combo->setInsertPolicy(QComboBox::NoInsert);
+      // A template may give a list its entries, one a line.
+      if (item.text && *item.text) combo->addItems(Text(item.text).split(QLatin1Char('\n')));
       combo->setCurrentIndex(-1);
       connect(combo, &QComboBox::currentIndexChanged, this,
               [dialog, id] { dialog->OnNotify(id, CBN_SELCHANGE); });
