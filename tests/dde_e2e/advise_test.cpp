@@ -51,7 +51,7 @@ TEST_F(DdeAdvise, UnknownItemsAreRefusedAndExecuteChangesNothing) {
   auto exec = Dde({"execute", "SCALE1", "[ZERO][TARE][close]"});
   EXPECT_EQ(exec.code, 0) << exec.err;
   EXPECT_EQ(Dde({"request", "SCALE1", "WT"}).out, "40\n");
-  EXPECT_EQ(program_->Wait(0ms), -1) << "the program still runs";
+  EXPECT_EQ(program_.process()->Wait(0ms), -1) << "the program still runs";
 }
 
 TEST_F(DdeAdvise, TwoIndicatorsWithOneTopicAnswerFromTheFirst) {
@@ -118,13 +118,13 @@ TEST_F(DdeAdvise, ClientsComingAndGoingWhileTwentyIndicatorsStream) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(topics));
   std::vector<std::unique_ptr<tarvex::test::IndicatorSimulator>> sims;
   for (int i = 0; i < 20; ++i) {
-    sims.push_back(std::make_unique<tarvex::test::IndicatorSimulator>(ptys_[i]->master()));
+    sims.push_back(std::make_unique<tarvex::test::IndicatorSimulator>(program_.pty(i).master()));
     std::vector<std::string> frames;
     for (int w = 0; w < 10; ++w) frames.push_back(tarvex::test::WeightFrame({}, 100 * w + i));
     sims.back()->Start(frames, 50, 0);
   }
   ASSERT_EQ(Dde({"request", "SCALE20", "STAT"}).code, 0);
-  const size_t before = OpenDescriptors(program_->pid());
+  const size_t before = OpenDescriptors(program_.process()->pid());
 
   std::mt19937 random(20261212);
   // The first item changes with every frame, so each client's count is reached.
@@ -164,9 +164,9 @@ TEST_F(DdeAdvise, ClientsComingAndGoingWhileTwentyIndicatorsStream) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Dde({"request", "SCALE7", "STAT"}).code, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  EXPECT_TRUE(
-      tarvex::test::WaitUntil([&] { return OpenDescriptors(program_->pid()) <= before; }, 5s))
-      << OpenDescriptors(program_->pid()) << " descriptors, " << before << " before";
+  EXPECT_TRUE(tarvex::test::WaitUntil(
+      [&] { return OpenDescriptors(program_.process()->pid()) <= before; }, 5s))
+      << OpenDescriptors(program_.process()->pid()) << " descriptors, " << before << " before";
   for (auto& s : sims) s->Stop();
 }
 
