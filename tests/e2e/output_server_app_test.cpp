@@ -57,6 +57,7 @@ class OutputServerApp : public testing::Test {
     indicators[0].Name = "Scale 1";
     indicators[0].DDETopic = "SCALE1";
     indicators[0].Port = pty_.slave_path().c_str();
+    indicators[0].OnThreshold.Unit = UnitKilogram;  // the document shows weights in kg
     indicators[0].OutputFlags = 4;
     indicators[0].TimedCount = 1;
     indicators[0].TimedUnit = 1;
