@@ -16,6 +16,7 @@
 
 #include "../core/messagebox.h"
 #include "../window/keystate.h"
+#include "print_device_qt.h"
 #include "socket_notifier_qt.h"
 #include "window_system.h"
 
@@ -128,6 +129,7 @@ void QtWindowSystem::Install() {
   });
   SetKeyStateSource(&KeyStateFromDesktop);
   InstallQtSocketNotifierHost();
+  InstallQtPrintDevices();
 }
 
 HICON QtWindowSystem::LoadIconResource(UINT id, int cx, int) {

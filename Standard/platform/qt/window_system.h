@@ -22,6 +22,7 @@
 #include "../window/shellapi.h"
 #include "../window/wnd.h"
 
+class QMenu;
 class QTimer;
 class QMdiArea;
 class QMdiSubWindow;
@@ -126,6 +127,8 @@ class QtWindowSystem : public QObject,
   void DropWindow(CWnd* wnd);
   bool OnUiThread() const;
   void ShowMenu(CMDIFrameWnd* frame, UINT menu_id);
+  // Asks the command route for the state of the menu's items each time it opens.
+  void WatchMenuState(CMDIFrameWnd* frame, QMenu* menu);
   void TileHorizontally(FrameParts& parts);
   void OnChildActivated(CMDIFrameWnd* frame, QMdiSubWindow* sub);
   CMDIChildWnd* ChildOf(QMdiSubWindow* sub) const;
