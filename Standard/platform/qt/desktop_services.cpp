@@ -16,6 +16,7 @@
 
 #include "../core/messagebox.h"
 #include "../window/keystate.h"
+#include "keyboard_x11.h"
 #include "print_device_qt.h"
 #include "socket_notifier_qt.h"
 #include "window_system.h"
@@ -130,6 +131,7 @@ void QtWindowSystem::Install() {
   SetKeyStateSource(&KeyStateFromDesktop);
   InstallQtSocketNotifierHost();
   InstallQtPrintDevices();
+  InstallX11Keyboard();
 }
 
 HICON QtWindowSystem::LoadIconResource(UINT id, int cx, int) {

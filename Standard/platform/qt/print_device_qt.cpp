@@ -53,7 +53,11 @@ class QtPrintDevice : public PrintDevice {
   bool StartDoc(const char* doc_name) override {
     doc_name_ = doc_name;
     printer_.setDocName(QString::fromLatin1(doc_name));
-    if (!painter_.begin(&printer_)) return false;
+    if (!painter_.begin(&printer_)) {
+      // The page file could not be started (a full or unwritable temp folder).
+      SetLastError(ErrorFromErrno(EIO));
+      return false;
+    }
     painter_.setFont(font_);
     pages_ = 0;
     return true;

@@ -91,6 +91,7 @@ class QtWindowSystem : public QObject,
   std::unique_ptr<DlgControlHost> CreateDialogControl(CDialog* dialog, const DlgItem& item,
                                                       const DlgRect& rect) override;
   void EndModal(CDialog* dialog, int result) override;
+  int RunFileDialog(const FileDialogRequest& request, CString* path) override;
 
   // The real window of `wnd` (null when it has none): for screenshots and tests.
   QWidget* WidgetOf(const CWnd* wnd) const;
