@@ -10,7 +10,7 @@
 namespace tarvex::test {
 namespace {
 
-TEST(PrinterList, DefaultFirstThenEveryQueueAndTheRecordsPrinterChosen) {
+TEST(SetupPrinterList, DefaultFirstThenEveryQueueAndTheRecordsPrinterChosen) {
   PrintServer cups;
   ASSERT_TRUE(cups.ok()) << cups.error();
   ASSERT_TRUE(cups.AddQueue("Office"));
@@ -36,7 +36,7 @@ TEST(PrinterList, DefaultFirstThenEveryQueueAndTheRecordsPrinterChosen) {
   EXPECT_EQ(dialog.Records[1].Printer, "Office");
 }
 
-TEST(PrinterList, NoDefaultNoDefaultEntry) {
+TEST(SetupPrinterList, NoDefaultNoDefaultEntry) {
   PrintServer cups;
   ASSERT_TRUE(cups.ok()) << cups.error();
   ASSERT_TRUE(cups.AddQueue("Office"));
