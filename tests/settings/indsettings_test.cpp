@@ -2,16 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <future>
 
 #include "file_bytes.h"
-#include "support/file_size_limit.h"
 
 using namespace tarvex::test;  // NOLINT: test helpers
 
@@ -289,19 +291,6 @@ TEST_F(IndSettingsTest, SaveThatCannotCreateTheFileNamesItAndTheReason) {
   EXPECT_EQ(boxes.calls()[0].Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
 }
 
-TEST_F(IndSettingsTest, SaveThatCannotWriteEverythingIsReported) {
-  BOOL saved = TRUE;
-  {
-    tarvex::test::FileSizeLimit limit(64);  // the write fails part-way
-    CIndSettings s;
-    saved = s.Save(0);
-  }
-  EXPECT_FALSE(saved);
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].text,
-            "Cannot save [" + dir.folder() + "IND1.DDE_Ind]\r\n" + std::strerror(EFBIG));
-}
-
 // A folder or a pipe under the name never holds up the save (a pipe without a
 // reader would block an open for writing for good).
 TEST_F(IndSettingsTest, SaveOverAFolderOrPipeDoesNotBlock) {
@@ -324,6 +313,36 @@ TEST_F(IndSettingsTest, SaveOverAFolderOrPipeDoesNotBlock) {
                 std::string::npos);
     }
   }
+}
+
+TEST_F(IndSettingsTest, SaveOnAFullDiskIsReportedAndKeepsTheOldFile) {
+  const std::vector<unsigned char> old = {1, 2, 3, 4, 5, 6, 7, 8};
+  WriteBytes(Path("IND1.DDE_Ind"), old);
+  // A child process whose files may not grow past 64 bytes runs out of room
+  // halfway through the record, as on a full disk.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    CIndSettings s;
+    bool refused = !s.Save(0);
+    auto calls = boxes.calls();
+    bool told = calls.size() == 1 &&
+                std::string(calls[0].text).find("IND1.DDE_Ind") != std::string::npos &&
+                std::string(calls[0].text).find("File too large") != std::string::npos;
+    _exit(refused && told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was not reported with its reason";
+  EXPECT_EQ(ReadBytes(Path("IND1.DDE_Ind")), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")),
+                          std::filesystem::directory_iterator{}),
+            1)
+      << "a partial file was left behind";
 }
 
 }  // namespace
