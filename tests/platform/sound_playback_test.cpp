@@ -48,20 +48,11 @@ class SoundPlayback : public testing::Test {
   static bool WaitIdle() {
     return WaitUntil([] { return !SoundIsPlaying(); });
   }
-  // Everything written has been read once the player is idle and no more comes.
+  // Everything written, once the player is idle and the pipe is read empty.
   Bytes Drained() {
     sink_->Resume();
     EXPECT_TRUE(WaitIdle());
-    Bytes last;
-    WaitUntil(
-        [&] {
-          Bytes now = sink_->Bytes();
-          bool same = now == last && !now.empty();
-          last = std::move(now);
-          return same;
-        },
-        2s);
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(WaitUntil([&] { return sink_->Drained(); }));
     return sink_->Bytes();
   }
 
