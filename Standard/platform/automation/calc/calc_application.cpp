@@ -91,7 +91,17 @@ class CalcApplication : public IDispatch {
 
 CalcSession::~CalcSession() {
   ForgetOfficeWindows(this);
-  for (auto& doc : documents) doc->model.clear();
+  // Documents are closed before the office is asked to end: an office ending
+  // with documents open leaves their lock files behind.
+  for (auto& doc : documents) {
+    try {
+      uno::Reference<util::XCloseable> closeable(doc->model, uno::UNO_QUERY);
+      if (closeable.is() && process.Alive()) closeable->close(true);
+    } catch (const uno::Exception&) {
+      // Closing what a dying office holds fails; the office is ended below.
+    }
+    doc->model.clear();
+  }
   process.Stop();
 }
 

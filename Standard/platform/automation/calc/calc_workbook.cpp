@@ -11,6 +11,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
@@ -44,9 +45,18 @@ class RefusingHandler : public cppu::WeakImplHelper1<task::XInteractionHandler> 
     {
       std::lock_guard lock(mutex_);
       document::LockedDocumentRequest locked;
+      task::ErrorCodeRequest code;
       uno::Exception error;
       if (what >>= locked) {
         reason_ = "it is in use by " + FromOffice(locked.UserInfo);
+      } else if (what >>= code) {
+        // The office's code for a file another program holds locked.
+        constexpr sal_Int32 kLockViolation = 0x11b;
+        if (code.ErrCode == kLockViolation) {
+          reason_ = "it is in use by another program";
+        } else {
+          reason_.Format("the office reported error %x", static_cast<unsigned>(code.ErrCode));
+        }
       } else if (what >>= error) {
         reason_ = FromOffice(error.Message);
         if (reason_.IsEmpty()) reason_ = FromOffice(what.getValueTypeName());

@@ -68,9 +68,39 @@ constexpr char kSeedProfile[] =
     "oor:name=\"FirstRun\" oor:op=\"fuse\"><value>false</value></prop></item>\n"
     "</oor:items>\n";
 
-CString MakeProfile(CString* why) {
+constexpr char kProfilePrefix[] = "tarvex-office-";
+// Beside the profile: the process id of the office that uses it.
+constexpr char kOwnerFile[] = "office.pid";
+
+std::string TempFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvex-office-XXXXXX";
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// Profiles of offices that were killed with their program (the kernel ends them,
+// nobody removes their folders) are removed by the next office that starts.
+void RemoveOrphanProfiles() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(TempFolder(), ec)) {
+    if (entry.path().filename().string().rfind(kProfilePrefix, 0) != 0) continue;
+    pid_t owner = 0;
+    std::ifstream(entry.path() / kOwnerFile) >> owner;
+    bool orphan = false;
+    if (owner > 0) {
+      orphan = kill(owner, 0) != 0 && errno == ESRCH;
+    } else {
+      // Still being set up, or its start failed long ago.
+      auto age = std::filesystem::file_time_type::clock::now() -
+                 std::filesystem::last_write_time(entry.path(), ec);
+      orphan = !ec && age > std::chrono::minutes(10);
+    }
+    if (orphan) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+CString MakeProfile(CString* why) {
+  RemoveOrphanProfiles();
+  std::string pattern = TempFolder() + "/" + kProfilePrefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) {
     why->Format("no folder for the office profile in %s: %s", pattern.c_str(),
                 std::strerror(errno));
@@ -134,6 +164,7 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
     _exit(127);
   }
   pid_ = pid;
+  std::ofstream(profile_.str() + "/" + kOwnerFile) << pid << "\n";
   return true;
 }
 
@@ -191,11 +222,22 @@ bool OfficeProcess::Start(bool with_display, CString* why) {
 bool OfficeProcess::Alive() {
   if (pid_ <= 0) return false;
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  // ECHILD: someone else collected it (or children are reaped automatically).
+  if (r == pid_ || (r < 0 && errno == ECHILD)) {
     pid_ = -1;
+    // A profile that is gone marks the lock files its office left as stale.
+    RemoveProfile();
     return false;
   }
   return true;
+}
+
+void OfficeProcess::RemoveProfile() {
+  if (profile_.IsEmpty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(profile_.str(), ec);
+  profile_.Empty();
 }
 
 bool OfficeProcess::WaitForExit(int ms) {
@@ -225,9 +267,5 @@ void OfficeProcess::Stop() {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
-  if (!profile_.IsEmpty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(profile_.str(), ec);
-    profile_.Empty();
-  }
+  RemoveProfile();
 }

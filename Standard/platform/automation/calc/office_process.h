@@ -36,6 +36,7 @@ class OfficeProcess {
   bool Spawn(bool with_display, CString* why);
   // Waits up to `ms` for the process to end; TRUE when it did (and was reaped).
   bool WaitForExit(int ms);
+  void RemoveProfile();
 
   pid_t pid_ = -1;
   CString profile_;

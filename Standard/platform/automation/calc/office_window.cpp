@@ -37,8 +37,9 @@ class OfficeWindow : public CWnd {
       uno::Reference<frame::XTitle> title(frame_, uno::UNO_QUERY);
       if (title.is()) caption_ = FromOffice(title->getTitle());
     } catch (const uno::Exception&) {
-      // The frame was closed (disposed) while its office runs on.
-      Close();
+      // The frame was closed (disposed) while its office runs on, or the office
+      // died during the call.
+      if (session->process.Alive()) Close();
     }
   }
 
