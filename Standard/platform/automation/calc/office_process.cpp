@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <rtl/bootstrap.hxx>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,16 @@ CString NewPipeName() {
   return name;
 }
 
+// The process's main thread has ended (it is a zombie or going).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() &&
+         (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
 }  // namespace
 
 bool OfficeProcess::Spawn(bool with_display, CString* why) {
@@ -223,6 +234,9 @@ bool OfficeProcess::Alive() {
   if (pid_ <= 0) return false;
   int status = 0;
   pid_t r = waitpid(pid_, &status, WNOHANG);
+  // A killed office whose main thread has ended is dead, though its other
+  // threads may still be going: it is collected as soon as they are.
+  if (r == 0 && Ended(pid_)) r = waitpid(pid_, &status, 0);
   // ECHILD: someone else collected it (or children are reaped automatically).
   if (r == pid_ || (r < 0 && errno == ECHILD)) {
     pid_ = -1;
