@@ -1,7 +1,9 @@
 #include "mainfrm.h"
 
+#include <cstdio>
 #include <iterator>
 
+#include "../netserver/netserver.h"
 #include "../platform/core/messagebox.h"
 #include "../platform/shell/folders.h"
 #include "doclist.h"
@@ -51,6 +53,11 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       return OnTrayNotify(wp, lp);
     case WM_START_DDE_SERVER:
       return OnStartDdeServer(wp, lp);
+    case WM_SERVER_SOCKET:
+      OnServerSocketEvent(this, static_cast<SOCKET>(wp), lp);
+      return 0;
+    case WM_SERVER_NOTIFY:
+      return OnServerNotify(wp, lp);
     default:
       return CMDIFrameWnd::WindowProc(msg, wp, lp);
   }
@@ -126,6 +133,30 @@ LRESULT CMainFrame::OnStartDdeServer(WPARAM, LPARAM) {
   DdeServiceHsz = DdeCreateStringHandleA(DdeInst, CTessmarkApp::kServiceName, CP_WINANSI);
   DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER);
   XlTableFormat = RegisterClipboardFormatA("XlTable");
+  StartOutputServer();
+  return 0;
+}
+
+void CMainFrame::StartOutputServer() {
+  auto* app = dynamic_cast<CTessmarkApp*>(AfxGetApp());
+  if (!app) return;
+  // The port is kept in 16 signed bits: a stored -25536 is port 40000.
+  auto port = static_cast<USHORT>(app->Config.TCPServerPort);
+  if (port == 0) return;
+  CString web_root = DataFolder + "WebPages";
+  ServerConfig config{this, WM_SERVER_SOCKET, WM_SERVER_NOTIFY, port, web_root};
+  // A failed start has logged its reason; the program runs on without the server.
+  StartHttpServer(&config);
+}
+
+LRESULT CMainFrame::OnServerNotify(WPARAM code, LPARAM lp) {
+  // Only the log texts are kept: a closing client has its own log line, and
+  // no client input reaches the file sending.
+  if (code == NOTIFY_LOG) {
+    const char* text = reinterpret_cast<const char*>(lp);
+    LogMessage(text);
+    std::fprintf(stderr, "%s\n", text);
+  }
   return 0;
 }
 
@@ -138,6 +169,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 }
 
 void CMainFrame::OnDestroy() {
+  StopHttpServer();
   StopSpeechTimer();
   SetSpeechWindow(nullptr);
   DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);

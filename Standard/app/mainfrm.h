@@ -9,6 +9,9 @@
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 constexpr UINT WM_START_DDE_SERVER = WM_USER + 2;
+// The network output server's socket events and notifications.
+constexpr UINT WM_SERVER_SOCKET = WM_USER + 10;
+constexpr UINT WM_SERVER_NOTIFY = WM_USER + 11;
 constexpr UINT ID_TRAY_ICON = 11004;
 constexpr UINT ID_USER_GUIDE = 32795;
 constexpr UINT IDR_MAINFRAME = 128;
@@ -41,6 +44,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnUserGuide();
   LRESULT OnTrayNotify(WPARAM id, LPARAM mouse_msg);
   LRESULT OnStartDdeServer(WPARAM wp, LPARAM lp);
+  // Starts the network output server on the configured port; port 0 keeps it closed.
+  void StartOutputServer();
+  LRESULT OnServerNotify(WPARAM code, LPARAM lp);
 
   // Adds (NIM_ADD) or removes (NIM_DELETE) the tray icon; destroys `icon` afterwards.
   BOOL TrayMessage(DWORD message, UINT id, HICON icon, const char* tip);

@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "C:\\Documents and Settings\\All Users\\Application Data\\Halvorik Scale "
                         "Mfg\\Tarvex\\",
                         "/srv/common/Halvorik Scale Mfg/Tarvex/"},
+                    FixedPathCase{"C:\\Err\\ADO_Err.txt", "/Err/ADO_Err.txt"},
                     FixedPathCase{"Sounds\\SPEAKF__.WAV", "Sounds/SPEAKF__.WAV"}));
 
 TEST(CommonFolder, FollowsTheVariablesInOrder) {

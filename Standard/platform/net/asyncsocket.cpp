@@ -56,24 +56,97 @@ BOOL CAsyncSocket::Create(UINT socket_port, int socket_type, long events,
     WSASetLastError(WinSockErrorFromErrno(errno));
     return FALSE;
   }
-  if (socket_port != 0 || (socket_address && *socket_address)) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<uint16_t>(socket_port));
-    int rc = socket_address && *socket_address ? LookUpIPv4(socket_address, &local.sin_addr) : 0;
-    if (rc == 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-      rc = WinSockErrorFromErrno(errno);
-    if (rc != 0) {
-      ::close(fd);
-      WSASetLastError(rc);
-      return FALSE;
-    }
-  }
   m_hSocket = fd;
+  if ((socket_port != 0 || (socket_address && *socket_address)) &&
+      !Bind(socket_port, socket_address)) {
+    int rc = WSAGetLastError();
+    ::close(fd);
+    m_hSocket = INVALID_SOCKET;
+    WSASetLastError(rc);
+    return FALSE;
+  }
   events_ = events;
-  connecting_ = connected_ = closed_ = false;
+  connecting_ = connected_ = listening_ = closed_ = false;
   want_read_ = want_write_ = false;
   host_->Watch(fd, false, false, this);
+  return TRUE;
+}
+
+BOOL CAsyncSocket::Bind(UINT socket_port, const char* socket_address) {
+  if (m_hSocket == INVALID_SOCKET) {
+    WSASetLastError(WSAENOTSOCK);
+    return FALSE;
+  }
+  if (socket_port > 0xFFFF) {
+    WSASetLastError(WSAEINVAL);
+    return FALSE;
+  }
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(static_cast<uint16_t>(socket_port));
+  int rc = socket_address && *socket_address ? LookUpIPv4(socket_address, &local.sin_addr) : 0;
+  if (rc == 0 && ::bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    rc = WinSockErrorFromErrno(errno);
+  if (rc != 0) {
+    WSASetLastError(rc);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CAsyncSocket::Listen(int backlog) {
+  if (m_hSocket == INVALID_SOCKET) {
+    WSASetLastError(WSAENOTSOCK);
+    return FALSE;
+  }
+  if (::listen(m_hSocket, backlog) != 0) {
+    WSASetLastError(WinSockErrorFromErrno(errno));
+    return FALSE;
+  }
+  listening_ = true;
+  want_read_ = true;
+  UpdateWatch();
+  return TRUE;
+}
+
+BOOL CAsyncSocket::Accept(CAsyncSocket& connected, SOCKADDR_IN* peer, int* peer_len) {
+  if (m_hSocket == INVALID_SOCKET || !listening_) {
+    WSASetLastError(m_hSocket == INVALID_SOCKET ? WSAENOTSOCK : WSAEINVAL);
+    return FALSE;
+  }
+  if (connected.m_hSocket != INVALID_SOCKET) {
+    WSASetLastError(WSAEINVAL);
+    return FALSE;
+  }
+  sockaddr_in from{};
+  socklen_t from_len = sizeof from;
+  int fd = ::accept4(m_hSocket, reinterpret_cast<sockaddr*>(&from), &from_len,
+                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int saved = errno;
+  // Like WinSock, the next accept notification comes once this call was made.
+  want_read_ = true;
+  UpdateWatch();
+  if (fd < 0) {
+    WSASetLastError(WinSockErrorFromErrno(saved));
+    return FALSE;
+  }
+  if (peer) {
+    SOCKADDR_IN out{};
+    out.sin_family = static_cast<SHORT>(from.sin_family);
+    out.sin_port = from.sin_port;
+    out.sin_addr = from.sin_addr.s_addr;
+    *peer = out;
+    if (peer_len) *peer_len = static_cast<int>(sizeof out);
+  }
+  connected.host_ = host_;
+  connected.m_hSocket = fd;
+  connected.events_ = events_;
+  connected.connecting_ = connected.listening_ = connected.closed_ = false;
+  connected.connected_ = true;
+  connected.want_read_ = true;
+  // A fresh connection can be written to: WinSock says so with one OnSend.
+  connected.want_write_ = true;
+  connected.UpdateWatch();
   return TRUE;
 }
 
@@ -174,7 +247,7 @@ void CAsyncSocket::Close() {
   if (host_) host_->Unwatch(m_hSocket);
   ::close(m_hSocket);
   m_hSocket = INVALID_SOCKET;
-  connecting_ = connected_ = false;
+  connecting_ = connected_ = listening_ = false;
   closed_ = true;
 }
 
@@ -190,6 +263,8 @@ void CAsyncSocket::UpdateWatch() {
   bool write = false;
   if (connecting_) {
     write = true;
+  } else if (listening_) {
+    read = want_read_ && (events_ & FD_ACCEPT) != 0;
   } else if (connected_ && !closed_) {
     // A read notification is also how a closed connection shows itself.
     read = want_read_ && (events_ & (FD_READ | FD_CLOSE)) != 0;
@@ -230,6 +305,13 @@ void CAsyncSocket::OnSocketReady(int, bool readable, bool writable) {
     if ((events_ & FD_CONNECT) && !Dispatch([&] { OnConnect(0); })) return;
     // A fresh connection can be written to: WinSock says so with one OnSend.
     if (m_hSocket != INVALID_SOCKET && (events_ & FD_WRITE)) Dispatch([&] { OnSend(0); });
+    return;
+  }
+  if (listening_) {
+    if (!readable) return;
+    want_read_ = false;
+    UpdateWatch();
+    Dispatch([&] { OnAccept(0); });
     return;
   }
   if (readable && connected_ && !closed_) {

@@ -7,25 +7,8 @@
 #include "../core/object.h"
 #include "../core/wintypes.h"
 #include "socket_notifier.h"
+#include "socket_types.h"
 #include "winsock_errors.h"
-
-using SOCKET = int;
-constexpr SOCKET INVALID_SOCKET = -1;
-constexpr int SOCKET_ERROR = -1;
-
-constexpr long FD_READ = 0x01;
-constexpr long FD_WRITE = 0x02;
-constexpr long FD_OOB = 0x04;
-constexpr long FD_ACCEPT = 0x08;
-constexpr long FD_CONNECT = 0x10;
-constexpr long FD_CLOSE = 0x20;
-
-// The socket types carry the same numbers as the system's; platform files that
-// see the system headers get theirs.
-#ifndef SOCK_STREAM
-constexpr int SOCK_STREAM = 1;
-constexpr int SOCK_DGRAM = 2;
-#endif
 
 class CAsyncSocket : public CObject, private SocketWatcher {
  public:
@@ -44,6 +27,15 @@ class CAsyncSocket : public CObject, private SocketWatcher {
   // with every non-blocking connect, FALSE with WSAEWOULDBLOCK means "under
   // way": OnConnect reports the outcome.
   BOOL Connect(const char* host_address, UINT host_port);
+  // Binds to `socket_address` (any when null or empty) and the port.
+  BOOL Bind(UINT socket_port, const char* socket_address = nullptr);
+  // Readiness of the listening socket is reported through OnAccept.
+  BOOL Listen(int backlog = SOMAXCONN);
+  // Takes the next waiting connection into `connected`, which must not be open yet:
+  // it is watched like a connected socket, with this socket's events, and gets one
+  // OnSend as soon as it can be written. `peer` (when given) receives the address
+  // and `*peer_len` its length. FALSE with WSAEWOULDBLOCK when none waits.
+  BOOL Accept(CAsyncSocket& connected, SOCKADDR_IN* peer = nullptr, int* peer_len = nullptr);
   int Receive(void* buf, int len, int flags = 0);
   int Send(const void* buf, int len, int flags = 0);
   BOOL ShutDown(int how = sends);
@@ -84,6 +76,7 @@ class CAsyncSocket : public CObject, private SocketWatcher {
   long events_ = 0;
   bool connecting_ = false;
   bool connected_ = false;
+  bool listening_ = false;
   bool closed_ = false;
   // Like WinSock, a read notification is repeated only after the owner has
   // called Receive, and a write notification only after a Send would block.

@@ -1,5 +1,6 @@
 #include "folders.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,12 +44,19 @@ CString MapFixedPath(const char* windows_path) {
       "C:\\Documents and Settings\\All Users\\Application Data\\",
   };
   CString path = windows_path ? windows_path : "";
+  bool common = false;
   for (const char* root : kCommonRoots) {
     int len = static_cast<int>(std::strlen(root));
     if (path.GetLength() >= len && path.Left(len).CompareNoCase(root) == 0) {
       path = CommonAppDataFolder() + path.Mid(len);
+      common = true;
       break;
     }
+  }
+  // Any other drive's root is this system's root.
+  if (!common && path.GetLength() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+      path[1] == ':' && path[2] == '\\') {
+    path = path.Mid(2);
   }
   path.Replace('\\', '/');
   return path;

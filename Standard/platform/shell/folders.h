@@ -17,5 +17,6 @@ CString GetModuleFileNameA();
 // A fixed Windows path of the system turned into this platform's: the two
 // spellings of the common application-data folder ("C:\ProgramData\" and
 // "C:\Documents and Settings\All Users\Application Data\", any case) become
-// CommonAppDataFolder(), and every "\" becomes "/". Other paths only change separators.
+// CommonAppDataFolder(), another path from a drive's root ("C:\Err\x.txt")
+// starts at "/", and every "\" becomes "/". Relative paths only change separators.
 CString MapFixedPath(const char* windows_path);

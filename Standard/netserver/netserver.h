@@ -1,0 +1,79 @@
+// The network output server: a small TCP server on the user-interface thread.
+// It keeps the last 30 output lines, sends every new line to each connected
+// client (a new client first gets the whole history), answers a few one-line
+// requests as a virtual weighing indicator, and can send a file of its web
+// folder. Socket events reach it as a window's messages (WSAAsyncSelect).
+#pragma once
+
+#include "../platform/core/cstring.h"
+#include "../platform/core/wintypes.h"
+#include "../platform/net/socket_types.h"
+
+class CWnd;
+
+// Notification codes sent to the notification window (wParam), with lParam:
+constexpr WPARAM NOTIFY_CLIENT_CLOSED = 1025;   // const DWORD[3]: ms connected, bytes in, out
+constexpr WPARAM NOTIFY_FILE_OPENED = 1026;     // const char*: the path below the web root
+constexpr WPARAM NOTIFY_FILE_NOT_FOUND = 1027;  // const char*: the full path
+constexpr WPARAM NOTIFY_LOG = 1028;             // const char*: a log text
+
+struct ServerConfig {
+  CWnd* NotifyWnd;
+  UINT SocketMsg;
+  UINT NotifyMsg;
+  USHORT Port;          // 0: the "http" service's port, else 80
+  const char* WebRoot;  // null: "/WebPages"
+};
+
+// One accepted client, kept in a list in the order of acceptance.
+struct ClientInfo {
+  SOCKET Socket;
+  SOCKADDR_IN* PeerAddr;  // heap copy of what accept returned
+  DWORD AcceptTicks;
+  DWORD BytesIn;
+  DWORD BytesOut;  // replies, error pages and file parts; not the broadcast lines
+  int File;        // the file being sent; -1 when none
+  DWORD FileOffset;
+  ClientInfo* Next;
+};
+
+// Sends `text` (without its NUL) to every client, ignoring what a client does
+// not take at once; with addToHistory also keeps it among the last 30 lines.
+void BroadcastLine(const CString& text, BOOL addToHistory);
+
+BOOL StartHttpServer(const ServerConfig* config);
+// Closes every client and the listening socket and forgets the history, so the
+// program ends (or starts the server again) with nothing left open.
+void StopHttpServer();
+void OnServerSocketEvent(CWnd* window, SOCKET socket, LPARAM lParam);
+
+void AcceptClient(CWnd* window, SOCKET socket, WORD error);
+void OnClientRead(SOCKET socket, WORD error);
+void OnClientWrite(SOCKET socket, WORD error);
+void OnClientClose(SOCKET socket, WORD error);
+void CloseClient(ClientInfo* client);
+
+void ProcessClientInput(ClientInfo* client, const char* bytes, int count);
+void HandleGetRequest(ClientInfo* client, const char* request);
+void OpenRequestedFile(ClientInfo* client, const char* path);
+void SendFileChunk(ClientInfo* client);
+void SendErrorPage(ClientInfo* client, int status_index);
+void SendText(ClientInfo* client, const char* text);
+
+void AddHistoryLine(const CString& line);
+void GetHistoryText(CString& out);
+void ReplaceHistoryLine(const CString& request_line);
+
+// This machine's dotted IPv4 address into buffer; *size gets its length. 0 or -1.
+int GetLocalAddress(char* buffer, int* size);
+
+void ServerLog(CWnd* window, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ServerLogError(CWnd* window, const char* text, int error_code);
+
+ClientInfo* AddClient(SOCKET socket, const SOCKADDR_IN* address, int size);
+ClientInfo* FindClient(SOCKET socket);
+void RemoveClient(ClientInfo* client);
+void FreeClient(ClientInfo* client);
+ClientInfo* GetFirstClient();
+ClientInfo* GetNextClient(ClientInfo* client);
+void RemoveAllClients();

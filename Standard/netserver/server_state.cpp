@@ -1,0 +1,14 @@
+#include "server_state.h"
+
+CWnd* NotifyWnd = nullptr;
+UINT SocketMsg = 0;
+UINT NotifyMsg = 0;
+char WebRoot[kMaxPath] = "";
+SOCKET ListenSocket = INVALID_SOCKET;
+CString History[kHistorySize];
+int HistoryOldest = 0;
+int HistoryNext = 0;
+int HistoryCount = 0;
+ClientInfo* ClientList = nullptr;
+CString ClientLine;
+int AboutIndex = 0;

@@ -1,0 +1,16 @@
+#include "plugin_common/error_log.h"
+
+#include "platform/core/file.h"
+#include "platform/core/text_append.h"
+#include "platform/shell/folders.h"
+
+BOOL AppendErrorLog(std::initializer_list<const char*> fixed_paths, const char* text) {
+  for (const char* fixed : fixed_paths) {
+    CFile file;
+    if (AppendTextMode(file, MapFixedPath(fixed),
+                       CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, text)) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}

@@ -1,0 +1,6 @@
+// The data-link prompt needs an application object; the rest runs without one.
+#include "support/qt_test_main.h"
+
+int main(int argc, char** argv) {
+  return tarvex::test::RunQtTests(argc, argv);
+}

@@ -1,0 +1,288 @@
+// The database plug-in loaded from CapDLLs as the program loads it, writing
+// into SQLite files and a PostgreSQL server of the test's own; rows are read
+// back with sqlite3 and psql, the error log from its file.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "ado/modal_answer.h"
+#include "plugins/plugin_library.h"
+#include "support/postgres_server.h"
+#include "support/run_command.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tarvex::test::AnswerNextModal;
+using tarvex::test::Child;
+using tarvex::test::PluginLibrary;
+using tarvex::test::PostgresServer;
+using tarvex::test::RunCommand;
+using tarvex::test::ScopedEnv;
+using tarvex::test::TempDir;
+
+using Fields = std::array<const char*, 20>;
+
+// "yyyy-mm-dd hh:mm:ss" as the plug-in stamps a capture.
+const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+
+// Quotes, commas, a line break, statement syntax and UTF-8 bytes.
+const std::string kTricky =
+    "O'Brien, \"7\"\r\nline 2'); DELETE FROM WTRECORDS; -- \xC3\xB8\xE2\x82\xAC";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AdoPlugin : public testing::Test {
+ protected:
+  AdoPlugin() {
+    env_.Set("TARVEX_COMMON_APPDATA", common_.path().string());
+    settings_.PrintDateTimeColumn = "DateTime";
+    for (auto& column : settings_.ItemColumns) column.Empty();
+  }
+  ~AdoPlugin() override {
+    if (ado_.DeInit) ado_.DeInit(0);
+  }
+
+  void Columns(std::initializer_list<const char*> items) {
+    int i = 0;
+    for (const char* item : items) settings_.ItemColumns[i++] = item;
+  }
+  void Init(const char* target) { ASSERT_EQ(ado_.Init(0, target, &settings_, 1), 0); }
+  void Write(Fields fields) { EXPECT_EQ(ado_.WritePrt(0, fields.data(), 20), 0); }
+
+  std::string ErrorLog() const {
+    return ReadFile(common_.path() / "Halvorik Scale Mfg" / "Tarvex_2_2" / "ADO_Err.txt");
+  }
+  int ErrorEntries() const {
+    std::string log = ErrorLog();
+    int n = 0;
+    for (size_t at = log.find("Exception ["); at != std::string::npos;
+         at = log.find("Exception [", at + 1)) {
+      ++n;
+    }
+    return n;
+  }
+
+  std::string Sqlite(const std::string& sql) const {
+    auto result = RunCommand({"sqlite3", "-batch", db_.string()}, sql);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    return result.output;
+  }
+  std::string SqliteTarget() const { return "Driver=SQLite3;Database=" + db_.string(); }
+
+  TempDir common_;
+  ScopedEnv env_;
+  TempDir data_;
+  fs::path db_ = data_ / "scale.db";
+  CCaptureSettings settings_;
+  PluginLibrary ado_{"ADO"};
+};
+
+TEST_F(AdoPlugin, TheExampleCaptureBecomesItsRow) {
+  Sqlite("CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT, Gross TEXT, Site TEXT);");
+  Columns({"Ticket", "Gross", "Site=North"});
+  Init(SqliteTarget().c_str());
+  std::time_t before = std::time(nullptr);
+  Write({"1021", "", "anything"});
+  std::string row = Sqlite(
+      "SELECT DateTime, Ticket, Gross IS NULL, Site, "
+      "strftime('%s', DateTime, 'utc') FROM WTRECORDS;");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(row, m, std::regex("(" + kStamp + R"()\|1021\|1\|North\|(\d+)\n)")))
+      << row;
+  long stamped = std::stol(m[2]);
+  EXPECT_GE(stamped, before - 1);
+  EXPECT_LE(stamped, std::time(nullptr) + 1);
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(AdoPlugin, AFailedStatementIsOneLogEntryAndTheNextCaptureGoesIn) {
+  struct Case {
+    const char* name;
+    const char* table;   // before the first capture
+    const char* repair;  // between the captures
+    const char* logged;  // the statement in the entry, after its time stamp
+    const char* diagnostic;
+  } cases[] = {
+      {"missing table", "", "CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT, Site TEXT);",
+       "','1021','North')", "no such table: WTRECORDS"},
+      {"missing column", "CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT);",
+       "ALTER TABLE WTRECORDS ADD COLUMN Site TEXT;", "','1021','North')",
+       "table WTRECORDS has no column named Site"},
+  };
+  Columns({"Ticket", "Site=North"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(db_);
+    fs::remove_all(common_ / "Halvorik Scale Mfg");
+    Sqlite(c.table);
+    Init(SqliteTarget().c_str());
+    Write({"1021"});
+    std::regex entry("Exception \\[INSERT INTO WTRECORDS \\(DateTime,Ticket,Site\\) VALUES\\('" +
+                     kStamp + std::regex_replace(c.logged, std::regex(R"([()])"), R"(\$&)") +
+                     "\\] Message : Unspecified error<br>\r\n"
+                     "Code : 0x80004005<br>\r\n"
+                     "Source : ODBC SQLite3<br>\r\n"
+                     "Description : \\[HY000\\] \\[SQLite\\][^\r\n]*" +
+                     c.diagnostic + "[^\r\n]*<br>\r\n");
+    EXPECT_TRUE(std::regex_match(ErrorLog(), entry)) << ErrorLog();
+    Sqlite(c.repair);
+    Write({"1022"});
+    EXPECT_EQ(Sqlite("SELECT Ticket, Site FROM WTRECORDS;"), "1022|North\n");
+    EXPECT_EQ(ErrorEntries(), 1);
+    ado_.DeInit(0);
+  }
+}
+
+TEST_F(AdoPlugin, LayoutsThatCannotMatchTheTableAreLoggedWithTheirStatement) {
+  Sqlite("CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT, B TEXT);");
+  struct Case {
+    const char* name;
+    const char* date_column;
+    std::initializer_list<const char*> columns;
+    std::string statement;
+  } cases[] = {
+      {"empty print date/time column",
+       "",
+       {"Ticket"},
+       R"(INSERT INTO WTRECORDS \(Ticket\) VALUES\(')" + kStamp + R"(','v1'\))"},
+      {"= at position 0",
+       "DateTime",
+       {"=X", "B"},
+       R"(INSERT INTO WTRECORDS \(DateTime,,B\) VALUES\(')" + kStamp + R"(','v1','v2'\))"},
+  };
+  int entries = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_.PrintDateTimeColumn = c.date_column;
+    for (auto& column : settings_.ItemColumns) column.Empty();
+    Columns(c.columns);
+    Init(SqliteTarget().c_str());
+    Write({"v1", "v2"});
+    EXPECT_EQ(ErrorEntries(), ++entries);
+    EXPECT_TRUE(std::regex_search(
+        ErrorLog(), std::regex(std::string("Exception \\[") + c.statement + "\\] Message : ")))
+        << ErrorLog();
+  }
+  EXPECT_EQ(Sqlite("SELECT count(*) FROM WTRECORDS;"), "0\n");
+}
+
+TEST_F(AdoPlugin, ValuesWithQuotesCommasLineBreaksAndNonAsciiAreStoredUnchangedInSqlite) {
+  Sqlite("CREATE TABLE WTRECORDS (DateTime TEXT, A TEXT, B TEXT);");
+  Columns({"A", "B"});
+  Init(SqliteTarget().c_str());
+  Write({kTricky.c_str(), "'"});
+  auto hex = RunCommand({"sqlite3", db_.string(), "SELECT hex(A), B FROM WTRECORDS;"});
+  std::string expected;
+  char buf[3];
+  for (unsigned char ch : kTricky) {
+    std::snprintf(buf, sizeof buf, "%02X", ch);
+    expected += buf;
+  }
+  EXPECT_EQ(hex.output, expected + "|'\n");
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(AdoPlugin, AConnectionThatCannotOpenIsLoggedOnceAndTriedAgainAtEachCapture) {
+  fs::path folder = data_ / "later";
+  db_ = folder / "scale.db";
+  Columns({"Ticket"});
+  Init(SqliteTarget().c_str());
+  Write({"1"});
+  Write({"2"});
+  EXPECT_EQ(ErrorEntries(), 1);
+  EXPECT_TRUE(std::regex_search(
+      ErrorLog(), std::regex("^Exception \\[Driver=SQLite3;Database=[^\\]]*\\] Message : ")))
+      << ErrorLog();
+  fs::create_directory(folder);
+  Sqlite("CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT);");
+  Write({"3"});
+  EXPECT_EQ(Sqlite("SELECT Ticket FROM WTRECORDS;"), "3\n");
+  EXPECT_EQ(ErrorEntries(), 1);
+}
+
+TEST_F(AdoPlugin, AnEmptyTargetNeverConnects) {
+  Columns({"Ticket"});
+  Init("");
+  Write({"1"});
+  EXPECT_EQ(ErrorEntries(), 1);
+  EXPECT_NE(ErrorLog().find("Description : [IM002]"), std::string::npos) << ErrorLog();
+}
+
+TEST_F(AdoPlugin, WithoutATargetTheDataLinkPromptBuildsTheConnection) {
+  Sqlite("CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT);");
+  Columns({"Ticket"});
+  AnswerNextModal([&](QDialog* dialog) {
+    auto* driver = Child<QComboBox>(dialog, "driver");
+    driver->setCurrentIndex(driver->findText("SQLite3"));
+    Child<QLineEdit>(dialog, "database")->setText(QString::fromStdString(db_.string()));
+    dialog->accept();
+  });
+  Init(nullptr);
+  Write({"77"});
+  EXPECT_EQ(Sqlite("SELECT Ticket FROM WTRECORDS;"), "77\n");
+}
+
+class AdoPluginPostgres : public AdoPlugin {
+ protected:
+  AdoPluginPostgres() {
+    server_.Psql(
+        "CREATE TABLE WTRECORDS (DateTime TIMESTAMP, Ticket INTEGER, Gross TEXT, "
+        "Site VARCHAR(5));");
+    Columns({"Ticket", "Gross", "Site"});
+  }
+  PostgresServer server_;
+};
+
+TEST_F(AdoPluginPostgres, ATooLongValueIsOneEntryAndTheNextCaptureGoesIn) {
+  Init(server_.ConnectionString().c_str());
+  Write({"1", "g", "Northern"});
+  Write({"2", "g", "North"});
+  EXPECT_EQ(server_.Psql("SELECT Ticket, Site FROM WTRECORDS;"), "2|North\n");
+  EXPECT_EQ(ErrorEntries(), 1);
+  EXPECT_NE(ErrorLog().find("Description : [22001] "), std::string::npos) << ErrorLog();
+  EXPECT_NE(ErrorLog().find("','1','g','Northern')] Message : Unspecified error<br>\r\n"),
+            std::string::npos)
+      << ErrorLog();
+}
+
+TEST_F(AdoPluginPostgres, ValuesAreStoredUnchanged) {
+  Init(server_.ConnectionString().c_str());
+  Write({"5", kTricky.c_str(), "'"});
+  std::string expected = "5|";
+  char buf[3];
+  for (unsigned char ch : kTricky) {
+    std::snprintf(buf, sizeof buf, "%02x", ch);
+    expected += buf;
+  }
+  EXPECT_EQ(server_.Psql("SELECT Ticket, encode(convert_to(Gross,'UTF8'),'hex'), Site "
+                         "FROM WTRECORDS;"),
+            expected + "|'\n");
+}
+
+TEST_F(AdoPluginPostgres, BothCapturesArriveAcrossAServerRestart) {
+  Init(server_.ConnectionString().c_str());
+  Write({"1", "a", "N"});
+  server_.Stop();
+  server_.Start();
+  Write({"2", "b", "N"});
+  EXPECT_EQ(server_.Psql("SELECT Ticket, Gross FROM WTRECORDS ORDER BY Ticket;"), "1|a\n2|b\n");
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Clients over loopback: the history first, broadcast lines, the virtual
+// indicator's answers and the server's log.
+#include <string>
+
+#include "server_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+using tarvex::test::ServerTest;
+using tarvex::test::TcpClient;
+
+using ClientTest = ServerTest;
+
+TEST_F(ClientTest, ANewClientGetsTheHistoryFirstThenEachNewLine) {
+  Start();
+  BroadcastLine("  line 1\r\n", TRUE);
+  BroadcastLine("  line 2\r\n", TRUE);
+  auto first = Connect();
+  EXPECT_EQ(Receive(*first, 20), "  line 1\r\n  line 2\r\n");
+  auto second = Connect();
+  BroadcastLine("  line 3\r\n", TRUE);
+  EXPECT_EQ(Receive(*second, 30), "  line 1\r\n  line 2\r\n  line 3\r\n");
+  EXPECT_EQ(Receive(*first, 10), "  line 3\r\n");
+  EXPECT_TRUE(window_.Logged("Connection accepted on socket " +
+                             std::to_string(GetFirstClient()->Socket) + " from: 127.0.0.1"));
+}
+
+TEST_F(ClientTest, AboutLinesComeInOrderEachWithItsNul) {
+  Start();
+  auto client = Connect();
+  client->Send("A\rB\rB\rB\rB\r");
+  EXPECT_EQ(Receive(*client, 71),
+            "\nSMA:1/1\r\0\nMFG:Halvorik Scale Mfg Co\r\0\nMOD:Virtual SMA Indicator\r\0"
+            "\nREV:1\r\0\nEND:\r\0"s);
+  client->Send("b\r");
+  EXPECT_EQ(Receive(*client, 4), "\n?\r\0"s);
+  client->Send("a\n");
+  EXPECT_EQ(Receive(*client, 10), "\nSMA:1/1\r\0"s);
+}
+
+TEST_F(ClientTest, LineRequestsAndTheirAnswers) {
+  // Each input is followed by "D\r", whose answer marks the end: anything
+  // before it is what the input itself drew.
+  const std::string kDisplay = "\n    \r\0"s;
+  struct Case {
+    std::string input;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"W123\r", ""},
+      {"p\rR\rz\r", ""},
+      {"x\r", "\n?\r\0"s},
+      {"\r\n", ""},
+      {"\0\0\n"s, ""},
+      {"AB\x1b", ""},  // ESC drops the line, so "D" stands alone after it
+      {"d\0"s, kDisplay},
+      {"GET / HTTP/1.0\r\n", "\n?\r\0"s},
+      {std::string(1, '\xff') + "\r", "\n?\r\0"s},
+  };
+  Start();
+  auto client = Connect();
+  for (const Case& c : cases) {
+    client->Send(c.input + "D\r");
+    std::string expected = c.answer + kDisplay;
+    EXPECT_EQ(Receive(*client, expected.size()), expected) << c.input;
+  }
+}
+
+TEST_F(ClientTest, AReplacedLineGoesToEveryClientAndIntoTheHistory) {
+  Start();
+  BroadcastLine("  03/05/2017,14:05:09,  1234.5,1\r\n", TRUE);
+  auto a = Connect();
+  auto b = Connect();
+  Receive(*a, 34);
+  Receive(*b, 34);
+  a->Send("!  03/05/2017,15:00:00\r!  03/05/2017,14:05:09,  1.0,1\r");
+  EXPECT_EQ(Receive(*b, 30), "  03/05/2017,14:05:09,  1.0,1\r");
+  EXPECT_EQ(Receive(*a, 30), "  03/05/2017,14:05:09,  1.0,1\r");
+  auto c = Connect();
+  EXPECT_EQ(Receive(*c, 30), "  03/05/2017,14:05:09,  1.0,1\r");
+}
+
+TEST_F(ClientTest, AClosingClientIsLoggedAndCounted) {
+  Start();
+  auto client = Connect();
+  SOCKET socket = GetFirstClient()->Socket;
+  client->Send("D\rxyz\r");
+  Receive(*client, 11);
+  client.reset();
+  ASSERT_TRUE(RunUntil([] { return Clients() == 0; }));
+  EXPECT_TRUE(window_.Logged("Closing socket: " + std::to_string(socket)));
+  ASSERT_EQ(window_.closed.size(), 1u);
+  EXPECT_EQ(window_.closed[0][1], 6u);   // bytes in
+  EXPECT_EQ(window_.closed[0][2], 11u);  // the two answers with their NULs
+}
+
+TEST_F(ClientTest, StartingLogsTheHostAndPortAndABusyPortFails) {
+  Start();
+  ASSERT_FALSE(window_.logs.empty());
+  EXPECT_EQ(window_.logs.front().rfind("HTTP Server Started: ", 0), 0u);
+  EXPECT_TRUE(window_.logs.front().ends_with("] on port " + std::to_string(port_)));
+  int busy = port_;
+  StopHttpServer();
+  tarvex::test::TcpClient none(busy);
+  EXPECT_FALSE(none.connected());
+
+  // Another listener holds the port: the start fails and says why.
+  tarvex::test::LoopbackServer holder;
+  window_.logs.clear();
+  ServerConfig config{&window_, tarvex::test::kSocketMsg, tarvex::test::kNotifyMsg,
+                      static_cast<USHORT>(holder.port()), nullptr};
+  EXPECT_FALSE(StartHttpServer(&config));
+  EXPECT_EQ(window_.logs, std::vector<std::string>{"bind() error : Address already in use"});
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// A plug-in for tests: every call it sees, and its own loading and unloading,
+// become lines of the file named by $TARVEX_TEST_PLUGIN_LOG, so a test can
+// tell which instance was called with what, and when the library left the process.
+// Init answers the number in $TARVEX_TEST_PLUGIN_INIT (0 when unset).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "plugin_common/instance_record.h"
+
+namespace {
+
+void Record(const std::string& line) {
+  const char* path = std::getenv("TARVEX_TEST_PLUGIN_LOG");
+  if (path == nullptr || *path == '\0') return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fputs((line + "\n").c_str(), f);
+    std::fclose(f);
+  }
+}
+
+std::string Values(const double* values, int count) {
+  std::string out;
+  for (int i = 0; values != nullptr && i < count; ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %g", values[i]);
+    out += buf;
+  }
+  return out;
+}
+
+struct ModuleLife {
+  ModuleLife() { Record("load"); }
+  ~ModuleLife() { Record("unload"); }
+  ModuleLife(const ModuleLife&) = delete;
+  ModuleLife& operator=(const ModuleLife&) = delete;
+} module_life;
+
+class CInstanceData : public CInstanceRecord {
+ public:
+  int Connect(const char* target) override {
+    Record("Init " + std::to_string(Instance) + " [" + (target ? target : "(null)") + "] visible " +
+           std::to_string(Visible) + " rows " + std::to_string(StableRow) + " " +
+           std::to_string(TimedRow) + " " + std::to_string(PrintRow));
+    const char* result = std::getenv("TARVEX_TEST_PLUGIN_INIT");
+    return result ? std::atoi(result) : 0;
+  }
+  void Release() override { Record("DeInit " + std::to_string(Instance)); }
+  int WriteStable(const double* values, int count) override {
+    Record("WriteDbl " + std::to_string(Instance) + Values(values, count));
+    return 0;
+  }
+  int WriteTimed(const double* values, int count) override {
+    Record("WriteTimeDbl " + std::to_string(Instance) + Values(values, count));
+    return 0;
+  }
+  int WritePrint(const char** fields, int count) override {
+    std::string line = "WritePrt " + std::to_string(Instance) + " " + std::to_string(count);
+    for (int i = 0; fields != nullptr && i < count; ++i)
+      line += std::string(" [") + (fields[i] ? fields[i] : "") + "]";
+    Record(line);
+    const char* result = std::getenv("TARVEX_TEST_PLUGIN_PRT");
+    return result ? std::atoi(result) : 0;
+  }
+};
+
+}  // namespace
+
+CInstanceRecord* NewInstanceData() {
+  return new CInstanceData;
+}

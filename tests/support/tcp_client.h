@@ -1,0 +1,41 @@
+// A client of a test's TCP server on 127.0.0.1 that never blocks: what it is
+// told to send and what arrives move only when Pump is called, so a test can
+// drive the server's event loop on the same thread in between.
+#pragma once
+
+#include <string>
+
+namespace tarvex::test {
+
+class TcpClient {
+ public:
+  // Connects at once (the kernel completes a loopback connect before the
+  // server accepts it); connected() says whether that worked.
+  explicit TcpClient(int port, int receive_buffer = 0);
+  ~TcpClient();
+  TcpClient(const TcpClient&) = delete;
+  TcpClient& operator=(const TcpClient&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  // Queued; goes out as the server takes it.
+  void Send(const std::string& bytes);
+  // Writes what the socket takes and reads what arrived (unless reading is off).
+  void Pump();
+  // Pumps and returns everything received so far, then forgets it.
+  std::string Take();
+  const std::string& received() const { return received_; }
+  // True once the server closed the connection (seen by Pump).
+  bool closed() const { return closed_; }
+  bool all_sent() const { return out_.empty(); }
+  // A client that stops reading lets the server's sends pile up.
+  void set_reading(bool on) { reading_ = on; }
+
+ private:
+  int fd_ = -1;
+  std::string out_;
+  std::string received_;
+  bool closed_ = false;
+  bool reading_ = true;
+};
+
+}  // namespace tarvex::test
