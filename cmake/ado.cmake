@@ -26,8 +26,11 @@ if(COMMAND tarvex_add_plugin)
 endif()
 
 tarvex_test_dir(ado service tarvex_ado_prompt tarvex_platform_qt)
-# The statement builder is tested on its own, outside the loaded plug-in.
-target_sources(tests_ado PRIVATE ${CMAKE_SOURCE_DIR}/Standard/Tarvex_ADO/ado_statement.cpp)
+# The statement builder and the error texts are tested on their own, outside the
+# loaded plug-in.
+target_sources(tests_ado PRIVATE ${CMAKE_SOURCE_DIR}/Standard/Tarvex_ADO/ado_statement.cpp
+                                 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_ADO/ado_error_log.cpp
+                                 ${CMAKE_SOURCE_DIR}/Standard/plugin_common/error_log.cpp)
 if(TARGET Tarvex_ADO)
   add_dependencies(tests_ado Tarvex_ADO)
 endif()

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "indicator/tessmarkdoc.h"
+#include "platform/core/clock.h"
 
 double DayNumberOfDate(int year, int month, int day) {
   using namespace std::chrono;
@@ -14,7 +15,7 @@ double DayNumberOfDate(int year, int month, int day) {
 }
 
 BOOL CTessmarkDoc::IsNewDay() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = CurrentTime();
   std::tm local{};
   const bool ok = now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr;
   const double today =

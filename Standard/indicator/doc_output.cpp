@@ -1,15 +1,163 @@
-// Output plug-in host and weight output: empty until that area is built.
-#include "indicator/tessmarkdoc.h"
+// Output plug-in host and weight output: the document's binding to its
+// plug-in, the daily restart, and the stable and timed weights.
+#include <chrono>
+#include <cstdlib>
 
-// Completed with the output plug-in host.
-void CTessmarkDoc::StartOutput() {}
-// Completed with the output plug-in host.
-void CTessmarkDoc::AttachSharedOutput() {}
-// Completed with the output plug-in host.
-void CTessmarkDoc::OnDayCheck() {}
-// Completed with the output plug-in host.
-void CTessmarkDoc::ReleaseOutput() {}
-// Completed with the output plug-in host.
-void CTessmarkDoc::LogStableWeight(CRichCtrl&) {}
-// Completed with the output plug-in host.
-void CTessmarkDoc::LogTimedWeight(CRichCtrl&) {}
+#include "app/doclist.h"
+#include "app/richctrl.h"
+#include "app/tessmarkview_ids.h"
+#include "indicator/capdll.h"
+#include "indicator/client_line.h"
+#include "indicator/tessmarkdoc.h"
+#include "netserver/netserver.h"
+#include "platform/core/clock.h"
+#include "platform/core/text_append.h"
+#include "platform/fs/copy_file.h"
+#include "platform/sync/handle.h"
+
+namespace {
+
+constexpr UINT AttachPeriodMs = 1000;
+constexpr UINT DayCheckPeriodMs = 10000;
+constexpr UINT TitleRefreshMs = 4000;
+// The shortest period a timer runs at, as the window system would apply it.
+constexpr UINT MinimumTimerMs = 10;
+
+// "%Y_%m_%d" of a day number (days since 30 December 1899).
+CString DayStampText(double day_stamp) {
+  using namespace std::chrono;
+  const sys_days epoch{year{1899} / December / 30};
+  const year_month_day date{epoch + days{static_cast<long>(day_stamp)}};
+  CString text;
+  text.Format("%04d_%02u_%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+              static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// The four values of a weight output: the weight and its three platform
+// weights, converted into the document's unit without rounding.
+void WeightValues(const CWtVal& weight, const CWtVal* platforms, BYTE unit, double (&values)[4]) {
+  values[0] = weight.GetRounded(unit, 0.0);
+  for (int i = 0; i < 3; ++i) values[i + 1] = platforms[i].GetRounded(unit, 0.0);
+}
+
+}  // namespace
+
+UINT TimedCapturePeriod(int count, int unit) {
+  std::uint64_t factor = 1000;  // seconds, also for a unit the setup never stores
+  switch (unit) {
+    case 0:
+      factor = 1;
+      break;
+    case 2:
+      factor = 60000;
+      break;
+    case 3:
+      factor = 3600000;
+      break;
+    default:
+      break;
+  }
+  const std::uint64_t period =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(count)) * factor;
+  // No period, or one past what the timer can hold: the shortest period, never
+  // a timer that fires without pause.
+  if (period == 0 || period > 0xFFFFFFFFu) return MinimumTimerMs;
+  return static_cast<UINT>(period);
+}
+
+void CTessmarkDoc::StartOutput() {
+  if (Settings.OutputFlags == 0) return;
+  const CString& target = Settings.OutputTarget;
+  if (target.GetLength() > 0 && target[0] == '*') {
+    SetViewTimer(TIMER_ATTACH_OUTPUT, AttachPeriodMs);
+  } else if (!Settings.PlugInName.IsEmpty()) {
+    CapDll = new CCapDll(Settings.PlugInName, IndicatorIndex);
+    ++CapDll->RefCount;
+    const int star = target.Find('*');
+    if (star < 0) {
+      OutputFile = target;
+    } else {
+      // A dated target: the day's own file, first copied from the template.
+      const CString stem = target.Left(star);
+      CString dated;
+      dated.Format("%s_%s.xls", stem.c_str(), DayStampText(DayStamp).c_str());
+      if (!PathFileExistsA(dated)) {
+        CopyFileA(stem + ".xls", dated, TRUE);
+        Sleep(100);
+      }
+      OutputFile = dated;
+    }
+    const int visible = (Settings.PlugInOptions & 1) ? 0 : 1;
+    if (CapDll->Init(OutputFile, &Settings.Capture, visible) == 1) {
+      // Refused: no output, no timers; the library goes again at once.
+      delete CapDll;
+      CapDll = nullptr;
+      return;
+    }
+    SetViewTimer(TIMER_DAY_CHECK, DayCheckPeriodMs);
+    SetViewTimer(TIMER_TITLE_REFRESH, TitleRefreshMs);
+  }
+  if (Settings.OutputFlags & 4) {
+    SetViewTimer(TIMER_TIMED_CAPTURE, TimedCapturePeriod(Settings.TimedCount, Settings.TimedUnit));
+  }
+}
+
+void CTessmarkDoc::AttachSharedOutput() {
+  const int n = std::atoi(Settings.OutputTarget.c_str() + 1);
+  CTessmarkDoc* owner = FindDocByIndex(n - 1);
+  if (owner == nullptr) return;
+  CapDll = owner->CapDll;
+  if (CapDll != nullptr) ++CapDll->RefCount;
+}
+
+void CTessmarkDoc::OnDayCheck() {
+  if (!IsNewDay() || CapDll == nullptr) return;
+  ReleaseOutput();
+  KillViewTimer(TIMER_DAY_CHECK);
+  PostToView(WM_COMMAND, ID_START_OUTPUT, 0);
+}
+
+void CTessmarkDoc::ReleaseOutput() {
+  if (CapDll == nullptr) return;
+  if (--CapDll->RefCount == 0) {
+    CapDll->DeInit();
+    delete CapDll;
+  }
+  CapDll = nullptr;
+}
+
+void CTessmarkDoc::LogStableWeight(CRichCtrl& log) {
+  double values[4];
+  WeightValues(StableWeight, StablePlatforms, WeightUnit, values);
+  if (CapDll == nullptr || !(Settings.OutputFlags & 2)) return;
+  CapDll->WriteDbl(values, 4, 1);
+  CString line;
+  line.Format("Stable Wt: %8g Platform 1: %8g 2: %8g 3: %8g\r\n", values[0], values[1], values[2],
+              values[3]);
+  log.AddLine(line, 0);
+}
+
+void CTessmarkDoc::LogTimedWeight(CRichCtrl& log) {
+  double values[4];
+  WeightValues(Weight, PlatformWeights, WeightUnit, values);
+  if (Settings.ClientLineOn == 1 && (Settings.OutputFlags & 4)) {
+    const std::time_t now = CurrentTime();
+    // Key values in the order of ClientLineKeys.
+    OutputStrings[0] = CString(' ');
+    OutputStrings[1] = LocalTimeText("%m/%d/%Y", now);
+    OutputStrings[2] = LocalTimeText("%H:%M:%S", now);
+    OutputStrings[3].Format("%8g", values[0]);
+    OutputStrings[4] = Settings.ClientWindowText;
+    OutputStrings[5] = Settings.PartNumberText;
+    OutputStrings[6] = Settings.MaterialText;
+    // Sent to every client of the output server and kept in its history.
+    BroadcastLine(ExpandClientLine(Settings.ClientLineTemplate, OutputStrings), TRUE);
+  }
+  if (CapDll == nullptr || !(Settings.OutputFlags & 4)) return;
+  CapDll->WriteTimeDbl(values, 4, 1);
+  CString line;
+  line.Format("Timer Wt: %8g Platform 1: %8g 2: %8g 3: %8g\r\n", values[0], values[1], values[2],
+              values[3]);
+  log.AddLine(line, 0);
+}

@@ -6,6 +6,7 @@
 
 #include "app/logger.h"
 #include "app/tessmarkview.h"
+#include "indicator/capdll.h"
 #include "indicator/printparser_passes.h"
 #include "indicator/printparser_restart.h"
 #include "indicator/termsocket.h"
@@ -95,9 +96,14 @@ void CTessmarkDoc::CommReceivePrt(int length) {
     if (checked && !good) {
       LogMessage("Mismatched CRC, data will not be commited.");
     } else if (CapDll != nullptr) {
-      // The binding's WritePrt(pointers, 20) goes here with the output plug-in
-      // host; a non-zero result is a failed write.
-      write_failed = false;
+      try {
+        write_failed = CapDll->WritePrt(pointers, DevProfileBlock::ItemCount) != FALSE;
+      } catch (...) {
+        // What the plug-in throws ends this parse in the message loop; the
+        // document must not stay busy for the capture.
+        CaptureIdle = 1;
+        throw;
+      }
     }
   }
   if (write_failed) {

@@ -133,6 +133,11 @@ extern BYTE SocketReadBuffer[SocketReadBufferSize];
 // Days since 30 December 1899 of the given date, as the day stamp counts them.
 double DayNumberOfDate(int year, int month, int day);
 
+// The timed-capture period in ms of `count` of `unit` (0 ms, 1 s, 2 min, 3 h;
+// any other unit counts seconds). A period of 0, or one past 32 bits, gives
+// the shortest timer period.
+UINT TimedCapturePeriod(int count, int unit);
+
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
  public:
   static constexpr int ItemSlots = DdeItemCount;  // 14

@@ -70,8 +70,7 @@ void ProcessClientInput(ClientInfo* client, const char* bytes, int count) {
 
 void SendText(ClientInfo* client, const char* text) {
   // The answer goes with its terminating NUL, as the indicator's own do.
-  int n =
-      ws::send(client->Socket, text, static_cast<int>(std::char_traits<char>::length(text)) + 1, 0);
+  int n = SendWhole(client, text, static_cast<int>(std::char_traits<char>::length(text)) + 1);
   if (n != SOCKET_ERROR) {
     client->BytesOut += static_cast<DWORD>(n);
   } else if (WSAGetLastError() != WSAEWOULDBLOCK) {

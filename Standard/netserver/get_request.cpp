@@ -92,6 +92,8 @@ void OpenRequestedFile(ClientInfo* client, const char* path) {
 }
 
 void SendFileChunk(ClientInfo* client) {
+  // Lines sent before the file go out whole first.
+  if (!SendUnsent(client)) return;
   for (;;) {
     // What the socket did not take last time is read again from the file.
     if (client->FileOffset != 0)
@@ -127,7 +129,7 @@ void SendErrorPage(ClientInfo* client, int status_index) {
   char page[128];
   int length =
       std::snprintf(page, sizeof page, "<body><h1>%s</h1></body>", StatusTexts[status_index]);
-  int n = ws::send(client->Socket, page, length, 0);
+  int n = SendWhole(client, page, length);
   if (n != SOCKET_ERROR) {
     client->BytesOut += static_cast<DWORD>(n);
   } else if (WSAGetLastError() != WSAEWOULDBLOCK) {

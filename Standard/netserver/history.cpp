@@ -1,5 +1,4 @@
 // The ring of the last 30 output lines and the broadcast of new lines.
-#include "../platform/net/winsock.h"
 #include "server_state.h"
 
 namespace {
@@ -24,10 +23,10 @@ void GetHistoryText(CString& out) {
 }
 
 void BroadcastLine(const CString& text, BOOL addToHistory) {
-  // Non-blocking sends: a client that does not read loses what its socket
-  // does not take, and never holds up the others or the caller.
+  // Non-blocking sends: a client that does not read loses whole lines once it
+  // is too far behind, and never holds up the others or the caller.
   for (ClientInfo* c = GetFirstClient(); c; c = GetNextClient(c))
-    ws::send(c->Socket, text.str().data(), text.GetLength(), 0);
+    SendWhole(c, text.str().data(), text.GetLength());
   if (addToHistory) AddHistoryLine(text);
 }
 

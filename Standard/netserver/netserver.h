@@ -35,6 +35,9 @@ struct ClientInfo {
   int File;        // the file being sent; -1 when none
   DWORD FileOffset;
   ClientInfo* Next;
+  // The rest of a message the socket took only in part; it goes out first on
+  // the next write event, so a slow client never gets half a line.
+  CString Unsent;
 };
 
 // Sends `text` (without its NUL) to every client, ignoring what a client does
@@ -59,6 +62,12 @@ void OpenRequestedFile(ClientInfo* client, const char* path);
 void SendFileChunk(ClientInfo* client);
 void SendErrorPage(ClientInfo* client, int status_index);
 void SendText(ClientInfo* client, const char* text);
+// Sends all of a message or, when the client is too far behind, none of it;
+// what the socket does not take at once waits in Unsent. The bytes sent or
+// kept, or SOCKET_ERROR (WSAEWOULDBLOCK when the message was dropped whole).
+int SendWhole(ClientInfo* client, const char* data, int length);
+// Sends what waits in Unsent; TRUE once nothing waits.
+BOOL SendUnsent(ClientInfo* client);
 
 void AddHistoryLine(const CString& line);
 void GetHistoryText(CString& out);

@@ -11,6 +11,8 @@ constexpr int kMaxPath = 260;  // a path of at most 259 characters and its NUL
 // ends its line cannot grow it without bound. Every answer depends on the
 // first character only, and a "!" replacement is never longer than this.
 constexpr int kMaxClientLine = 2048;
+// How far a client may fall behind before messages for it are dropped whole.
+constexpr int kMaxUnsent = 8192;
 
 extern CWnd* NotifyWnd;
 extern UINT SocketMsg;

@@ -57,14 +57,18 @@ void AcceptClient(CWnd* window, SOCKET, WORD) {
     return;
   }
   WSAAsyncSelect(socket, window, SocketMsg, kClientEvents);
-  if (!AddClient(socket, &peer, peer_size)) ws::closesocket(socket);
+  ClientInfo* client = AddClient(socket, &peer, peer_size);
+  if (!client) ws::closesocket(socket);
   ServerLog(window, "Connection accepted on socket %d from: %s", socket,
             ws::inet_ntoa(peer.sin_addr));
   // The history goes first and in one piece, so a new client starts with the
   // last lines in their order.
   CString history;
   GetHistoryText(history);
-  ws::send(socket, history.str().data(), history.GetLength(), 0);
+  if (client)
+    SendWhole(client, history.str().data(), history.GetLength());
+  else
+    ws::send(socket, history.str().data(), history.GetLength(), 0);
 }
 
 void OnClientRead(SOCKET socket, WORD) {
@@ -90,6 +94,7 @@ void OnClientWrite(SOCKET socket, WORD) {
     DrainAndClose(socket, kDrainSize);
     return;
   }
+  if (!SendUnsent(client)) return;
   if (client->File != -1) SendFileChunk(client);
 }
 

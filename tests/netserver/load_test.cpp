@@ -16,9 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 using LoadTest = ServerTest;
 
-std::string Line(int i) {
+// A client line of `size` bytes (with its CR LF) that carries its number.
+std::string Line(int i, size_t size = 100) {
   std::string line = "  " + std::to_string(i) + ",";
-  line.resize(96, '.');
+  line.resize(size - 2, '.');
   return line + "\r\n";
 }
 
@@ -46,6 +47,7 @@ TEST_F(LoadTest, FiveHundredClientsEachGetTheHistoryAndEveryLine) {
 }
 
 TEST_F(LoadTest, ClientsThatNeverReadHoldUpNeitherTheCallerNorTheOthers) {
+  constexpr size_t kLong = 1000;
   Start();
   std::vector<std::unique_ptr<TcpClient>> sleepers;
   for (int i = 0; i < 10; ++i) {
@@ -53,15 +55,15 @@ TEST_F(LoadTest, ClientsThatNeverReadHoldUpNeitherTheCallerNorTheOthers) {
     sleepers.back()->set_reading(false);
   }
   auto reader = Connect();
-  // 40 000 lines of 100 bytes: far more than the sleepers' sockets hold.
+  // 4000 lines of 1000 bytes: far more than the sleepers' sockets hold.
   std::string expected;
   auto slowest = Clock::duration::zero();
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 4000; ++i) {
     auto before = Clock::now();
-    BroadcastLine(Line(i), TRUE);
+    BroadcastLine(Line(i, kLong), TRUE);
     slowest = std::max(slowest, Clock::now() - before);
-    expected += Line(i);
-    if (i % 200 == 199) {
+    expected += Line(i, kLong);
+    if (i % 20 == 19) {
       ASSERT_TRUE(
           RunUntil([&] { return reader->received().size() == expected.size(); }, {reader.get()}));
     }
@@ -69,6 +71,41 @@ TEST_F(LoadTest, ClientsThatNeverReadHoldUpNeitherTheCallerNorTheOthers) {
   EXPECT_EQ(reader->received(), expected);
   EXPECT_LT(slowest, std::chrono::milliseconds(100));
   EXPECT_EQ(Clients(), 11u);
+
+  // Once they read again they find whole lines only, in order: the lines
+  // they fell behind on are missing, never cut.
+  std::vector<TcpClient*> all;
+  for (auto& s : sleepers) {
+    s->set_reading(true);
+    all.push_back(s.get());
+  }
+  // Until nothing more arrives for a while.
+  size_t total = 0;
+  auto quiet_since = Clock::now();
+  RunUntil(
+      [&] {
+        size_t now = 0;
+        for (TcpClient* s : all) now += s->received().size();
+        if (now != total) {
+          total = now;
+          quiet_since = Clock::now();
+        }
+        return Clock::now() - quiet_since > std::chrono::milliseconds(300);
+      },
+      all);
+  for (auto& s : sleepers) {
+    std::string got = s->Take();
+    ASSERT_GT(got.size(), 0u);
+    ASSERT_EQ(got.size() % kLong, 0u);
+    int previous = -1;
+    for (size_t at = 0; at < got.size(); at += kLong) {
+      std::string line = got.substr(at, kLong);
+      int number = std::stoi(line.substr(2));
+      ASSERT_EQ(line, Line(number, kLong));
+      ASSERT_GT(number, previous);
+      previous = number;
+    }
+  }
 }
 
 TEST_F(LoadTest, GarbageEndlessLinesAndEscStormsLeaveTheOthersTheirLines) {

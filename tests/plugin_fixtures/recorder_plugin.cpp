@@ -1,11 +1,14 @@
 // A plug-in for tests: every call it sees, and its own loading and unloading,
 // become lines of the file named by $TARVEX_TEST_PLUGIN_LOG, so a test can
 // tell which instance was called with what, and when the library left the process.
-// Init answers the number in $TARVEX_TEST_PLUGIN_INIT (0 when unset).
+// Init answers the number in $TARVEX_TEST_PLUGIN_INIT and WritePrt the one in
+// $TARVEX_TEST_PLUGIN_PRT (0 when unset); with $TARVEX_TEST_PLUGIN_THROW set,
+// WritePrt raises the invalid-argument exception instead.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/invalid_arg.h"
 #include "plugin_common/instance_record.h"
 
 namespace {
@@ -55,6 +58,7 @@ class CInstanceData : public CInstanceRecord {
     return 0;
   }
   int WritePrint(const char** fields, int count) override {
+    if (std::getenv("TARVEX_TEST_PLUGIN_THROW") != nullptr) AfxThrowInvalidArgException();
     std::string line = "WritePrt " + std::to_string(Instance) + " " + std::to_string(count);
     for (int i = 0; fields != nullptr && i < count; ++i)
       line += std::string(" [") + (fields[i] ? fields[i] : "") + "]";

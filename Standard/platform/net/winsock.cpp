@@ -119,7 +119,17 @@ SOCKET accept(SOCKET s, SOCKADDR_IN* addr, int* addrlen) {
 int send(SOCKET s, const char* buf, int len, int flags) {
   WindowSocket* sock = Find(s);
   if (!sock) return SOCKET_ERROR;
-  return sock->Send(buf, len, flags);
+  // The system may take part of the bytes without saying "would block"; the
+  // write event that callers wait for then would never come. Offering the
+  // rest until it would block arms that event.
+  int total = 0;
+  while (total < len) {
+    int n = sock->Send(buf + total, len - total, flags);
+    if (n == SOCKET_ERROR) return total > 0 ? total : SOCKET_ERROR;
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
 }
 
 int recv(SOCKET s, char* buf, int len, int flags) {

@@ -39,6 +39,8 @@ int bind(SOCKET s, DWORD address, USHORT port);
 int listen(SOCKET s, int backlog);
 // `addr` (with room for *addrlen bytes, at least 16) receives the peer's address.
 SOCKET accept(SOCKET s, SOCKADDR_IN* addr, int* addrlen);
+// Sends what the socket takes now; when that is not all, a write event
+// follows once it takes more.
 int send(SOCKET s, const char* buf, int len, int flags);
 int recv(SOCKET s, char* buf, int len, int flags);
 int closesocket(SOCKET s);

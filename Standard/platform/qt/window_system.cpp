@@ -11,10 +11,13 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "../../resources/string_table.h"
+#include "../core/messagebox.h"
 #include "../window/menu.h"
 #include "qt_dc.h"
 #include "widgets.h"
@@ -44,6 +47,20 @@ void Unlink(QWidget* widget) {
 int QtKeyOf(WORD vk) {
   if (vk >= VK_F1 && vk < VK_F1 + 24) return Qt::Key_F1 + (vk - VK_F1);
   return 0;
+}
+
+// Hands a posted message or a timer to its window. What a handler throws ends
+// that one message: the user is told in a message box, as the class library's
+// message pump does, and the program goes on with the next message.
+void Deliver(CWnd* wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  try {
+    wnd->WindowProc(msg, wp, lp);
+  } catch (const std::exception& e) {
+    AfxMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+  } catch (...) {
+    AfxMessageBox("An unexpected error ended the handling of a message.",
+                  MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 }  // namespace
@@ -122,11 +139,12 @@ void QtWindowSystem::ArmTimer(CWnd* wnd, std::uint64_t epoch, UINT_PTR id, UINT 
   if (!timer) {
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, wnd, id, epoch] {
-      if (Alive(wnd, epoch)) wnd->WindowProc(WM_TIMER, id, 0);
+      if (Alive(wnd, epoch)) Deliver(wnd, WM_TIMER, id, 0);
     });
   }
   // Arming again replaces the period and starts the count anew.
-  timer->start(static_cast<int>(ScaledPeriod(elapse_ms)));
+  // Periods past what the toolkit's timer holds run at its longest.
+  timer->start(static_cast<int>(std::min<UINT>(ScaledPeriod(elapse_ms), INT_MAX)));
 }
 
 void QtWindowSystem::StopTimer(CWnd* wnd, UINT_PTR id) {
@@ -143,7 +161,7 @@ void QtWindowSystem::customEvent(QEvent* event) {
   auto* e = static_cast<WndEvent*>(event);
   switch (e->kind) {
     case WndEvent::Message:
-      if (Alive(e->wnd, e->epoch)) e->wnd->WindowProc(e->msg, e->wp, e->lp);
+      if (Alive(e->wnd, e->epoch)) Deliver(e->wnd, e->msg, e->wp, e->lp);
       break;
     case WndEvent::ArmTimer:
       ArmTimer(e->wnd, e->epoch, e->wp, e->msg);

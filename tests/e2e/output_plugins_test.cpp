@@ -1,0 +1,309 @@
+// Output plug-ins through the whole program: two indicators on pseudo-terminals
+// opened by the application, their output plug-ins loaded from CapDLLs beside
+// the program (the text plug-in, and test plug-ins that record their calls or
+// lack exports), tickets and weights played on the ptys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/doclist.h"
+#include "app/tessmark_app.h"
+#include "app/tessmarkview.h"
+#include "e2e/tcp_qt_loop.h"
+#include "indicator/capdll.h"
+#include "indicator/tessmarkdoc.h"
+#include "platform/core/clock.h"
+#include "support/indicator_simulator.h"
+#include "support/message_box_recorder.h"
+#include "support/pty_modem_lines.h"
+#include "support/pty_pair.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/watch_data_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tarvex::test::MessageBoxRecorder;
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::time_t LocalNoon(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+// Tickets between STX and ETX with lines "TICKET n" and "GROSS w", unchecked.
+void TicketProfile(CDevProfile& profile) {
+  profile.Items[0].Name = "Ticket";
+  profile.Items[0].Flag = 101;
+  profile.Items[0].Pos = 8;
+  profile.Items[1].Name = "Gross";
+  profile.Items[1].Flag = 102;
+  profile.Items[1].Pos = 6;
+  profile.PrintStart = "%02";
+  profile.PrintEnd = "%03";
+  profile.PrintTimeout = 2000;
+  profile.Delimiters = "%0D%0A";
+}
+
+std::string Ticket(int number) {
+  return "\x02TICKET " + std::to_string(number) + "\r\nGROSS 1200 kg\r\n\x03";
+}
+
+// What the recording plug-in notes for the ticket's 20 fields.
+std::string RecordedTicket(int instance, int number) {
+  std::string line =
+      "WritePrt " + std::to_string(instance) + " 20 [" + std::to_string(number) + "] [1200 kg]";
+  for (int i = 2; i < 20; ++i) line += " []";
+  return line + "\n";
+}
+
+struct Indicator {
+  const char* plugin = "";
+  std::string target;
+  DWORD flags = 0;
+  int timed_count = 0;
+  int timed_unit = 1;
+};
+
+class OutputApp : public testing::Test {
+ protected:
+  void SetUp() override {
+    tarvex::test::E2eWindowSystem();
+    for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
+      env_.Set(var, root_.path().string());
+    }
+    env_.Set("TARVEX_TEST_PLUGIN_LOG", (root_ / "calls.txt").string());
+    for (const char* var :
+         {"TARVEX_TEST_PLUGIN_INIT", "TARVEX_TEST_PLUGIN_PRT", "TARVEX_TEST_PLUGIN_THROW"}) {
+      env_.Unset(var);
+    }
+    data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
+  }
+
+  void TearDown() override {
+    if (app_.m_pMainWnd) {
+      MessageBoxRecorder yes(IDYES);
+      app_.m_pMainWnd->SendMessage(WM_CLOSE);
+    }
+    app_.ExitInstance();
+    weights_.Stop();
+    SetClockSource(nullptr);
+  }
+
+  // Starts the program with indicator 1 and 2 on the two ptys.
+  void Start(const Indicator& first, const Indicator& second) {
+    std::vector<CIndSettings> indicators(2);
+    const Indicator* wanted[] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+      CIndSettings& ind = indicators[i];
+      ind.Name.Format("Scale %d", i + 1);
+      ind.DDETopic.Format("SCALE%d", i + 1);
+      ind.Port = pty_[i].slave_path().c_str();
+      ind.PlugInName = wanted[i]->plugin;
+      ind.OutputTarget = wanted[i]->target.c_str();
+      ind.OutputFlags = wanted[i]->flags;
+      ind.TimedCount = wanted[i]->timed_count;
+      ind.TimedUnit = wanted[i]->timed_unit;
+      ind.OnThreshold = CWtVal(100, UnitKilogram);
+      ind.Sample = 3;
+    }
+    CDevProfile profile;
+    TicketProfile(profile);
+    ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
+    std::ofstream(data_ + "log.txt");
+    ASSERT_TRUE(app_.InitInstance());
+    ASSERT_TRUE(Run([] { return FindDocByIndex(0) && FindDocByIndex(1); }, 5000));
+  }
+
+  static bool Run(const std::function<bool()>& done, int limit_ms = 3000) {
+    return tarvex::test::RunQtUntil(done, limit_ms);
+  }
+  static std::string Log(int index) {
+    CTessmarkDoc* doc = FindDocByIndex(index);
+    auto* view = doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
+    return view ? view->LogCtrl.GetText() : "";
+  }
+  std::string Calls() const { return FileText(root_ / "calls.txt"); }
+  bool WaitForCalls(const std::string& part, size_t times = 1, int limit_ms = 3000) {
+    return Run([&] { return Count(Calls(), part) >= times; }, limit_ms);
+  }
+  // Plays a ticket on indicator `index`'s line and waits until its log shows it.
+  bool PlayTicket(int index, int number) {
+    const std::string shown = "Ticket: " + std::to_string(number) + " ";
+    const size_t before = Count(Log(index), shown);
+    return pty_[index].Write(Ticket(number)) &&
+           Run([&] { return Count(Log(index), shown) > before; });
+  }
+
+  tarvex::test::TempDir root_;
+  tarvex::test::ScopedEnv env_;
+  std::string data_;
+  tarvex::test::PtyPair pty_[2];
+  tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
+  MessageBoxRecorder boxes_;
+  tarvex::test::IndicatorSimulator weights_{pty_[0].master()};
+  CTessmarkApp app_;
+};
+
+TEST_F(OutputApp, TicketBecomesALineOfTheTextFile) {
+  const fs::path out = root_ / "tickets.txt";
+  ASSERT_NO_FATAL_FAILURE(Start({"Text", out.string(), 1}, {}));
+  ASSERT_TRUE(PlayTicket(0, 17));
+  ASSERT_TRUE(PlayTicket(0, 18));
+  const std::string text = FileText(out);
+  static const std::regex lines(R"('\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}',17,1200 kg\r\n)"
+                                R"('\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}',18,1200 kg\r\n)");
+  EXPECT_TRUE(std::regex_match(text, lines)) << text;
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(OutputApp, StableAndTimedWeightsReachThePlugin) {
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "weights", 6, 1, 1}, {}));
+  weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 0);
+  ASSERT_TRUE(WaitForCalls("WriteDbl 0 1500 0 0 0\n")) << Calls();
+  ASSERT_TRUE(WaitForCalls("WriteTimeDbl 0 1500 0 0 0\n", 2)) << Calls();
+  EXPECT_EQ(Count(Calls(), "WriteDbl"), 1u) << "one capture while the weight stays";
+  const std::string log = Log(0);
+  EXPECT_EQ(Count(log, "Stable Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
+      << log;
+  EXPECT_GE(Count(log, "Timer Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
+      << log;
+}
+
+// Indicator 1 writes through indicator 2's binding ("*2"): one library, one
+// instance number, unloaded after the last of the two lets it go.
+TEST_F(OutputApp, TwoIndicatorsShareOneBinding) {
+  ASSERT_NO_FATAL_FAILURE(Start({"", "*2", 1}, {"TestRecorder", "shared", 1}));
+  CTessmarkDoc* sharer = FindDocByIndex(0);
+  CTessmarkDoc* owner = FindDocByIndex(1);
+  ASSERT_TRUE(Run([&] { return sharer->CapDll != nullptr; })) << "after the attach timer";
+  EXPECT_EQ(sharer->CapDll, owner->CapDll);
+  EXPECT_EQ(owner->CapDll->RefCount, 2);
+
+  ASSERT_TRUE(PlayTicket(0, 1));
+  ASSERT_TRUE(PlayTicket(1, 2));
+  EXPECT_EQ(Calls(), "load\nInit 1 [shared] visible 1 rows 5 5 5\n" + RecordedTicket(1, 1) +
+                         RecordedTicket(1, 2));
+
+  owner->OnCloseDocument();
+  EXPECT_EQ(Calls().find("DeInit"), std::string::npos);
+  ASSERT_TRUE(PlayTicket(0, 3));
+  sharer->OnCloseDocument();
+  EXPECT_EQ(Calls(), "load\nInit 1 [shared] visible 1 rows 5 5 5\n" + RecordedTicket(1, 1) +
+                         RecordedTicket(1, 2) + RecordedTicket(1, 3) + "DeInit 1\nunload\n");
+}
+
+TEST_F(OutputApp, MissingLibraryAndMissingExports) {
+  ASSERT_NO_FATAL_FAILURE(Start({"No Such", "t", 7, 1, 1}, {"TestPartial", "t", 7, 1, 1}));
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(
+      boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") + TARVEX_BINARY_DIR +
+                                             "/CapDLLs/Tarvex_No_Such.so]\r\n",
+                                         0),
+      0u)
+      << boxes_.calls()[0].text.str();
+  // Both still take tickets; a missing WritePrt is a write that went well.
+  ASSERT_TRUE(PlayTicket(0, 5));
+  ASSERT_TRUE(PlayTicket(1, 6));
+  Run([] { return false; }, 200);
+  EXPECT_EQ(FileText(data_ + "log.txt").find("error in WritePrt"), std::string::npos);
+  EXPECT_NE(FindDocByIndex(0), nullptr);
+  EXPECT_NE(FindDocByIndex(1), nullptr);
+  // The bindings stand without library or exports: timed weights still log.
+  EXPECT_TRUE(Run([] { return Log(0).find("Timer Wt") != std::string::npos; })) << Log(0);
+  EXPECT_TRUE(Run([] { return Log(1).find("Timer Wt") != std::string::npos; })) << Log(1);
+}
+
+// The clock is moved past midnight: the day check releases the binding and
+// starts output again on the new day's file, copied from the template.
+TEST_F(OutputApp, DatedTargetAcrossADayChange) {
+  std::time_t now = LocalNoon(2017, 3, 5);
+  SetClockSource([&now] { return now; });
+  std::ofstream(root_ / "Batch.xls", std::ios::binary) << "head\r\n";
+  ASSERT_NO_FATAL_FAILURE(Start({"Text", root_.folder() + "Batch*", 1}, {}));
+  const fs::path day1 = root_ / "Batch_2017_03_05.xls";
+  const fs::path day2 = root_ / "Batch_2017_03_06.xls";
+  ASSERT_TRUE(PlayTicket(0, 1));
+  EXPECT_EQ(Count(FileText(day1), ",1,1200 kg\r\n"), 1u) << FileText(day1);
+  EXPECT_EQ(FileText(day1).rfind("head\r\n", 0), 0u);
+
+  now = LocalNoon(2017, 3, 6);
+  ASSERT_TRUE(Run([&] { return fs::exists(day2); })) << "the day check restarts output";
+  ASSERT_TRUE(Run([&] {
+    CTessmarkDoc* doc = FindDocByIndex(0);
+    return doc && doc->CapDll && doc->OutputFile == day2.c_str();
+  }));
+  ASSERT_TRUE(PlayTicket(0, 2));
+  EXPECT_EQ(FileText(day2).rfind("head\r\n", 0), 0u);
+  EXPECT_EQ(Count(FileText(day2), ",2,1200 kg\r\n"), 1u) << FileText(day2);
+  EXPECT_EQ(Count(FileText(day1), "1200 kg"), 1u);
+}
+
+TEST_F(OutputApp, InitAnsweringOneStopsOutput) {
+  env_.Set("TARVEX_TEST_PLUGIN_INIT", "1");
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "t", 7, 1, 1}, {}));
+  ASSERT_TRUE(PlayTicket(0, 1));
+  weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 10);
+  weights_.Wait();
+  Run([] { return false; }, 200);
+  EXPECT_EQ(FindDocByIndex(0)->CapDll, nullptr);
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nunload\n");
+  EXPECT_EQ(Log(0).find("Timer Wt"), std::string::npos);
+  EXPECT_EQ(Log(0).find("Stable Wt"), std::string::npos);
+}
+
+// The plug-in's invalid-argument exception leaves its export: the user sees it
+// in a box and the program takes the next ticket.
+TEST_F(OutputApp, ExceptionFromAPluginIsReported) {
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "t", 1}, {}));
+  env_.Set("TARVEX_TEST_PLUGIN_THROW", "1");
+  ASSERT_TRUE(PlayTicket(0, 1));
+  ASSERT_TRUE(Run([&] { return boxes_.calls().size() == 1; }));
+  EXPECT_EQ(boxes_.calls()[0].text.str(), "An invalid argument was encountered.");
+  env_.Unset("TARVEX_TEST_PLUGIN_THROW");
+  ASSERT_TRUE(PlayTicket(0, 2));
+  EXPECT_TRUE(WaitForCalls(RecordedTicket(0, 2))) << Calls();
+  EXPECT_EQ(FindDocByIndex(0)->CaptureIdle.load(), 1);
+}
+
+// A plug-in that fails a print capture has its binding released, and every
+// indicator is closed and opened again, loading the plug-in anew.
+TEST_F(OutputApp, FailedWriteRestartsTheIndicators) {
+  env_.Set("TARVEX_TEST_PLUGIN_PRT", "-1");
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "t", 1}, {}));
+  ASSERT_TRUE(pty_[0].Write(Ticket(1)));
+  ASSERT_TRUE(WaitForCalls("DeInit 0\nunload\n")) << Calls();
+  env_.Unset("TARVEX_TEST_PLUGIN_PRT");
+  ASSERT_TRUE(WaitForCalls("Init 0", 2, 8000)) << Calls();
+  EXPECT_NE(FileText(data_ + "log.txt")
+                .find("There was an error in WritePrt.  Shutting down excel communication."),
+            std::string::npos);
+}
+
+}  // namespace

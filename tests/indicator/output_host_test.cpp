@@ -1,0 +1,468 @@
+// The output host of a document: binding to a plug-in of CapDLLs (the recording
+// test plug-in, the text plug-in), sharing, the dated target and the daily
+// restart, the output timers, and the stable and timed weight outputs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/doclist.h"
+#include "app/tessmark_app.h"
+#include "doc_fixture.h"
+#include "indicator/capdll.h"
+#include "indicator/client_line.h"
+#include "indicator/tessmarkdoc.h"
+#include "netserver/netserver.h"
+#include "platform/core/clock.h"
+#include "support/message_box_recorder.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace tarvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Timer = DocPostView::Timer;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::time_t LocalNoon(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+// A document with a recording view, not connected to anything: only its output
+// side is driven.
+struct OutputDoc {
+  explicit OutputDoc(int index) {
+    doc.IndicatorIndex = index;
+    doc.AddView(&view);
+    doc.IsNewDay();
+    AddDocToList(&doc);
+  }
+  std::vector<Timer> timers() const { return view.timers(); }
+  std::string Log() const { return view.LogCtrl.GetText(); }
+
+  DocPostView view;
+  CTessmarkDoc doc;
+};
+
+class OutputHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_program_folder_ = ProgramFolder;
+    ProgramFolder = TARVEX_BINARY_DIR "/";
+    env_.Set("TARVEX_TEST_PLUGIN_LOG", (dir_ / "calls.txt").string());
+    env_.Unset("TARVEX_TEST_PLUGIN_INIT");
+    now_ = LocalNoon(2017, 3, 5);
+    SetClockSource([this] { return now_; });
+  }
+  void TearDown() override {
+    SetClockSource(nullptr);
+    ProgramFolder = saved_program_folder_;
+  }
+
+  std::unique_ptr<OutputDoc> Doc(int index, const char* plugin, const std::string& target,
+                                 DWORD flags) {
+    auto d = std::make_unique<OutputDoc>(index);
+    d->doc.Settings.PlugInName = plugin;
+    d->doc.Settings.OutputTarget = target.c_str();
+    d->doc.Settings.OutputFlags = flags;
+    return d;
+  }
+  std::string Calls() { return ReadText(dir_ / "calls.txt"); }
+
+  TempDir dir_;
+  ScopedEnv env_;
+  MessageBoxRecorder boxes_;
+  std::time_t now_ = 0;
+  CString saved_program_folder_;
+};
+
+TEST_F(OutputHost, StartOutputSetsItsTimers) {
+  struct Case {
+    const char* name;
+    DWORD flags;
+    const char* plugin;
+    const char* target;
+    int count, unit;
+    const char* init_result;
+    std::vector<Timer> timers;
+    bool bound;
+  } cases[] = {
+      {"flags 0", 0, "TestRecorder", "t", 1, 1, "0", {}, false},
+      {"timed only, no plug-in", 4, "", "t", 5, 2, "0", {{1261, 300000}}, false},
+      {"bound", 1, "TestRecorder", "t", 1, 1, "0", {{1257, 10000}, {1258, 4000}}, true},
+      {"bound and timed",
+       5,
+       "TestRecorder",
+       "t",
+       2,
+       1,
+       "0",
+       {{1257, 10000}, {1258, 4000}, {1261, 2000}},
+       true},
+      {"shared", 1, "TestRecorder", "*2", 1, 1, "0", {{1256, 1000}}, false},
+      {"shared and timed 0", 4, "", "*2", 0, 1, "0", {{1256, 1000}, {1261, 10}}, false},
+      {"Init refused", 5, "TestRecorder", "t", 1, 1, "1", {}, false},
+      {"Init answers 2", 1, "TestRecorder", "t", 1, 1, "2", {{1257, 10000}, {1258, 4000}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.Set("TARVEX_TEST_PLUGIN_INIT", c.init_result);
+    auto d = Doc(0, c.plugin, c.target, c.flags);
+    d->doc.Settings.TimedCount = c.count;
+    d->doc.Settings.TimedUnit = c.unit;
+    d->doc.StartOutput();
+    EXPECT_EQ(d->timers(), c.timers);
+    EXPECT_EQ(d->doc.CapDll != nullptr, c.bound);
+  }
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(OutputHost, RefusedInitUnloadsWithoutDeInit) {
+  env_.Set("TARVEX_TEST_PLUGIN_INIT", "1");
+  auto d = Doc(0, "TestRecorder", "t", 1);
+  d->doc.StartOutput();
+  EXPECT_EQ(d->doc.CapDll, nullptr);
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nunload\n");
+}
+
+TEST(TimedCapturePeriod, CountTimesUnit) {
+  struct Case {
+    int count, unit;
+    UINT ms;
+  } cases[] = {
+      {5, 2, 300000},
+      {1, 0, 1},
+      {3, 3, 10800000},
+      {7, 1, 7000},
+      {2, 9, 2000},      // a unit the setup never stores counts seconds
+      {-2, 1, 10},       // a stored negative count is past 32 bits as a period
+      {0, 1, 10},        // no period: the shortest timer, never a busy loop
+      {2000000, 3, 10},  // past 32 bits
+      {4294967, 1, 4294967000u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TimedCapturePeriod(c.count, c.unit), c.ms) << c.count << " x unit " << c.unit;
+  }
+}
+
+TEST_F(OutputHost, LibraryNames) {
+  struct Case {
+    const char* name;
+    const char* file;  // in CapDLLs
+    bool loads;
+    const char* reason;  // in the box after the path
+  } cases[] = {
+      {"Text", "Tarvex_Text.so", true, ""},
+      {"My Plug", "Tarvex_My_Plug.so", false, "cannot open shared object file"},
+      {"../CapDLLs/Tarvex_Text", "Tarvex_../CapDLLs/Tarvex_Text.so", false,
+       "the name must not leave the CapDLLs folder"},
+      {"..", "Tarvex_...so", false, "the name must not leave the CapDLLs folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = boxes_.calls().size();
+    CCapDll dll(c.name, 4);
+    EXPECT_EQ(dll.Module != nullptr, c.loads);
+    const std::string path = std::string(TARVEX_BINARY_DIR) + "/CapDLLs/" + c.file;
+    if (c.loads) {
+      EXPECT_EQ(boxes_.calls().size(), before);
+      continue;
+    }
+    ASSERT_EQ(boxes_.calls().size(), before + 1);
+    const MessageBoxCall box = boxes_.calls().back();
+    EXPECT_EQ(box.caption.str(), "Tarvex");
+    EXPECT_EQ(box.Icon(), MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.text.str().rfind("Error loading DLL [" + path + "]\r\n", 0), 0u)
+        << box.text.str();
+    EXPECT_NE(box.text.str().find(c.reason), std::string::npos) << box.text.str();
+    // Without a library every call does nothing and answers 0.
+    const double values[4] = {};
+    const char* fields[20] = {};
+    EXPECT_EQ(dll.Init("t", nullptr, 1), 0);
+    EXPECT_EQ(dll.WritePrt(fields, 20), FALSE);
+    EXPECT_EQ(dll.WriteDbl(values, 4, 1), FALSE);
+    EXPECT_EQ(dll.WriteTimeDbl(values, 4, 1), FALSE);
+    EXPECT_EQ(dll.DeInit(), 0);
+  }
+}
+
+TEST_F(OutputHost, MissingExportsDoNothing) {
+  CCapDll dll("TestPartial", 0);
+  ASSERT_NE(dll.Module, nullptr);
+  const double values[4] = {};
+  const char* fields[20] = {};
+  EXPECT_EQ(dll.Init("t", nullptr, 1), 0);
+  // A missing WritePrt counts as a write that went well.
+  EXPECT_EQ(dll.WritePrt(fields, 20), FALSE);
+  EXPECT_EQ(dll.WriteDbl(values, 4, 1), FALSE);
+  EXPECT_EQ(dll.SetVisibleInst(), 0);
+  EXPECT_EQ(dll.DeInit(), 0);
+}
+
+TEST_F(OutputHost, DatedTargetAcrossADayChange) {
+  std::ofstream(dir_ / "Batch.xls", std::ios::binary) << "template\r\n";
+  auto d = Doc(0, "TestRecorder", (dir_ / "Batch*ignored").string(), 1);
+  d->doc.StartOutput();
+  const fs::path day1 = dir_ / "Batch_2017_03_05.xls";
+  EXPECT_EQ(d->doc.OutputFile.str(), day1.string());
+  EXPECT_EQ(ReadText(day1), "template\r\n");
+
+  // The same day changes nothing.
+  d->doc.OnDayCheck();
+  EXPECT_TRUE(d->view.posts().empty());
+
+  now_ = LocalNoon(2017, 3, 6);
+  d->doc.OnDayCheck();
+  EXPECT_EQ(d->doc.CapDll, nullptr);
+  ASSERT_EQ(d->view.posts().size(), 1u);
+  EXPECT_EQ(d->view.posts()[0], (DocPostView::Post{WM_COMMAND, ID_START_OUTPUT, 0}));
+  std::ofstream(dir_ / "Batch_2017_03_06.xls", std::ios::binary) << "already there\r\n";
+  d->doc.StartOutput();
+  EXPECT_EQ(ReadText(dir_ / "Batch_2017_03_06.xls"), "already there\r\n");
+  EXPECT_EQ(Calls(), "load\nInit 0 [" + day1.string() +
+                         "] visible 1 rows 5 5 5\nDeInit 0\nunload\n" + "load\nInit 0 [" +
+                         (dir_ / "Batch_2017_03_06.xls").string() + "] visible 1 rows 5 5 5\n");
+}
+
+TEST_F(OutputHost, TargetsWithoutAStar) {
+  struct Case {
+    std::string target;
+    std::string output;
+  } cases[] = {
+      {"Batch", "Batch"},
+      {(dir_ / "NoTemplate*").string(), (dir_ / "NoTemplate_2017_03_05.xls").string()},
+  };
+  for (const Case& c : cases) {
+    auto d = Doc(0, "TestRecorder", c.target, 1);
+    d->doc.Settings.PlugInOptions = 1;  // hidden: Init gets visible 0
+    d->doc.StartOutput();
+    EXPECT_EQ(d->doc.OutputFile.str(), c.output);
+    EXPECT_NE(Calls().find("Init 0 [" + c.output + "] visible 0"), std::string::npos) << Calls();
+  }
+  // A missing template gives no file; the plug-in is told the name anyway.
+  EXPECT_FALSE(fs::exists(dir_ / "NoTemplate_2017_03_05.xls"));
+}
+
+TEST_F(OutputHost, SharedBindingCarriesItsCreatorsInstance) {
+  auto creator = Doc(1, "TestRecorder", "t", 2);
+  auto sharer = Doc(0, "", "*2", 2);
+  creator->doc.StartOutput();
+  sharer->doc.StartOutput();
+  EXPECT_EQ(sharer->timers(), (std::vector<Timer>{{1256, 1000}}));
+  sharer->doc.AttachSharedOutput();
+  ASSERT_EQ(sharer->doc.CapDll, creator->doc.CapDll);
+  EXPECT_EQ(creator->doc.CapDll->RefCount, 2);
+
+  sharer->doc.StableWeight = CWtVal(12.5, UnitKilogram);
+  sharer->doc.WeightUnit = UnitKilogram;
+  sharer->doc.LogStableWeight(sharer->view.LogCtrl);
+  EXPECT_NE(Calls().find("WriteDbl 1 12.5 0 0 0\n"), std::string::npos) << Calls();
+
+  creator.reset();
+  EXPECT_EQ(Calls().find("DeInit"), std::string::npos);
+  sharer.reset();
+  EXPECT_EQ(Calls(),
+            "load\nInit 1 [t] visible 1 rows 5 5 5\nWriteDbl 1 12.5 0 0 0\nDeInit 1\nunload\n");
+}
+
+TEST_F(OutputHost, SharingFindsNothing) {
+  auto creator = Doc(1, "TestRecorder", "t", 1);
+  creator->doc.StartOutput();
+  for (const char* target : {"*", "*0", "*9", "*x", "*3"}) {
+    auto sharer = Doc(0, "", target, 1);
+    sharer->doc.AttachSharedOutput();
+    EXPECT_EQ(sharer->doc.CapDll, nullptr) << target;
+  }
+  // An indicator without a binding of its own shares nothing.
+  auto unbound = Doc(2, "", "x", 1);
+  auto sharer = Doc(3, "", "*3", 1);
+  sharer->doc.AttachSharedOutput();
+  EXPECT_EQ(sharer->doc.CapDll, nullptr);
+  EXPECT_EQ(creator->doc.CapDll->RefCount, 1);
+}
+
+// The creator restarts on a new day while another indicator still writes
+// through the old binding: both reach the plug-in, and the library leaves
+// with the last release only.
+TEST_F(OutputHost, NewDayWhileShared) {
+  auto creator = Doc(1, "TestRecorder", "t", 2);
+  auto sharer = Doc(0, "", "*2", 2);
+  creator->doc.StartOutput();
+  sharer->doc.AttachSharedOutput();
+  CCapDll* old_binding = creator->doc.CapDll;
+
+  now_ = LocalNoon(2017, 3, 6);
+  creator->doc.OnDayCheck();
+  creator->doc.StartOutput();
+  ASSERT_NE(creator->doc.CapDll, old_binding);
+  EXPECT_EQ(sharer->doc.CapDll, old_binding);
+  EXPECT_EQ(old_binding->RefCount, 1);
+
+  sharer->doc.StableWeight = CWtVal(7, UnitKilogram);
+  sharer->doc.WeightUnit = UnitKilogram;
+  sharer->doc.LogStableWeight(sharer->view.LogCtrl);
+  sharer.reset();
+  creator->doc.StableWeight = CWtVal(8, UnitKilogram);
+  creator->doc.WeightUnit = UnitKilogram;
+  creator->doc.LogStableWeight(creator->view.LogCtrl);
+  creator.reset();
+  EXPECT_EQ(Calls(),
+            "load\nInit 1 [t] visible 1 rows 5 5 5\n"
+            "DeInit 1\n"  // the second Init releases the first record and replaces it
+            "Init 1 [t] visible 1 rows 5 5 5\n"
+            "WriteDbl 1 7 0 0 0\n"
+            "WriteDbl 1 8 0 0 0\nDeInit 1\nunload\n");
+}
+
+TEST_F(OutputHost, WeightOutputs) {
+  struct Case {
+    const char* name;
+    const char* plugin;
+    DWORD flags;
+    const char* log;    // the log window afterwards
+    const char* calls;  // what the plug-in saw after Init
+  } cases[] = {
+      {"both", "TestRecorder", 6,
+       "Stable Wt:     12.5 Platform 1:        1 2:        0 3:  -0.0001\r\n"
+       "Timer Wt:     1500 Platform 1:        2 2:        0 3:        0\r\n",
+       "WriteDbl 0 12.5 1 0 -0.0001\nWriteTimeDbl 0 1500 2 0 0\n"},
+      {"stable only", "TestRecorder", 2,
+       "Stable Wt:     12.5 Platform 1:        1 2:        0 3:  -0.0001\r\n",
+       "WriteDbl 0 12.5 1 0 -0.0001\n"},
+      {"timed only", "TestRecorder", 4,
+       "Timer Wt:     1500 Platform 1:        2 2:        0 3:        0\r\n",
+       "WriteTimeDbl 0 1500 2 0 0\n"},
+      {"no binding", "", 6, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "calls.txt");
+    auto d = Doc(0, c.plugin, "t", c.flags);
+    d->doc.WeightUnit = UnitKilogram;
+    d->doc.StartOutput();
+    d->doc.StableWeight = CWtVal(12.5, UnitKilogram);
+    d->doc.StablePlatforms[0] = CWtVal(1, UnitKilogram);
+    d->doc.StablePlatforms[2] = CWtVal(-0.0001, UnitKilogram);
+    d->doc.Weight = CWtVal(1500, UnitKilogram);
+    d->doc.PlatformWeights[0] = CWtVal(2, UnitKilogram);
+    d->doc.LogStableWeight(d->view.LogCtrl);
+    d->doc.LogTimedWeight(d->view.LogCtrl);
+    EXPECT_EQ(d->Log(), c.log);
+    const std::string calls = Calls();
+    const size_t after_init = calls.find('\n', calls.find("Init 0"));
+    EXPECT_EQ(after_init == std::string::npos ? "" : calls.substr(after_init + 1),
+              std::string(c.calls));
+  }
+}
+
+// Weights leave in the document's unit, converted but not rounded.
+TEST_F(OutputHost, WeightsInTheDocumentsUnit) {
+  auto d = Doc(0, "TestRecorder", "t", 2);
+  d->doc.WeightUnit = UnitKilogram;
+  d->doc.StartOutput();
+  d->doc.StableWeight = CWtVal(1000, UnitPound);
+  d->doc.LogStableWeight(d->view.LogCtrl);
+  EXPECT_NE(Calls().find("WriteDbl 0 453.592 0 0 0\n"), std::string::npos) << Calls();
+}
+
+// Output started and released again and again loads and frees the library
+// each time and leaves nothing behind (the sanitizer build checks for leaks).
+TEST_F(OutputHost, HundredRestartsOfOutput) {
+  auto d = Doc(0, "Text", (dir_ / "out.txt").string(), 5);
+  for (int i = 0; i < 100; ++i) {
+    d->doc.StartOutput();
+    ASSERT_NE(d->doc.CapDll, nullptr);
+    d->doc.ReleaseOutput();
+    ASSERT_EQ(d->doc.CapDll, nullptr);
+  }
+}
+
+std::string ServerHistory() {
+  CString text;
+  GetHistoryText(text);
+  return text.str();
+}
+
+// Each timed weight also sends the client line, with or without a plug-in,
+// when the client line is on (exactly 1) and timed output is set.
+TEST_F(OutputHost, ClientLineGoesToTheServer) {
+  struct Case {
+    const char* name;
+    int client_line_on;
+    DWORD flags;
+    const char* plugin;
+    const char* line;  // added to the server's history, "" for none
+  } cases[] = {
+      {"timed, no plug-in", 1, 4, "", "  03/05/2017,14:05:09,  1234.5,1,Enter Material\r\n"},
+      {"timed, bound", 1, 4, "TestRecorder", "  03/05/2017,14:05:09,  1234.5,1,Enter Material\r\n"},
+      {"client line 2", 2, 4, "", ""},
+      {"no timed output", 1, 3, "", ""},
+  };
+  std::tm when{};
+  when.tm_year = 117;
+  when.tm_mon = 2;
+  when.tm_mday = 5;
+  when.tm_hour = 14;
+  when.tm_min = 5;
+  when.tm_sec = 9;
+  when.tm_isdst = -1;
+  now_ = std::mktime(&when);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = Doc(0, c.plugin, "t", c.flags);
+    d->doc.Settings.ClientLineOn = c.client_line_on;
+    d->doc.Settings.ClientLineTemplate = "%d,%t,%g,%i,%m";
+    d->doc.WeightUnit = UnitKilogram;
+    d->doc.Weight = CWtVal(1234.5, UnitKilogram);
+    d->doc.StartOutput();
+    const std::string before = ServerHistory();
+    d->doc.LogTimedWeight(d->view.LogCtrl);
+    const std::string after = ServerHistory();
+    // The history keeps the last 30 lines: the new one is last.
+    EXPECT_EQ(after == before ? "" : after.substr(after.size() - std::strlen(c.line)), c.line);
+    EXPECT_EQ(d->Log().find("Timer Wt") != std::string::npos, *c.plugin != '\0');
+  }
+}
+
+TEST(ClientLine, Template) {
+  const CString values[ClientLineKeyCount] = {" ", "03/05/2017",        "14:05:09",      "  1234.5",
+                                              "1", "Enter Part Number", "Enter Material"};
+  struct Case {
+    const char* tmpl;
+    const char* line;
+  } cases[] = {
+      {"%d,%t,%g,%i", "  03/05/2017,14:05:09,  1234.5,1\r\n"},
+      {"%p/%m/% /", "  Enter Part Number/Enter Material/ /\r\n"},
+      {"", "  \r\n"},
+      {"%x", "  x\r\n"},            // an unknown key loses its "%"
+      {"%%d", "  03/05/2017\r\n"},  // the first "%" is dropped, "%d" stands
+      {"end%", "  end\r\n"},        // a "%" last is dropped
+      {"%D%G", "  DG\r\n"},         // keys are case-sensitive
+      {"100%", "  100\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandClientLine(c.tmpl, values).str(), c.line) << c.tmpl;
+  }
+}
+
+}  // namespace
+}  // namespace tarvex::test
