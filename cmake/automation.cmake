@@ -32,3 +32,28 @@ target_link_options(tarvex_automation PUBLIC -Wl,-rpath-link,${LO_PROGRAM_DIR}
                     -Wl,-rpath,${LO_PROGRAM_DIR})
 
 tarvex_test_dir(automation service tarvex_automation)
+
+# --- the Excel plug-ins: one source; each folder's file picks its row of differences
+if(COMMAND tarvex_add_plugin)
+  set(EXCEL_PLUGIN_SRC ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel_plugin.cpp)
+  set(EXCEL_VARIANTS Excel2002 Excel2000 Excel97)
+  set(EXCEL_VARIANT_SRC_Excel2002 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel2002.cpp)
+  set(EXCEL_VARIANT_SRC_Excel2000 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2000/excel2000.cpp)
+  set(EXCEL_VARIANT_SRC_Excel97 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel97/excel97.cpp)
+  foreach(variant IN LISTS EXCEL_VARIANTS)
+    tarvex_add_plugin(${variant} ${EXCEL_PLUGIN_SRC} ${EXCEL_VARIANT_SRC_${variant}})
+    target_link_libraries(Tarvex_${variant} PRIVATE tarvex_automation)
+    # The office bridge runs threads inside the plug-in's code: it stays loaded.
+    target_link_options(Tarvex_${variant} PRIVATE -Wl,-z,nodelete)
+  endforeach()
+  tarvex_test_dir(excel service tarvex_automation tarvex_program)
+  if(TARGET tests_excel)
+    add_dependencies(tests_excel Tarvex_Excel2002 Tarvex_Excel2000 Tarvex_Excel97)
+  endif()
+endif()
+if(TARGET tests_excel)
+  # The tests reach the office as a user would, through a connection of their own.
+  add_dependencies(tests_excel uno_headers)
+  target_include_directories(tests_excel SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
+  target_compile_definitions(tests_excel PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
+endif()

@@ -59,6 +59,8 @@ LPDISPATCH NewRange(std::shared_ptr<CalcSession> session, std::shared_ptr<CalcDo
 OfficeWindow* RegisterOfficeWindow(
     const std::shared_ptr<CalcSession>& session,
     const com::sun::star::uno::Reference<com::sun::star::frame::XFrame>& frame);
+// FALSE once the window was closed (a null window counts as closed).
+bool OfficeWindowOpen(OfficeWindow* window);
 // Shows or hides a document window (no effect without a display).
 void ShowOfficeWindow(OfficeWindow* window, bool visible);
 // The session ends: its windows count as closed and drop their office references.

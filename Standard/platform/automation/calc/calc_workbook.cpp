@@ -223,7 +223,13 @@ class CalcWorkbooks : public IDispatch {
                                        "name, and verify that the file location is correct.");
     }
     rtl::OUString url = FileUrl(path);
-    // A workbook this office holds open already is handed out again.
+    // A workbook this office holds open already is handed out again; one whose
+    // window the user closed is gone.
+    std::erase_if(session_->documents, [](const std::shared_ptr<CalcDocument>& doc) {
+      if (OfficeWindowOpen(doc->window)) return false;
+      doc->model.clear();
+      return true;
+    });
     for (auto& doc : session_->documents) {
       if (doc->model.is() && doc->url == url) {
         *result = DispatchValue(NewWorkbook(session_, doc));

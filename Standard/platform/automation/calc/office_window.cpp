@@ -130,6 +130,12 @@ OfficeWindow* RegisterOfficeWindow(const std::shared_ptr<CalcSession>& session,
   return Windows().back().get();
 }
 
+bool OfficeWindowOpen(OfficeWindow* window) {
+  if (!window) return false;
+  window->Refresh();
+  return !window->Closed();
+}
+
 void ShowOfficeWindow(OfficeWindow* window, bool visible) {
   if (window) window->Show(visible);
 }
