@@ -57,3 +57,12 @@ if(TARGET tests_excel)
   target_include_directories(tests_excel SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
   target_compile_definitions(tests_excel PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
 endif()
+if(TARGET tests_e2e AND TARGET tests_excel)
+  # The whole program writing through the Excel plug-in; the office is reached
+  # as a user would (tests/excel/office_user.cpp).
+  target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp)
+  add_dependencies(tests_e2e Tarvex_Excel2002 uno_headers)
+  target_link_libraries(tests_e2e PRIVATE tarvex_automation)
+  target_include_directories(tests_e2e SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
+  target_compile_definitions(tests_e2e PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
+endif()
