@@ -67,6 +67,12 @@ constexpr char kSeedProfile[] =
     "oor:op=\"fuse\"><value>7.4</value></prop></item>\n"
     "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop "
     "oor:name=\"FirstRun\" oor:op=\"fuse\"><value>false</value></prop></item>\n"
+    // Each save would otherwise also enter the file, with a rendered thumbnail,
+    // into the office's list of recent documents, which nobody sees here.
+    "<item oor:path=\"/org.openoffice.Office.Common/History\"><prop "
+    "oor:name=\"PickListSize\" oor:op=\"fuse\"><value>0</value></prop></item>\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/History\"><prop "
+    "oor:name=\"RecentDocsThumbnail\" oor:op=\"fuse\"><value>false</value></prop></item>\n"
     "</oor:items>\n";
 
 constexpr char kProfilePrefix[] = "tarvex-office-";
