@@ -41,6 +41,14 @@ class CalcAutomation : public ::testing::Test {
     books.InvokeHelper(1923, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_BSTR, path.c_str());
     book.AttachDispatch(d);
   }
+  static void Add(COleDispatchDriver& app, COleDispatchDriver& book) {
+    COleDispatchDriver books;
+    Get(app, 572, books);
+    VARIANT missing = MissingArgument();
+    LPDISPATCH d = nullptr;
+    books.InvokeHelper(181, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_VARIANT, &missing);
+    book.AttachDispatch(d);
+  }
   static void FirstSheet(COleDispatchDriver& book, COleDispatchDriver& sheet) {
     COleDispatchDriver sheets;
     Get(book, 485, sheets);

@@ -100,12 +100,8 @@ TEST_F(CalcAutomation, SavedXlsxAndOdsKeepTheirPackageType) {
 }
 
 TEST_F(CalcAutomation, Value2ReadsWhatCellsHold) {
-  COleDispatchDriver books, book, sheet, range;
-  Get(App(), 572, books);
-  VARIANT missing = MissingArgument();
-  LPDISPATCH d = nullptr;
-  books.InvokeHelper(181, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_VARIANT, &missing);
-  book.AttachDispatch(d);
+  COleDispatchDriver book, sheet, range;
+  Add(App(), book);
   FirstSheet(book, sheet);
 
   Cell(sheet, "B2", range);
@@ -129,12 +125,8 @@ TEST_F(CalcAutomation, Value2ReadsWhatCellsHold) {
 }
 
 TEST_F(CalcAutomation, BadCellNamesAreTheSpreadsheetsError) {
-  COleDispatchDriver books, book, sheet, range;
-  Get(App(), 572, books);
-  VARIANT missing = MissingArgument();
-  LPDISPATCH d = nullptr;
-  books.InvokeHelper(181, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_VARIANT, &missing);
-  book.AttachDispatch(d);
+  COleDispatchDriver book, sheet, range;
+  Add(App(), book);
   FirstSheet(book, sheet);
   for (const char* name : {"6", "", "A0", "A1048577", "ABCD1", "A6B"}) {
     try {

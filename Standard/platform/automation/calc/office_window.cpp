@@ -52,9 +52,9 @@ class OfficeWindow : public CWnd {
     frame_.clear();
   }
 
-  void GetWindowText(CString& text) const override {
+  CString Caption() const override {
     const_cast<OfficeWindow*>(this)->Refresh();
-    text = caption_;
+    return caption_;
   }
 
   void Show(bool visible) {
