@@ -1,5 +1,5 @@
 # Plug-ins that only tests load: one that records its calls, one with exports missing.
-tarvex_add_plugin(TestRecorder ${CMAKE_SOURCE_DIR}/tests/plugin_fixtures/recorder_plugin.cpp)
+tarvex_plugin_module(Tarvex_TestRecorder ${CMAKE_SOURCE_DIR}/tests/plugin_fixtures/recorder_plugin.cpp)
 add_library(Tarvex_TestPartial MODULE ${CMAKE_SOURCE_DIR}/tests/plugin_fixtures/partial_plugin.cpp)
 set_target_properties(Tarvex_TestPartial PROPERTIES PREFIX "" OUTPUT_NAME Tarvex_TestPartial
                       LIBRARY_OUTPUT_DIRECTORY ${TARVEX_PLUGIN_DIR} CXX_VISIBILITY_PRESET hidden)

@@ -1,5 +1,7 @@
 #include <iterator>
 
+#include "../dialogs/inddialog.h"
+#include "../dialogs/setupdlg.h"
 #include "../indicator/tessmarkdoc.h"
 #include "../platform/core/archive.h"
 #include "../platform/core/messagebox.h"
@@ -20,14 +22,6 @@ constexpr UINT kRepairPrompt = 61235;
 constexpr UINT kCompactPrompt = 61233;
 constexpr UINT kErasePrompt = 61237;
 constexpr UINT kEraseConfirm = 61238;
-
-// What a dialog of a later build stands in with: it says so and changes nothing.
-int NotYetAvailable(const char* what) {
-  CString text;
-  text.Format("%s is not available in this build.", what);
-  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-  return IDCANCEL;
-}
 
 struct AppCommand {
   UINT id;
@@ -151,11 +145,13 @@ void CTessmarkApp::OnGeneralSetup() {
 }
 
 int CTessmarkApp::RunIndicatorSetupDialog() {
-  return NotYetAvailable("Indicator setup");
+  CIndDialog dialog(Config);
+  return static_cast<int>(dialog.DoModal());
 }
 
 int CTessmarkApp::RunGeneralSetupDialog() {
-  return NotYetAvailable("General setup");
+  CSetupDlg dialog(Config);
+  return static_cast<int>(dialog.DoModal());
 }
 
 int CTessmarkApp::RunAboutDialog() {

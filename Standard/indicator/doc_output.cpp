@@ -72,6 +72,9 @@ void CTessmarkDoc::StartOutput() {
   if (target.GetLength() > 0 && target[0] == '*') {
     SetViewTimer(TIMER_ATTACH_OUTPUT, AttachPeriodMs);
   } else if (!Settings.PlugInName.IsEmpty()) {
+    // A start while still bound lets the old binding go first, so no library
+    // stays loaded without an owner.
+    ReleaseOutput();
     CapDll = new CCapDll(Settings.PlugInName, IndicatorIndex);
     ++CapDll->RefCount;
     const int star = target.Find('*');

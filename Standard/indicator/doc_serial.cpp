@@ -16,14 +16,14 @@ constexpr UINT IDS_COMM_START_ERROR = 61223;
 // The modem-line events the reader thread reads the lines again for.
 constexpr DWORD kModemEvents = EV_CTS | EV_DSR | EV_RLSD | EV_RING;
 
+}  // namespace
+
 CString SystemErrorText(DWORD code) {
   char text[256] = {};
   FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
                  MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
   return CString(text);
 }
-
-}  // namespace
 
 void CTessmarkDoc::OpenSerialPort() {
   // COM1 to COM9 open by name; longer names through the device namespace.

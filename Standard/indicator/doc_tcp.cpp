@@ -111,7 +111,10 @@ void CTessmarkDoc::StartTcpConnection() {
   }
   Connected = 1;
 
-  if (ProfileBlock.OnDemand) SetViewTimer(TIMER_POLL, static_cast<UINT>(ProfileBlock.PollInterval));
+  // As on a serial line: a period below 1 ms would ask the indicator without pause.
+  if (ProfileBlock.OnDemand && ProfileBlock.PollInterval > 0) {
+    SetViewTimer(TIMER_POLL, static_cast<UINT>(ProfileBlock.PollInterval));
+  }
 
   // Echoes go where the connection goes, also when the address text is a host name.
   Socket->GetConnectAddress(&IndicatorAddress);

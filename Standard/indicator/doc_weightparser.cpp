@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/speech.h"
+#include "dialogs/sampledlg.h"
 #include "indicator/tessmarkdoc.h"
 #include "indicator/weightparser_fields.h"
 #include "platform/sound/sound.h"
@@ -141,7 +142,8 @@ void CTessmarkDoc::OnDataFrame(UINT length) {
     display_changed = true;
     SetItem<CDDEItemDbl>(Items[ItemWT], v, TopicHsz);
     if (Settings.CountingOn) {
-      // The counting-sample dialog's live weight is fed here once that dialog exists.
+      // An open counting-sample dialog weighs its sample with the live weight.
+      if (SampleDlg) SampleDlg->CurrentWeight = Weight;
       if (Settings.PieceWeight.Value != 0.0) {
         const double c = ConvertWeight(Settings.PieceWeight.Value, Settings.PieceWeight.Unit, unit);
         PieceCount = c == 0.0 ? 0 : PieceCountOf(v, c);

@@ -130,6 +130,13 @@ class CFrameAssembler {
 constexpr int SocketReadBufferSize = 256;
 extern BYTE SocketReadBuffer[SocketReadBufferSize];
 
+// The system's text for a last-error code (doc_serial.cpp).
+CString SystemErrorText(DWORD code);
+
+// Types `text` into whatever has the keyboard focus, each character as itself;
+// returns the number of key events that went in (doc_hotkey.cpp).
+int TypeString(const char* text);
+
 // Days since 30 December 1899 of the given date, as the day stamp counts them.
 double DayNumberOfDate(int year, int month, int day);
 
@@ -224,7 +231,10 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void LogStableWeight(CRichCtrl& log);
   void LogTimedWeight(CRichCtrl& log);
 
-  // --- indicator commands, hot key and typing (doc_commands.cpp) ------------------
+  // --- indicator commands and the hot key (doc_commands.cpp, doc_hotkey.cpp) -------
+  // The Commands and Settings menus of the indicator window.
+  BOOL OnCmdMsg(UINT id) override;
+  BOOL OnUpdateCmdUI(CCmdUI* ui) override;
   void SendCommand(int n);
   void SendPollRequest();
   // The first step of StartCommunications; logs its result, never fails the start.
@@ -319,6 +329,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void ArmCaptureTimeout(UINT period_ms) override;
 
  private:
+  // Sends bytes to the indicator over its connection; a watched file takes none.
+  void Transmit(const BYTE* bytes, int count);
+
   // Held while the view list is read for a post from another thread and while
   // the document closes, so no post reaches a view being destroyed; once closing,
   // nothing more is posted or armed.

@@ -47,6 +47,12 @@ CString DevProfileFolder() {
   return DataFolder + "DevProfiles/";
 }
 
+bool IsUsableProfileId(const CString& id) {
+  if (id.IsEmpty() || id.Find("..") >= 0) return false;
+  // Also what a Windows file name may not hold, so the folder can go back there.
+  return id.str().find_first_of(std::string("/\\:*?\"<>|\0", 10)) == std::string::npos;
+}
+
 CString CDevProfile::FileName(const CString& id) {
   return DevProfileFolder() + id + ".DDE_Prof";
 }

@@ -81,6 +81,12 @@ constexpr BYTE NoLetter = 0xFF;
 // The profile folder: DataFolder + "DevProfiles/". The program does not create it.
 CString DevProfileFolder();
 
+// A profile's ID names its file: an empty ID, or one holding "..", NUL, '/' or
+// '\\', would name no file or one outside the profile folder; the characters a
+// Windows file name may not hold (: * ? " < > |) are refused too, so profile
+// folders can be copied to and from a Windows installation.
+bool IsUsableProfileId(const CString& id);
+
 class CDevProfileItem {
  public:
   void Serialize(CArchive& ar);

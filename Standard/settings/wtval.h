@@ -15,6 +15,9 @@ enum WeightUnit : BYTE {
   UnitCount = 5,
 };
 
+// What every unit list shows, in unit-code order ("t " keeps its blank).
+inline constexpr const char* UnitLabels[UnitCount] = {"TN", "LB", "KG", "t ", "ton"};
+
 // value x table[from * 5 + to]; 0.0 when either unit code is 5 or more.
 double ConvertWeight(double value, BYTE from_unit, BYTE to_unit);
 

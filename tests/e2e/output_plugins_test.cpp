@@ -207,6 +207,8 @@ TEST_F(OutputApp, TwoIndicatorsShareOneBinding) {
 
 TEST_F(OutputApp, MissingLibraryAndMissingExports) {
   ASSERT_NO_FATAL_FAILURE(Start({"No Such", "t", 7, 1, 1}, {"TestPartial", "t", 7, 1, 1}));
+  // Output starts once the documents are open.
+  ASSERT_TRUE(Run([&] { return !boxes_.calls().empty(); }));
   ASSERT_EQ(boxes_.calls().size(), 1u);
   EXPECT_EQ(
       boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") + TARVEX_BINARY_DIR +

@@ -1,5 +1,8 @@
 // The document's start, title, connection type, day stamp and hand-over to its view.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -312,6 +315,26 @@ TEST_F(DocStartTest, MissingSerialPortFailsTheStartWithOneMessage) {
       << boxes_.calls()[1].text;
   EXPECT_EQ(doc.Comm, nullptr);
   EXPECT_TRUE(view.posts().empty()) << "no output for a document that did not start";
+}
+
+TEST_F(DocStartTest, SerialPortFailureShowsTheSystemsOwnReason) {
+  // A socket file cannot be opened as a port (errno 6, which is also the number
+  // of a Windows error with a text of its own).
+  const std::string path = (data_ / "port.sock").string();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  CIndSettings settings;
+  settings.Port = path.c_str();
+  DocPostView view;
+  CTessmarkDoc doc;
+  EXPECT_FALSE(Open(settings, doc, view));
+  ::close(fd);
+  ASSERT_FALSE(boxes_.calls().empty());
+  EXPECT_EQ(boxes_.calls().back().text.str(),
+            "Communications error starting port: " + path + "\r\nNo such device or address");
 }
 
 TEST_F(DocStartTest, SerialIndicatorOnAPtyStartsReadsAndStops) {

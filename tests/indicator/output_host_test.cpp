@@ -136,6 +136,17 @@ TEST_F(OutputHost, StartOutputSetsItsTimers) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+TEST_F(OutputHost, StartingAgainWhileBoundReleasesFirst) {
+  auto d = Doc(0, "TestRecorder", "t", 1);
+  d->doc.StartOutput();
+  d->doc.StartOutput();
+  EXPECT_EQ(d->doc.CapDll->RefCount, 1);
+  d.reset();
+  EXPECT_EQ(Calls(),
+            "load\nInit 0 [t] visible 1 rows 5 5 5\nDeInit 0\nunload\n"
+            "load\nInit 0 [t] visible 1 rows 5 5 5\nDeInit 0\nunload\n");
+}
+
 TEST_F(OutputHost, RefusedInitUnloadsWithoutDeInit) {
   env_.Set("TARVEX_TEST_PLUGIN_INIT", "1");
   auto d = Doc(0, "TestRecorder", "t", 1);

@@ -82,7 +82,8 @@ W* Item(QDialog* box, UINT id) {
 TEST(DialogBuilder, MakesEveryRowWhereTheTablePutsIt) {
   Record record;
   CountDialog dialog(&record);
-  QFontMetrics fm(QApplication::font());
+  int char_cx = 0, char_cy = 0;
+  tarvex::test::TestWindowSystem()->DialogBaseUnits(&char_cx, &char_cy);
   INT_PTR result = RunWith(dialog, [&](QDialog* box) {
     EXPECT_EQ(box->windowTitle().toStdString(), "Count Setup");
     EXPECT_NE(Item<QGroupBox>(box, kGroup), nullptr);
@@ -90,7 +91,7 @@ TEST(DialogBuilder, MakesEveryRowWhereTheTablePutsIt) {
     for (const DlgItem& row : kItems) {
       QWidget* w = Item<QWidget>(box, row.id);
       ASSERT_NE(w, nullptr) << row.id;
-      DlgRect r = CDialog::ToPixels(row, fm.averageCharWidth(), fm.height());
+      DlgRect r = CDialog::ToPixels(row, char_cx, char_cy);
       EXPECT_EQ(w->x(), r.x) << row.id;
       EXPECT_EQ(w->y(), r.y) << row.id;
       EXPECT_EQ(w->width(), r.cx) << row.id;

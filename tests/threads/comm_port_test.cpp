@@ -3,6 +3,8 @@
 // thread, hang-up and modem lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -115,6 +117,7 @@ TEST_P(CommOpenFailure, LeavesHandleInvalidWithSystemText) {
   PtyPair pty;
   std::unique_ptr<CComm> holder;
   std::string device;
+  int socket_fd = -1;
   switch (GetParam().expected_errno) {
     case ENOENT:
       device = (dir / "no-such-port").string();
@@ -128,17 +131,34 @@ TEST_P(CommOpenFailure, LeavesHandleInvalidWithSystemText) {
       device = (dir / "plain-file").string();
       tarvex::test::WriteBytes(device, {'x'});
       break;
+    case ENXIO: {
+      // errno 6 shares its number with the Windows "invalid handle" code.
+      device = (dir / "socket").string();
+      socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", device.c_str());
+      ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      break;
+    }
   }
   CComm comm(device.c_str());
   EXPECT_FALSE(comm.IsOpen());
-  EXPECT_EQ(comm.LastError, static_cast<DWORD>(GetParam().expected_errno));
+  EXPECT_EQ(comm.LastError, ErrorFromErrno(GetParam().expected_errno));
   EXPECT_EQ(ErrorText(comm.LastError), std::strerror(GetParam().expected_errno));
+  if (socket_fd >= 0) ::close(socket_fd);
+}
+
+TEST(CommErrorText, WindowsCodesKeepTheirOwnTexts) {
+  EXPECT_EQ(ErrorText(ERROR_INVALID_HANDLE), "The handle is invalid.");
+  EXPECT_EQ(ErrorText(ErrorFromErrno(ENXIO)), "No such device or address");
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, CommOpenFailure,
                          testing::Values(OpenFailureCase{"missing", ENOENT},
                                          OpenFailureCase{"in use", EBUSY},
-                                         OpenFailureCase{"not a terminal", ENOTTY}),
+                                         OpenFailureCase{"not a terminal", ENOTTY},
+                                         OpenFailureCase{"socket file", ENXIO}),
                          [](const auto& info) {
                            std::string name = info.param.what;
                            for (char& c : name) c = std::isalnum(c) ? c : '_';
@@ -199,7 +219,7 @@ TEST_P(CommRefusedSettings, LeavesPreviousSettings) {
   ASSERT_TRUE(comm.SetBaud(19200));
   EXPECT_FALSE(comm.SetBaud(GetParam().baud) &&
                comm.SetParityDataStop('N', GetParam().data_bits, 10));
-  EXPECT_EQ(comm.LastError, static_cast<DWORD>(EINVAL));
+  EXPECT_EQ(comm.LastError, ErrorFromErrno(EINVAL));
   termios tio = Attributes(pty.slave());
   EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B19200));
   EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -425,7 +445,7 @@ TEST(CommThread, DestructorStopsTheThreadWhileBytesArrive) {
 TEST_F(CommOnPty, ModemLines_PseudoTerminalHasNoneAndSaysSo) {
   DWORD status = 0xFFFF;
   EXPECT_FALSE(comm.GetModemStatus(&status));
-  EXPECT_EQ(comm.LastError, static_cast<DWORD>(ENOTTY));
+  EXPECT_EQ(comm.LastError, ErrorFromErrno(ENOTTY));
 }
 
 struct ModemCase {

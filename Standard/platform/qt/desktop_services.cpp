@@ -16,6 +16,8 @@
 
 #include "../core/messagebox.h"
 #include "../window/keystate.h"
+#include "keyboard_x11.h"
+#include "print_device_qt.h"
 #include "socket_notifier_qt.h"
 #include "window_system.h"
 
@@ -128,6 +130,8 @@ void QtWindowSystem::Install() {
   });
   SetKeyStateSource(&KeyStateFromDesktop);
   InstallQtSocketNotifierHost();
+  InstallQtPrintDevices();
+  InstallX11Keyboard();
 }
 
 HICON QtWindowSystem::LoadIconResource(UINT id, int cx, int) {

@@ -331,6 +331,7 @@ void QtWindowSystem::ShowMenu(CMDIFrameWnd* frame, UINT menu_id) {
     QString text = QString::fromLatin1(row.text ? row.text : "");
     if (row.depth == 0) {
       popups[0] = bar->addMenu(text);
+      WatchMenuState(frame, popups[0]);
       continue;
     }
     QMenu* parent = row.depth <= 2 ? popups[row.depth - 1] : nullptr;
@@ -339,8 +340,10 @@ void QtWindowSystem::ShowMenu(CMDIFrameWnd* frame, UINT menu_id) {
       parent->addSeparator();
     } else if (row.id == 0) {
       popups[row.depth] = parent->addMenu(text);
+      WatchMenuState(frame, popups[row.depth]);
     } else {
       QAction* action = parent->addAction(text);
+      action->setData(static_cast<uint>(row.id));
       action->setStatusTip(QString::fromLatin1(LoadStringResource(row.id)));
       UINT id = row.id;
       // Menu commands arrive posted, as the system delivers them.
@@ -348,6 +351,18 @@ void QtWindowSystem::ShowMenu(CMDIFrameWnd* frame, UINT menu_id) {
               [this, frame, id] { Post(frame, WM_COMMAND, id, 0); });
     }
   }
+}
+
+void QtWindowSystem::WatchMenuState(CMDIFrameWnd* frame, QMenu* menu) {
+  // Items whose command no target answers for stay enabled.
+  connect(menu, &QMenu::aboutToShow, this, [frame, menu] {
+    for (QAction* action : menu->actions()) {
+      if (!action->data().isValid()) continue;
+      CCmdUI ui(action->data().toUInt());
+      frame->RouteCmdUI(&ui);
+      action->setEnabled(ui.enabled);
+    }
+  });
 }
 
 bool QtWindowSystem::CreateMDIChild(CMDIFrameWnd* main, CMDIChildWnd* child, CView* view) {

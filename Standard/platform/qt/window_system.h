@@ -22,6 +22,7 @@
 #include "../window/shellapi.h"
 #include "../window/wnd.h"
 
+class QMenu;
 class QTimer;
 class QMdiArea;
 class QMdiSubWindow;
@@ -90,6 +91,7 @@ class QtWindowSystem : public QObject,
   std::unique_ptr<DlgControlHost> CreateDialogControl(CDialog* dialog, const DlgItem& item,
                                                       const DlgRect& rect) override;
   void EndModal(CDialog* dialog, int result) override;
+  int RunFileDialog(const FileDialogRequest& request, CString* path) override;
 
   // The real window of `wnd` (null when it has none): for screenshots and tests.
   QWidget* WidgetOf(const CWnd* wnd) const;
@@ -126,6 +128,8 @@ class QtWindowSystem : public QObject,
   void DropWindow(CWnd* wnd);
   bool OnUiThread() const;
   void ShowMenu(CMDIFrameWnd* frame, UINT menu_id);
+  // Asks the command route for the state of the menu's items each time it opens.
+  void WatchMenuState(CMDIFrameWnd* frame, QMenu* menu);
   void TileHorizontally(FrameParts& parts);
   void OnChildActivated(CMDIFrameWnd* frame, QMdiSubWindow* sub);
   CMDIChildWnd* ChildOf(QMdiSubWindow* sub) const;

@@ -9,8 +9,9 @@
 // the wait with ERROR_DEVICE_REMOVED.
 //
 // Error codes: every failing call leaves its code for GetLastError. System
-// failures carry the errno value; the few Windows codes the callers compare
-// against (below) keep their Windows numbers, which no errno value reaches.
+// failures carry their errno value marked with the application bit (bit 29),
+// which no Windows code sets, so errno 6 is never read as ERROR_INVALID_HANDLE;
+// the few Windows codes the callers compare against (below) keep their numbers.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,18 @@
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
+constexpr DWORD ERRNO_CODE_BIT = 0x20000000;
+// The last-error code that carries a system errno value.
+constexpr DWORD ErrorFromErrno(int error) {
+  return ERRNO_CODE_BIT | static_cast<DWORD>(error);
+}
+
 constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD RPC_S_SERVER_UNAVAILABLE = 1722;
+constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;

@@ -217,7 +217,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD length, DWORD* read, OVERLAPPED
       return Fail(ERROR_DEVICE_REMOVED);
     }
     if (error != EAGAIN && error != EINTR) {
-      Complete(overlapped, static_cast<DWORD>(error), done);
+      Complete(overlapped, ErrorFromErrno(error), done);
       if (read) *read = done;
       return FailErrno(error);
     }
@@ -233,7 +233,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD length, DWORD* read, OVERLAPPED
     int rc = ::poll(&fd, 1, timeout);
     if (rc == 0) break;
     if (rc < 0 && errno != EINTR) {
-      Complete(overlapped, static_cast<DWORD>(errno), done);
+      Complete(overlapped, ErrorFromErrno(errno), done);
       return FailErrno(errno);
     }
   }
@@ -269,7 +269,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD length, DWORD* written,
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
       int error = errno;
-      DWORD code = error == EIO ? ERROR_DEVICE_REMOVED : static_cast<DWORD>(error);
+      DWORD code = error == EIO ? ERROR_DEVICE_REMOVED : ErrorFromErrno(error);
       Complete(overlapped, code, done);
       if (written) *written = done;
       return Fail(code);
@@ -282,7 +282,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD length, DWORD* written,
     int rc = ::poll(&fd, 1, timeout);
     if (rc == 0) break;
     if (rc < 0 && errno != EINTR) {
-      Complete(overlapped, static_cast<DWORD>(errno), done);
+      Complete(overlapped, ErrorFromErrno(errno), done);
       if (written) *written = done;
       return FailErrno(errno);
     }

@@ -17,7 +17,7 @@ namespace {
 
 thread_local DWORD last_error = 0;
 
-// Texts for the Windows codes this layer reports itself; everything else is an errno value.
+// Texts for the Windows codes this layer reports itself.
 struct WindowsErrorText {
   DWORD code;
   const char* text;
@@ -30,6 +30,11 @@ constexpr WindowsErrorText kWindowsErrorTexts[] = {
     {ERROR_IO_INCOMPLETE, "The operation has not completed yet."},
     {ERROR_IO_PENDING, "The operation is in progress."},
     {ERROR_DEVICE_REMOVED, "The device has been removed."},
+    {ERROR_ACCESS_DENIED, "Access is denied."},
+    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
+    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
+    {RPC_S_SERVER_UNAVAILABLE, "The print server is unavailable."},
+    {ERROR_INVALID_PRINTER_NAME, "The printer name is invalid."},
 };
 
 bool IsComNumber(std::string_view name, int* number) {
@@ -59,7 +64,7 @@ void SetLastError(DWORD code) {
 namespace tarvex::serial {
 
 BOOL FailErrno(int error) {
-  SetLastError(static_cast<DWORD>(error));
+  SetLastError(ErrorFromErrno(error));
   return FALSE;
 }
 
@@ -108,12 +113,12 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share_mode, void*, DWOR
   std::string path = SerialDevicePath(name);
   int fd = ::open(path.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    SetLastError(static_cast<DWORD>(errno));
+    SetLastError(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
   auto fail = [fd](int error) {
     ::close(fd);
-    SetLastError(static_cast<DWORD>(error));
+    SetLastError(ErrorFromErrno(error));
     return INVALID_HANDLE_VALUE;
   };
   if (!::isatty(fd)) return fail(ENOTTY);
@@ -139,12 +144,19 @@ DWORD FormatMessageA(DWORD flags, const void*, DWORD message_id, DWORD, char* bu
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const char* text = nullptr;
-  for (const auto& entry : kWindowsErrorTexts) {
-    if (entry.code == message_id) text = entry.text;
+  int n = 0;
+  if (message_id & ERRNO_CODE_BIT) {
+    n = std::snprintf(buffer, size, "%s",
+                      std::strerror(static_cast<int>(message_id & ~ERRNO_CODE_BIT)));
+  } else {
+    const char* text = nullptr;
+    for (const auto& entry : kWindowsErrorTexts) {
+      if (entry.code == message_id) text = entry.text;
+    }
+    n = text ? std::snprintf(buffer, size, "%s", text)
+             : std::snprintf(buffer, size, "System error %lu.",
+                             static_cast<unsigned long>(message_id));
   }
-  if (text == nullptr) text = std::strerror(static_cast<int>(message_id));
-  int n = std::snprintf(buffer, size, "%s", text);
   if (n < 0 || static_cast<DWORD>(n) >= size) {
     buffer[size - 1] = '\0';
     SetLastError(ERROR_INVALID_PARAMETER);

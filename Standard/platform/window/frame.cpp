@@ -77,6 +77,11 @@ BOOL CMDIChildWnd::RouteCommand(UINT id) {
   return OnCmdMsg(id);
 }
 
+BOOL CMDIChildWnd::RouteCmdUI(CCmdUI* ui) {
+  if (view_ && view_->RouteCmdUI(ui)) return TRUE;
+  return OnUpdateCmdUI(ui);
+}
+
 void CMDIChildWnd::OnClose() {
   // The child's document goes with its only window.
   if (CDocument* doc = GetActiveDocument()) {
@@ -133,6 +138,13 @@ BOOL CMDIFrameWnd::RouteCommand(UINT id) {
   if (OnCmdMsg(id)) return TRUE;
   CWinApp* app = AfxGetApp();
   return app && app->OnCmdMsg(id);
+}
+
+BOOL CMDIFrameWnd::RouteCmdUI(CCmdUI* ui) {
+  if (CMDIChildWnd* child = MDIGetActive(); child && child->RouteCmdUI(ui)) return TRUE;
+  if (OnUpdateCmdUI(ui)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app && app->OnUpdateCmdUI(ui);
 }
 
 BOOL CMDIFrameWnd::OnCmdMsg(UINT id) {

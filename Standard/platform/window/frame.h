@@ -108,6 +108,7 @@ class CMDIChildWnd : public CFrameWnd {
 
   // The view, then its document.
   BOOL RouteCommand(UINT id) override;
+  BOOL RouteCmdUI(CCmdUI* ui) override;
   void OnClose() override;
   void OnUpdateFrameTitle() override;
   void PostNcDestroy() override;
@@ -127,6 +128,7 @@ class CMDIFrameWnd : public CFrameWnd {
   void MDIActivate(CMDIChildWnd* child);
   // The active child, its view and document, then this frame, then the application.
   BOOL RouteCommand(UINT id) override;
+  BOOL RouteCmdUI(CCmdUI* ui) override;
   // Tile, cascade, arrange, next and previous pane, then the status bar switch.
   BOOL OnCmdMsg(UINT id) override;
   // "Title - Document" while a child is active, the title alone otherwise.

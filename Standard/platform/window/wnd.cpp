@@ -69,6 +69,11 @@ BOOL CView::RouteCommand(UINT id) {
   return document_ && document_->OnCmdMsg(id);
 }
 
+BOOL CView::RouteCmdUI(CCmdUI* ui) {
+  if (OnUpdateCmdUI(ui)) return TRUE;
+  return document_ && document_->OnUpdateCmdUI(ui);
+}
+
 CDocument::~CDocument() {
   if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
   for (CView* v : views_) v->SetDocument(nullptr);

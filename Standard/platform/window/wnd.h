@@ -36,10 +36,26 @@ class WndHost {
   virtual void WindowGone(CWnd* wnd) { (void)wnd; }
 };
 
+// The state of one menu item, asked for each time its menu is about to open.
+class CCmdUI {
+ public:
+  explicit CCmdUI(UINT id) : m_nID(id) {}
+  void Enable(BOOL on = TRUE) {
+    enabled = on;
+    handled = TRUE;
+  }
+  UINT m_nID;
+  BOOL enabled = TRUE;
+  // Set once a target has answered; the first answer on the route stands.
+  BOOL handled = FALSE;
+};
+
 class CCmdTarget : public CObject {
  public:
   // Handles WM_COMMAND id; TRUE when handled. Routing order is the window layer's.
   virtual BOOL OnCmdMsg(UINT id) { return (void)id, FALSE; }
+  // Sets the state of the item `ui` names; TRUE when this target answered for it.
+  virtual BOOL OnUpdateCmdUI(CCmdUI* ui) { return (void)ui, FALSE; }
 };
 
 class CWnd : public CCmdTarget {
@@ -62,6 +78,8 @@ class CWnd : public CCmdTarget {
   // Routes WM_COMMAND `id` to whoever handles it; TRUE when one did. A plain
   // window asks only itself; views and frames pass it on.
   virtual BOOL RouteCommand(UINT id) { return OnCmdMsg(id); }
+  // Asks the same targets as RouteCommand, in its order, for an item's state.
+  virtual BOOL RouteCmdUI(CCmdUI* ui) { return OnUpdateCmdUI(ui); }
 
   BOOL ShowWindow(int cmd);
   BOOL IsWindowVisible() const;
@@ -104,6 +122,7 @@ class CView : public CWnd {
   virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
   // The view first, then its document.
   BOOL RouteCommand(UINT id) override;
+  BOOL RouteCmdUI(CCmdUI* ui) override;
   // Set by CDocument::AddView.
   void SetDocument(CDocument* doc) { document_ = doc; }
 

@@ -1,0 +1,23 @@
+#include "dialog_driver.h"
+
+#include <QPixmap>
+#include <filesystem>
+
+namespace tarvex::test {
+
+void SaveDialogPicture(QDialog* box, const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(TARVEX_BINARY_DIR) / "test-output";
+  std::filesystem::create_directories(dir);
+  QApplication::processEvents();
+  QPixmap picture = box->grab();
+  EXPECT_TRUE(picture.save(QString::fromStdString((dir / name).string()), "PNG")) << name;
+}
+
+std::vector<unsigned char> StoredBytes(const SerializeFn& serialize) {
+  TempDir dir;
+  auto file = dir / "record";
+  EXPECT_EQ(StoreSettingsFile(file.c_str(), serialize).step, SettingsFileResult::Done);
+  return ReadBytes(file);
+}
+
+}  // namespace tarvex::test

@@ -1,0 +1,5 @@
+#include "support/qt_test_main.h"
+
+int main(int argc, char** argv) {
+  return tarvex::test::RunQtTests(argc, argv);
+}

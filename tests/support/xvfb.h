@@ -1,0 +1,28 @@
+// An Xvfb server on a free display number, for tests that need a real X
+// display (hot keys, typing, screenshots). It ends with the object.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tarvex::test {
+
+class Xvfb {
+ public:
+  // Starts the server and waits until it names its display; `ok()` says whether it did.
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  bool ok() const { return !display_.empty(); }
+  // ":N"
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace tarvex::test
