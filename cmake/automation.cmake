@@ -30,8 +30,21 @@ target_link_libraries(tarvex_automation PUBLIC tarvex_platform uno_cppu uno_cppu
                                                uno_salhelpergcc3)
 target_link_options(tarvex_automation PUBLIC -Wl,-rpath-link,${LO_PROGRAM_DIR}
                     -Wl,-rpath,${LO_PROGRAM_DIR})
+# The bridge's proxies are built at run time and carry no C++ type information,
+# so the sanitizer's dynamic-type check cannot apply to calls through them.
+set(UNO_SANITIZE_OPTIONS)
+if(TARVEX_SANITIZE)
+  set(UNO_SANITIZE_OPTIONS -fno-sanitize=vptr)
+  target_compile_options(tarvex_automation PRIVATE ${UNO_SANITIZE_OPTIONS})
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp
+                            PROPERTIES COMPILE_OPTIONS "${UNO_SANITIZE_OPTIONS}")
 
 tarvex_test_dir(automation service tarvex_automation)
+set(OFFICE_LEAK_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/excel/office_leak_suppressions.cpp)
+if(TARGET tests_automation)
+  target_sources(tests_automation PRIVATE ${OFFICE_LEAK_SUPPRESSIONS})
+endif()
 
 # --- the Excel plug-ins: one source; each folder's file picks its row of differences
 if(COMMAND tarvex_add_plugin)
@@ -60,7 +73,8 @@ endif()
 if(TARGET tests_e2e AND TARGET tests_excel)
   # The whole program writing through the Excel plug-in; the office is reached
   # as a user would (tests/excel/office_user.cpp).
-  target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp)
+  target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp
+                                   ${OFFICE_LEAK_SUPPRESSIONS})
   add_dependencies(tests_e2e Tarvex_Excel2002 uno_headers)
   target_link_libraries(tests_e2e PRIVATE tarvex_automation)
   target_include_directories(tests_e2e SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
