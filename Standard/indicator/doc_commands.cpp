@@ -1,6 +1,8 @@
 // The indicator's Commands and Settings menus and the weight request of the poll timer.
 #include <algorithm>
 
+#include "dialogs/sampledlg.h"
+#include "dialogs/sounddlg.h"
 #include "indicator/termsocket.h"
 #include "indicator/tessmarkdoc.h"
 
@@ -78,7 +80,24 @@ void CTessmarkDoc::SendPollRequest() {
   Transmit(ProfileBlock.Enquiry, std::min(ProfileBlock.EnquiryLen, DevProfileBlock::StringSize));
 }
 
-// The counting-sample dialog is not built yet: the command does nothing.
-void CTessmarkDoc::OnSettingsCount() {}
-// The sound options dialog is not built yet: the command does nothing.
-void CTessmarkDoc::OnSettingsSoundOptions() {}
+void CTessmarkDoc::OnSettingsCount() {
+  if (Settings.CountingOn == 0) return;
+  // While it runs the frame parser feeds it the live weight.
+  SampleDlg = new CSampleDlg;
+  SampleDlg->DisplayUnit = WeightUnit;
+  SampleDlg->PieceWeight = Settings.PieceWeight;
+  SampleDlg->SampleSize = Settings.SampleSize;
+  if (SampleDlg->DoModal() == IDOK) {
+    Settings.PieceWeight = SampleDlg->PieceWeight;
+    Settings.SampleSize = SampleDlg->SampleSize;
+    // Kept in memory: the file is written by a later "Sound Options..." OK.
+    Weight = CWtVal(0.0, UnitPound);
+  }
+  delete SampleDlg;
+  SampleDlg = nullptr;
+}
+
+void CTessmarkDoc::OnSettingsSoundOptions() {
+  CSoundDlg dialog(&Settings.Sound);
+  if (dialog.DoModal() == IDOK) Settings.Save(IndicatorIndex);
+}

@@ -24,6 +24,7 @@
 #include "platform/core/clock.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
+#include "support/postgres_server.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
 #include "support/scoped_env.h"
@@ -116,6 +117,7 @@ class OutputApp : public testing::Test {
       ind.OutputFlags = wanted[i]->flags;
       ind.TimedCount = wanted[i]->timed_count;
       ind.TimedUnit = wanted[i]->timed_unit;
+      ind.Capture = capture_[i];
       ind.OnThreshold = CWtVal(100, UnitKilogram);
       ind.Sample = 3;
     }
@@ -151,6 +153,8 @@ class OutputApp : public testing::Test {
   tarvex::test::ScopedEnv env_;
   std::string data_;
   tarvex::test::PtyPair pty_[2];
+  // The output layout of each indicator.
+  CCaptureSettings capture_[2];
   tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
   MessageBoxRecorder boxes_;
   tarvex::test::IndicatorSimulator weights_{pty_[0].master()};
@@ -166,6 +170,26 @@ TEST_F(OutputApp, TicketBecomesALineOfTheTextFile) {
   static const std::regex lines(R"('\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}',17,1200 kg\r\n)"
                                 R"('\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}',18,1200 kg\r\n)");
   EXPECT_TRUE(std::regex_match(text, lines)) << text;
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(OutputApp, TicketBecomesARowOfAPostgresTable) {
+  tarvex::test::PostgresServer server;
+  server.Psql(
+      "CREATE TABLE WTRECORDS (DateTime TIMESTAMP, Ticket INTEGER, Gross TEXT, Site TEXT);");
+  CCaptureSettings& layout = capture_[0];
+  layout.PrintDateTimeColumn = "DateTime";
+  for (auto& column : layout.ItemColumns) column.Empty();
+  layout.ItemColumns[0] = "Ticket";
+  layout.ItemColumns[1] = "Gross";
+  layout.ItemColumns[2] = "Site=North";
+  ASSERT_NO_FATAL_FAILURE(Start({"ADO", server.ConnectionString(), 1}, {}));
+  ASSERT_TRUE(PlayTicket(0, 17));
+  const char* query =
+      "SELECT Ticket, Gross, Site, abs(extract(epoch FROM now()::timestamp - DateTime)) < 60 "
+      "FROM WTRECORDS;";
+  // The row is in once the ticket has been logged; the query only reads it.
+  EXPECT_EQ(server.Psql(query), "17|1200 kg|North|t\n");
   EXPECT_TRUE(boxes_.calls().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/printer_names.h"
 #include "platform/print/winspool.h"
 #include "support/print_server.h"
 
@@ -55,6 +56,27 @@ TEST(PrinterList, ListsEveryQueueAndTheDefault) {
   std::vector<char> name(size);
   ASSERT_TRUE(GetDefaultPrinterA(name.data(), &size));
   EXPECT_STREQ(name.data(), "office");
+}
+
+TEST(PrinterList, SetupDialogListHasTheQueuesAndSaysWhetherThereIsADefault) {
+  PrintServer server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  std::vector<CString> names = {"stale"};
+  bool has_default = true;
+  ASSERT_TRUE(ListPrinters(&names, &has_default));
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(has_default);
+
+  ASSERT_TRUE(server.AddQueue("bench"));
+  ASSERT_TRUE(ListPrinters(&names, &has_default));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], "bench");
+  EXPECT_FALSE(has_default);
+  ASSERT_TRUE(server.AddQueue("office", true));
+  ASSERT_TRUE(ListPrinters(&names, &has_default));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[1], "office");
+  EXPECT_TRUE(has_default);
 }
 
 }  // namespace

@@ -97,4 +97,11 @@ TEST_F(RawTicketTest, UnknownPrinterPrintsNothingAndSaysWhy) {
   EXPECT_TRUE(server.Jobs("lines").empty());
 }
 
+TEST_F(RawTicketTest, StoppedPrintServerIsNamedAsTheReason) {
+  server.Stop();
+  Print({"7 kg"});
+  EXPECT_EQ(h.CountLog("Could not print ticket on lines: The print server is unavailable."), 1)
+      << (h.LogLines().empty() ? "" : h.LogLines().back());
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "indicator/comm.h"
+
 namespace tarvex::test {
 
 namespace {
@@ -58,6 +60,9 @@ DocumentHarness::~DocumentHarness() {
   doc.StopFileWatch();
   doc.StopPingThread();
   doc.CloseSocket();
+  // The serial reader thread posts to the view: it ends before the view leaves.
+  delete doc.Comm;
+  doc.Comm = nullptr;
   doc.RemoveView(&view);
   loop.Forget(&view);
 }

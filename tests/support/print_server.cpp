@@ -126,11 +126,16 @@ PrintServer::PrintServer() {
 
 PrintServer::~PrintServer() {
   cupsSetServer(nullptr);
+  Stop();
+}
+
+void PrintServer::Stop() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
+  pid_ = -1;
 }
 
 int PrintServer::Run(const std::vector<std::string>& args) const {

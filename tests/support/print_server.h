@@ -27,6 +27,9 @@ class PrintServer {
   const std::string& error() const { return error_; }
   const std::string& socket() const { return socket_; }
 
+  // Ends the scheduler early, as when the print service goes down.
+  void Stop();
+
   // Adds a raw queue whose jobs land in files; `make_default` makes it the default.
   bool AddQueue(const std::string& name, bool make_default = false);
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "platform/qt/window_system.h"
+#include "support/temp_dir.h"
 
 namespace tarvex::test {
 
@@ -33,6 +35,11 @@ inline int RunQtTests(int argc, char** argv, int (*child_role)(int, char**) = nu
   if (child_role) {
     if (int code = child_role(argc, argv); code >= 0) return code;
   }
+  // The program's per-user sockets (single instance, DDE service) go to a
+  // folder of this run, so test programs running side by side never meet. A
+  // role above keeps the folder its starter gave it.
+  TempDir runtime;
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   int result = RUN_ALL_TESTS();
   TestWindowSystem() = nullptr;
   return result;

@@ -1,6 +1,7 @@
 // The only file that calls the ODBC driver manager for connections.
 #include "odbc_link.h"
 
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -34,7 +35,23 @@ Diagnostic ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
   return diag;
 }
 
+// The driver manager keeps caches (its configuration, loaded drivers) for the
+// life of the process. A plug-in that uses it may be unloaded, and the driver
+// manager with it, leaving those caches and the drivers' exit handlers behind;
+// so it stays loaded once used.
+void KeepDriverManagerLoaded() {
+  static const bool kept = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SQLAllocHandle), &info) == 0 || !info.dli_fname) {
+      return false;
+    }
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+  }();
+  (void)kept;
+}
+
 SQLHENV NewEnvironment() {
+  KeepDriverManagerLoaded();
   SQLHENV env = SQL_NULL_HENV;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return SQL_NULL_HENV;
   SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -1,6 +1,7 @@
 #include "ddeml.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "dde_transport.h"
 
 struct HSZ__ {
   DWORD inst = 0;
@@ -43,7 +46,11 @@ struct Registry {
   std::map<DWORD, Instance> instances;
   std::unordered_set<const HSZ__*> live_strings;
   std::unordered_map<HDDEDATA, std::pair<DWORD, std::unique_ptr<HDDEDATA__>>> live_data;
-  std::vector<std::string> formats;  // index i is format 0xC000 + i, names folded
+  struct Format {
+    std::string folded;
+    std::string shown;  // as first registered
+  };
+  std::vector<Format> formats;  // index i is format 0xC000 + i
 };
 
 Registry& registry() {
@@ -84,6 +91,9 @@ UINT DdeInitializeA(DWORD* inst, PFNCALLBACK callback, DWORD flags, DWORD) {
 }
 
 BOOL DdeUninitialize(DWORD inst) {
+  // The conversations hold string handles of the instance: they go first.
+  dde_transport::EndServer(inst);
+  dde_transport::EndClients(inst);
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   auto it = r.instances.find(inst);
@@ -201,18 +211,39 @@ BOOL DdeFreeDataHandle(HDDEDATA data) {
 }
 
 BOOL DdeNameService(DWORD inst, HSZ service, HSZ, UINT command) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  Instance* in = FindInstance(r, inst);
-  if (!in) return FALSE;
-  if (!LiveString(r, service) || service->inst != inst) {
-    in->last_error = DMLERR_INVALIDPARAMETER;
+  std::string text;
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    Instance* in = FindInstance(r, inst);
+    if (!in) return FALSE;
+    if (!LiveString(r, service) || service->inst != inst) {
+      in->last_error = DMLERR_INVALIDPARAMETER;
+      return FALSE;
+    }
+    if (command & DNS_UNREGISTER) {
+      if (!in->services.erase(service)) return TRUE;
+    } else if (!(command & DNS_REGISTER) || in->services.count(service)) {
+      return TRUE;
+    }
+    text = service->text;
+  }
+  // Outside the lock: the transport makes and frees handles of the instance.
+  if (command & DNS_UNREGISTER) {
+    dde_transport::StopServing(inst, text);
+    return TRUE;
+  }
+  std::string error;
+  if (!dde_transport::Serve(inst, text, &error)) {
+    std::fprintf(stderr, "DDE service %s is not served to other programs: %s\n", text.c_str(),
+                 error.c_str());
+    dde_transport::SetLastError(inst, DMLERR_SYS_ERROR);
     return FALSE;
   }
-  if (command & DNS_REGISTER) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (Instance* in = FindInstance(r, inst); in && LiveString(r, service)) {
     in->services.insert(service);
-  } else if (command & DNS_UNREGISTER) {
-    in->services.erase(service);
   }
   return TRUE;
 }
@@ -229,6 +260,7 @@ BOOL DdePostAdvise(DWORD inst, HSZ topic, HSZ item) {
   // Outside the lock: the sink asks the server callback for the value, which
   // renders through this layer again.
   if (sink) sink->OnPostAdvise(inst, topic, item);
+  dde_transport::PostAdvise(inst, topic, item);
   return TRUE;
 }
 
@@ -237,9 +269,23 @@ UINT RegisterClipboardFormatA(const char* name) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   std::string folded = Fold(name);
-  auto it = std::find(r.formats.begin(), r.formats.end(), folded);
-  if (it == r.formats.end()) it = r.formats.insert(r.formats.end(), std::move(folded));
+  auto it = std::find_if(r.formats.begin(), r.formats.end(),
+                         [&](const Registry::Format& f) { return f.folded == folded; });
+  if (it == r.formats.end()) it = r.formats.insert(r.formats.end(), {std::move(folded), name});
   return 0xC000u + static_cast<UINT>(it - r.formats.begin());
+}
+
+int GetClipboardFormatNameA(UINT format, char* buffer, int max) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (format < 0xC000u || format - 0xC000u >= r.formats.size()) return 0;
+  const std::string& name = r.formats[format - 0xC000u].shown;
+  if (buffer && max > 0) {
+    const auto n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(max - 1));
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int>(name.size());
 }
 
 BOOL DdeSetAdviseSink(DWORD inst, DdeAdviseSink* sink) {
@@ -264,3 +310,37 @@ BOOL DdeIsServiceRegistered(DWORD inst, HSZ service) {
   Instance* in = FindInstance(r, inst);
   return in && in->services.count(service) ? TRUE : FALSE;
 }
+
+namespace dde_transport {
+
+void SetLastError(DWORD inst, UINT error) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (Instance* in = FindInstance(r, inst)) in->last_error = error;
+}
+
+std::string StringText(DWORD inst, HSZ hsz) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  const HSZ__* s = LiveString(r, hsz);
+  return s && s->inst == inst ? s->text : std::string();
+}
+
+std::string FormatName(UINT format) {
+  if (format == CF_TEXT) return "CF_TEXT";
+  char name[256];
+  return GetClipboardFormatNameA(format, name, sizeof name) > 0 ? std::string(name) : std::string();
+}
+
+UINT FormatFromName(std::string_view name) {
+  if (name == "CF_TEXT") return CF_TEXT;
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  const std::string folded = Fold(std::string(name).c_str());
+  for (std::size_t i = 0; i < r.formats.size(); ++i) {
+    if (r.formats[i].folded == folded) return 0xC000u + static_cast<UINT>(i);
+  }
+  return 0;
+}
+
+}  // namespace dde_transport

@@ -47,6 +47,16 @@ DWORD CodeOfLastCupsError() {
   }
 }
 
+// Why a printer was not found: CUPS says "not found" also when no server
+// answered, so the server is asked for once more.
+DWORD MissingPrinterCode() {
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (http == nullptr) return RPC_S_SERVER_UNAVAILABLE;
+  httpClose(http);
+  return ERROR_INVALID_PRINTER_NAME;
+}
+
 BOOL Fail(DWORD code) {
   SetLastError(code);
   return FALSE;
@@ -66,15 +76,9 @@ struct Destinations {
 BOOL OpenPrinterA(const char* name, HANDLE* printer, void* defaults) {
   if (printer == nullptr || defaults != nullptr) return Fail(ERROR_INVALID_PARAMETER);
   *printer = nullptr;
-  if (name == nullptr || *name == '\0') return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (name == nullptr || *name == '\0') return Fail(MissingPrinterCode());
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name, nullptr);
-  if (dest == nullptr) {
-    // No answer at all means no server; an answer without the name, no such printer.
-    const ipp_status_t status = cupsLastError();
-    return Fail(status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND
-                    ? ERROR_INVALID_PRINTER_NAME
-                    : CodeOfLastCupsError());
-  }
+  if (dest == nullptr) return Fail(MissingPrinterCode());
   cupsFreeDests(1, dest);
   auto* handle = new PrinterHandle;
   handle->name = name;
@@ -156,7 +160,7 @@ BOOL ClosePrinter(HANDLE printer) {
 BOOL GetDefaultPrinterA(char* buffer, DWORD* size) {
   if (size == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-  if (dest == nullptr) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (dest == nullptr) return Fail(MissingPrinterCode());
   const std::string name = dest->name;
   cupsFreeDests(1, dest);
   const DWORD needed = static_cast<DWORD>(name.size() + 1);

@@ -16,7 +16,9 @@ struct DOC_INFO_1A {
   char* pDatatype;
 };
 
-// Opens the destination `name` (it must exist); `defaults` must be NULL.
+// Opens the destination `name` (it must exist); `defaults` must be NULL. Fails
+// with ERROR_INVALID_PRINTER_NAME for a name the server does not know and
+// RPC_S_SERVER_UNAVAILABLE when no print server answers.
 BOOL OpenPrinterA(const char* name, HANDLE* printer, void* defaults);
 // Level 1 only: creates the job. Returns its id, 0 on failure.
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, BYTE* doc_info);
@@ -29,7 +31,7 @@ BOOL ClosePrinter(HANDLE printer);
 // The default printer's name with its NUL into `buffer`; `*size` is the room on
 // entry and what is needed on return. FALSE with ERROR_INSUFFICIENT_BUFFER when
 // too small (a NULL buffer asks for the size), ERROR_INVALID_PRINTER_NAME when
-// there is no default printer.
+// there is no default printer, RPC_S_SERVER_UNAVAILABLE when no print server answers.
 BOOL GetDefaultPrinterA(char* buffer, DWORD* size);
 
 constexpr DWORD PRINTER_ENUM_LOCAL = 0x00000002;

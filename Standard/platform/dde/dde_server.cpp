@@ -1,0 +1,451 @@
+// The server side of conversations with other processes: a listener per
+// registered service, and per accepted connection its topic, its advise loops
+// and a bounded queue of what it has not read yet. Everything here runs on the
+// event loop's thread, which is also where the instance's callback runs.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "../net/socket_notifier.h"
+#include "dde_endpoint.h"
+#include "dde_transport.h"
+#include "dde_wire.h"
+
+namespace dde_transport {
+
+namespace {
+
+// What a conversation may have waiting unread before it is dropped: a client
+// that advises and never reads must not hold the program's memory.
+constexpr std::size_t QueueLimit = 256 * 1024;
+// Read at most this much per wake-up, so one busy client cannot hold the loop.
+constexpr std::size_t ReadPerWake = 64 * 1024;
+constexpr std::size_t ReadChunk = 4096;
+
+using dde_wire::Kind;
+using dde_wire::Message;
+
+struct Loop {
+  HSZ item;
+  UINT format;
+  std::string item_name;    // as the client spelled it
+  std::string format_name;  // as it travels
+};
+
+struct Conversation {
+  DWORD inst = 0;
+  int fd = -1;
+  SocketNotifierHost* host = nullptr;
+  std::string service_name;  // of the listener, for the log
+  dde_wire::Reader reader;
+  bool connected = false;
+  HSZ service = nullptr;
+  HSZ topic = nullptr;
+  std::vector<Loop> loops;
+  std::vector<char> out;
+  std::size_t out_pos = 0;
+  bool writing = false;  // watched for write
+};
+
+struct Listener {
+  DWORD inst = 0;
+  std::string service;
+  std::string path;
+  int fd = -1;
+  int lock = -1;
+  SocketNotifierHost* host = nullptr;
+};
+
+class Server : public SocketWatcher {
+ public:
+  bool Serve(DWORD inst, const std::string& service, std::string* error);
+  void StopServing(DWORD inst, const std::string& service);
+  void PostAdvise(DWORD inst, HSZ topic, HSZ item);
+  void End(DWORD inst);
+  void OnSocketReady(int fd, bool readable, bool writable) override;
+
+ private:
+  void Accept(Listener& listener);
+  void Read(Conversation& c);
+  bool Handle(Conversation& c, const Message& m);
+  bool HandleConnect(Conversation& c, const Message& m);
+  void Send(Conversation& c, const Message& m);
+  void Flush(Conversation& c);
+  void Drop(Conversation& c, const char* reason);
+  void Sweep();
+  HDDEDATA Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data);
+  void Reply(Conversation& c, bool result, HDDEDATA data = nullptr);
+
+  std::map<int, Listener> listeners_;  // by descriptor
+  // By descriptor. A dropped conversation stays (with fd -1) until Sweep, once
+  // no caller up the stack can still hold it.
+  std::map<int, std::unique_ptr<Conversation>> conversations_;
+  std::vector<std::unique_ptr<Conversation>> graveyard_;
+  int depth_ = 0;              // entry points running, callbacks may nest them
+  std::vector<char> scratch_;  // a data handle's bytes, reused
+};
+
+// Counts an entry point for Sweep.
+class Entered {
+ public:
+  explicit Entered(int& depth) : depth_(depth) { ++depth_; }
+  ~Entered() { --depth_; }
+  Entered(const Entered&) = delete;
+  Entered& operator=(const Entered&) = delete;
+
+ private:
+  int& depth_;
+};
+
+Server& TheServer() {
+  static Server server;
+  return server;
+}
+
+HSZ MakeString(DWORD inst, std::string_view text) {
+  return text.empty() ? nullptr
+                      : DdeCreateStringHandleA(inst, std::string(text).c_str(), CP_WINANSI);
+}
+
+void FreeString(DWORD inst, HSZ& hsz) {
+  if (hsz) DdeFreeStringHandle(inst, hsz);
+  hsz = nullptr;
+}
+
+}  // namespace
+
+bool Server::Serve(DWORD inst, const std::string& service, std::string* error) {
+  SocketNotifierHost* host = GetSocketNotifierHost();
+  if (!host) return true;
+  for (auto& [fd, l] : listeners_) {
+    if (l.inst == inst && l.service == service) return true;
+  }
+  const std::string folder = dde_endpoint::Folder(error);
+  if (folder.empty()) return false;
+  const std::string path = dde_endpoint::SocketPath(folder, service, error);
+  if (path.empty()) return false;
+  Listener l;
+  l.fd = dde_endpoint::Listen(path, &l.lock, error);
+  if (l.fd < 0) return false;
+  l.inst = inst;
+  l.service = service;
+  l.path = path;
+  l.host = host;
+  listeners_[l.fd] = l;
+  host->Watch(l.fd, true, false, this);
+  return true;
+}
+
+void Server::StopServing(DWORD inst, const std::string& service) {
+  for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+    if (it->second.inst == inst && it->second.service == service) {
+      it->second.host->Unwatch(it->first);
+      dde_endpoint::StopListening(it->second.path, it->first, it->second.lock);
+      listeners_.erase(it);
+      return;
+    }
+  }
+}
+
+void Server::End(DWORD inst) {
+  {
+    Entered entered(depth_);
+    for (auto it = listeners_.begin(); it != listeners_.end();) {
+      auto next = std::next(it);
+      if (it->second.inst == inst) StopServing(inst, it->second.service);
+      it = next;
+    }
+    for (auto& [fd, c] : conversations_) {
+      if (c->inst == inst) Drop(*c, nullptr);
+    }
+  }
+  Sweep();
+}
+
+void Server::OnSocketReady(int fd, bool readable, bool writable) {
+  Sweep();  // a number of a dropped conversation may come back with a new one
+  Entered entered(depth_);
+  if (auto l = listeners_.find(fd); l != listeners_.end()) {
+    Accept(l->second);
+  } else if (auto it = conversations_.find(fd); it != conversations_.end()) {
+    Conversation& c = *it->second;
+    if (writable) Flush(c);
+    if (readable && c.fd >= 0) Read(c);
+  }
+}
+
+void Server::Accept(Listener& l) {
+  // All that are waiting, so a burst of clients needs one wake-up.
+  for (;;) {
+    int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+        std::fprintf(stderr, "DDE service %s: cannot accept a conversation: %s\n",
+                     l.service.c_str(), std::strerror(errno));
+      }
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    if (!dde_endpoint::PeerIsSameUser(fd)) {
+      std::fprintf(stderr, "DDE service %s: refused a process of another user\n",
+                   l.service.c_str());
+      ::close(fd);
+      continue;
+    }
+    auto c = std::make_unique<Conversation>();
+    c->inst = l.inst;
+    c->fd = fd;
+    c->host = l.host;
+    c->service_name = l.service;
+    c->host->Watch(fd, true, false, this);
+    auto& slot = conversations_[fd];
+    // A dropped one on this number that a nested loop could not free yet.
+    if (slot) graveyard_.push_back(std::move(slot));
+    slot = std::move(c);
+  }
+}
+
+void Server::Read(Conversation& c) {
+  std::size_t total = 0;
+  while (c.fd >= 0 && total < ReadPerWake) {
+    char* space = c.reader.Space(ReadChunk);
+    ssize_t n = ::read(c.fd, space, ReadChunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      Drop(c, std::strerror(errno));
+      return;
+    }
+    if (n == 0) {
+      Drop(c, c.reader.Partial() ? "truncated message" : nullptr);
+      return;
+    }
+    c.reader.Wrote(static_cast<std::size_t>(n));
+    total += static_cast<std::size_t>(n);
+    Message m;
+    for (;;) {
+      auto status = c.reader.Next(m);
+      if (status == dde_wire::Reader::Status::NeedMore) break;
+      if (status == dde_wire::Reader::Status::Bad) {
+        Drop(c, c.reader.error());
+        return;
+      }
+      if (!Handle(c, m) || c.fd < 0) return;
+    }
+  }
+}
+
+HDDEDATA Server::Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data) {
+  PFNCALLBACK callback = DdeGetCallback(c.inst);
+  return callback ? callback(type, format, reinterpret_cast<HCONV>(&c), hsz1, hsz2, data, 0, 0)
+                  : nullptr;
+}
+
+void Server::Reply(Conversation& c, bool result, HDDEDATA data) {
+  Message m;
+  m.kind = Kind::Reply;
+  m.result = result ? 1 : 0;
+  if (data) {
+    // The handle is ours once the callback returned it; its bytes go out at once.
+    scratch_.resize(DdeGetData(data, nullptr, 0, 0));
+    if (!scratch_.empty()) {
+      DdeGetData(data, reinterpret_cast<BYTE*>(scratch_.data()),
+                 static_cast<DWORD>(scratch_.size()), 0);
+    }
+    DdeFreeDataHandle(data);
+    m.data = std::string_view(scratch_.data(), scratch_.size());
+  }
+  Send(c, m);
+}
+
+bool Server::HandleConnect(Conversation& c, const Message& m) {
+  c.service = MakeString(c.inst, m.name1);
+  c.topic = MakeString(c.inst, m.name2);
+  const bool accepted = Call(c, XTYP_CONNECT, 0, c.topic, c.service, nullptr) != nullptr;
+  Reply(c, accepted);
+  if (!accepted) {
+    // A refused client learns it from the reply; nothing is logged for it.
+    Drop(c, nullptr);
+    return false;
+  }
+  c.connected = true;
+  return true;
+}
+
+bool Server::Handle(Conversation& c, const Message& m) {
+  if (!dde_wire::SentByClient(m.kind)) {
+    Drop(c, "a message that only a server sends");
+    return false;
+  }
+  if (!c.connected) {
+    if (m.kind == Kind::Connect) return HandleConnect(c, m);
+    Drop(c, "a transaction before the connect");
+    return false;
+  }
+  switch (m.kind) {
+    case Kind::Connect:
+      Drop(c, "a second connect");
+      return false;
+    case Kind::Disconnect:
+      Drop(c, nullptr);
+      return false;
+    case Kind::Execute: {
+      HDDEDATA data =
+          DdeCreateDataHandle(c.inst, reinterpret_cast<const BYTE*>(m.data.data()),
+                              static_cast<DWORD>(m.data.size()), 0, nullptr, CF_TEXT, 0);
+      const bool ok = Call(c, XTYP_EXECUTE, 0, c.topic, nullptr, data) != nullptr;
+      DdeFreeDataHandle(data);
+      Reply(c, ok);
+      return true;
+    }
+    default:
+      break;
+  }
+  const UINT format = FormatFromName(m.name2);
+  if (format == 0) {
+    Drop(c, "unknown format");
+    return false;
+  }
+  HSZ item = MakeString(c.inst, m.name1);
+  if (m.kind == Kind::Request) {
+    HDDEDATA data = Call(c, XTYP_REQUEST, format, c.topic, item, nullptr);
+    Reply(c, data != nullptr, data);
+  } else if (m.kind == Kind::AdviseStart) {
+    const bool ok = Call(c, XTYP_ADVSTART, format, c.topic, item, nullptr) != nullptr;
+    bool held = false;
+    for (const Loop& loop : c.loops) {
+      held = held || (loop.format == format && DdeCmpStringHandles(loop.item, item) == 0);
+    }
+    if (ok && !held && item) {
+      c.loops.push_back({item, format, std::string(m.name1), std::string(m.name2)});
+      item = nullptr;  // the loop keeps the handle
+    }
+    Reply(c, ok);
+  } else {
+    auto loop = std::find_if(c.loops.begin(), c.loops.end(), [&](const Loop& l) {
+      return l.format == format && DdeCmpStringHandles(l.item, item) == 0;
+    });
+    const bool held = loop != c.loops.end();
+    if (held) {
+      Call(c, XTYP_ADVSTOP, format, c.topic, loop->item, nullptr);
+      FreeString(c.inst, loop->item);
+      c.loops.erase(loop);
+    }
+    Reply(c, held);
+  }
+  FreeString(c.inst, item);
+  return c.fd >= 0;
+}
+
+void Server::PostAdvise(DWORD inst, HSZ topic, HSZ item) {
+  Entered entered(depth_);
+  for (auto& [fd, cp] : conversations_) {
+    Conversation& c = *cp;
+    if (c.inst != inst || !c.connected || c.fd < 0 || DdeCmpStringHandles(c.topic, topic) != 0) {
+      continue;
+    }
+    for (std::size_t i = 0; i < c.loops.size() && c.fd >= 0; ++i) {
+      Loop& loop = c.loops[i];
+      if (DdeCmpStringHandles(loop.item, item) != 0) continue;
+      HDDEDATA data = Call(c, XTYP_ADVREQ, loop.format, c.topic, loop.item, nullptr);
+      if (!data) continue;
+      scratch_.resize(DdeGetData(data, nullptr, 0, 0));
+      if (!scratch_.empty()) {
+        DdeGetData(data, reinterpret_cast<BYTE*>(scratch_.data()),
+                   static_cast<DWORD>(scratch_.size()), 0);
+      }
+      DdeFreeDataHandle(data);
+      Message m;
+      m.kind = Kind::AdviseData;
+      m.name1 = loop.item_name;
+      m.name2 = loop.format_name;
+      m.data = std::string_view(scratch_.data(), scratch_.size());
+      Send(c, m);
+    }
+  }
+}
+
+void Server::Send(Conversation& c, const Message& m) {
+  if (c.fd < 0) return;
+  if (!dde_wire::Encode(m, c.out)) {
+    Drop(c, "a value too long to send");
+    return;
+  }
+  Flush(c);
+  if (c.fd >= 0 && c.out.size() - c.out_pos > QueueLimit) {
+    Drop(c, "the client does not read what it asked for");
+  }
+}
+
+void Server::Flush(Conversation& c) {
+  while (c.fd >= 0 && c.out_pos < c.out.size()) {
+    ssize_t n = ::send(c.fd, c.out.data() + c.out_pos, c.out.size() - c.out_pos, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      // A client that left: its reading side reports the end.
+      Drop(c, errno == EPIPE || errno == ECONNRESET ? nullptr : std::strerror(errno));
+      return;
+    }
+    c.out_pos += static_cast<std::size_t>(n);
+  }
+  if (c.fd < 0) return;
+  if (c.out_pos == c.out.size()) {
+    c.out.clear();  // keeps its capacity
+    c.out_pos = 0;
+  } else if (c.out_pos > QueueLimit) {
+    c.out.erase(c.out.begin(), c.out.begin() + static_cast<std::ptrdiff_t>(c.out_pos));
+    c.out_pos = 0;
+  }
+  const bool pending = !c.out.empty();
+  if (pending != c.writing) {
+    c.writing = pending;
+    c.host->Watch(c.fd, true, pending, this);
+  }
+}
+
+void Server::Drop(Conversation& c, const char* reason) {
+  if (c.fd < 0) return;
+  if (reason) {
+    std::fprintf(stderr, "DDE service %s: conversation dropped: %s\n", c.service_name.c_str(),
+                 reason);
+  }
+  c.host->Unwatch(c.fd);
+  ::close(c.fd);
+  for (Loop& loop : c.loops) FreeString(c.inst, loop.item);
+  c.loops.clear();
+  FreeString(c.inst, c.service);
+  FreeString(c.inst, c.topic);
+  c.fd = -1;
+}
+
+void Server::Sweep() {
+  if (depth_ > 0) return;
+  std::erase_if(conversations_, [](const auto& e) { return e.second->fd < 0; });
+  graveyard_.clear();
+}
+
+bool Serve(DWORD inst, const std::string& service, std::string* error) {
+  return TheServer().Serve(inst, service, error);
+}
+
+void StopServing(DWORD inst, const std::string& service) {
+  TheServer().StopServing(inst, service);
+}
+
+void PostAdvise(DWORD inst, HSZ topic, HSZ item) {
+  TheServer().PostAdvise(inst, topic, item);
+}
+
+void EndServer(DWORD inst) {
+  TheServer().End(inst);
+}
+
+}  // namespace dde_transport

@@ -1,0 +1,34 @@
+// Between the DDE instances of this process (ddeml.cpp) and their
+// conversations with other processes (dde_server.cpp, dde_client.cpp). Called
+// on the thread that runs the event loop, never under the instances' lock.
+#pragma once
+
+#include <string>
+
+#include "ddeml.h"
+
+namespace dde_transport {
+
+// Starts listening for the service; FALSE with *error when another process
+// serves it or the socket cannot be made. TRUE without listening when no event
+// loop is installed (the service is then served inside this process only).
+bool Serve(DWORD inst, const std::string& service, std::string* error);
+void StopServing(DWORD inst, const std::string& service);
+// Sends the item's value to every conversation of the instance that holds an
+// advise loop on the topic and item.
+void PostAdvise(DWORD inst, HSZ topic, HSZ item);
+// Ends every conversation and listener of an instance that is ending.
+void EndServer(DWORD inst);
+void EndClients(DWORD inst);
+
+// Format numbers are per process: on the wire a format is its name.
+// Empty for a format without a name.
+std::string FormatName(UINT format);
+// 0 for a name this process does not know (nothing is registered).
+UINT FormatFromName(std::string_view name);
+
+// Instance helpers of ddeml.cpp.
+void SetLastError(DWORD inst, UINT error);
+std::string StringText(DWORD inst, HSZ hsz);
+
+}  // namespace dde_transport

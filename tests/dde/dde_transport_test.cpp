@@ -1,0 +1,262 @@
+// The DDE service as other processes meet it, with the server in this test's
+// event loop: raw sockets that send what a broken or hostile client would, and
+// tarvex-dde for the well-behaved one. A bad connection is dropped and logged
+// without disturbing the others; one name has one server.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/doclist.h"
+#include "app/mainfrm.h"
+#include "platform/dde/dde_wire.h"
+#include "support/child_process.h"
+#include "support/document_harness.h"
+#include "support/scoped_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tarvex::test::ChildProcess;
+using tarvex::test::DocumentHarness;
+
+std::string Name(const std::string& s) {
+  return std::string(1, static_cast<char>(s.size())) + s;
+}
+std::string Msg(const std::string& body) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  return out + body;
+}
+const std::string Connect = Msg("\x01" + Name("TARVEX") + Name("SCALE1"));
+
+// A client written by hand: bytes out, bytes in, never blocking the loop.
+class RawClient {
+ public:
+  explicit RawClient(const fs::path& path) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  bool Send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  void ShutWrite() { ::shutdown(fd_, SHUT_WR); }
+  // Reads what came; TRUE once the server closed the connection.
+  bool Closed() {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        in_.append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+  }
+  // The next whole message's body, or empty.
+  std::string NextBody() {
+    Closed();
+    if (in_.size() < 4) return {};
+    size_t n = static_cast<unsigned char>(in_[0]) | static_cast<unsigned char>(in_[1]) << 8;
+    if (in_.size() < 4 + n) return {};
+    std::string body = in_.substr(4, n);
+    in_.erase(0, 4 + n);
+    return body;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  std::string in_;
+};
+
+class DdeTransport : public testing::Test {
+ protected:
+  void SetUp() override {
+    env_.Set("XDG_RUNTIME_DIR", runtime_.path().string());
+    harness_ = std::make_unique<DocumentHarness>();
+    ASSERT_EQ(DdeInitializeA(&DdeInst, &DdeCallback, CBF_FAIL_POKES, 0), DMLERR_NO_ERROR);
+    DdeServiceHsz = DdeCreateStringHandleA(DdeInst, "TARVEX", CP_WINANSI);
+    XlTableFormat = RegisterClipboardFormatA("XlTable");
+    ASSERT_TRUE(DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER));
+  }
+  void TearDown() override {
+    if (open_) RemoveDocFromList(&harness_->doc);
+    DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
+    DdeUninitialize(DdeInst);
+    DdeInst = 0;
+    DdeServiceHsz = nullptr;
+    harness_.reset();
+  }
+  // The harness's document becomes topic SCALE1.
+  void OpenTopic() {
+    CTessmarkDoc& doc = harness_->doc;
+    doc.TopicHsz = DdeCreateStringHandleA(DdeInst, "SCALE1", CP_WINANSI);
+    CreateDDEItems(doc.Items);
+    doc.ItemCount = DdeItemCount;
+    AddDocToList(&doc);
+    open_ = true;
+  }
+  fs::path Socket() const {
+    return runtime_ / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
+  }
+  bool Run(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+    return harness_->loop.RunUntil(done, limit);
+  }
+  // tarvex-dde run to its end while the loop serves it.
+  int RunDde(const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> argv{std::string(TARVEX_BINARY_DIR) + "/tarvex-dde"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess dde(argv, {"XDG_RUNTIME_DIR=" + runtime_.path().string()});
+    int code = -1;
+    Run([&] { return (code = dde.Wait(0ms)) >= 0; }, 10s);
+    *out = dde.RestOfOutput() + dde.Errors();
+    return code;
+  }
+
+  tarvex::test::TempDir runtime_;
+  tarvex::test::ScopedEnv env_;
+  std::unique_ptr<DocumentHarness> harness_;
+  bool open_ = false;
+};
+
+TEST_F(DdeTransport, ConnectIsRefusedUntilTheTopicsDocumentOpens) {
+  std::string out;
+  EXPECT_EQ(RunDde({"request", "SCALE1", "WT"}, &out), 1) << out;
+  EXPECT_NE(out.find("refused the topic \"SCALE1\""), std::string::npos) << out;
+  OpenTopic();
+  EXPECT_EQ(RunDde({"request", "SCALE1", "WT"}, &out), 0) << out;
+  EXPECT_EQ(out, "0\n");
+}
+
+TEST_F(DdeTransport, TheFolderAndSocketAreTheUsersAlone) {
+  EXPECT_EQ(fs::status(Socket().parent_path()).permissions() & fs::perms::all,
+            fs::perms::owner_all);
+  EXPECT_EQ(fs::status(Socket()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+struct BadCase {
+  const char* name;
+  std::string bytes;  // after a good connect unless `before_connect`
+  bool before_connect;
+  bool close_after;  // the client ends its side after sending
+  const char* logged;
+};
+
+class DdeTransportBadInput : public DdeTransport, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(DdeTransportBadInput, DropsThatConnectionOnlyAndSaysWhy) {
+  OpenTopic();
+  RawClient good(Socket()), bad(Socket());
+  ASSERT_TRUE(good.connected() && bad.connected());
+  ASSERT_TRUE(good.Send(Connect));
+  std::string reply;
+  ASSERT_TRUE(Run([&] { return !(reply = good.NextBody()).empty(); }));
+  EXPECT_EQ(reply, std::string("\x81\x01", 2));
+
+  testing::internal::CaptureStderr();
+  const BadCase& c = GetParam();
+  ASSERT_TRUE(bad.Send((c.before_connect ? "" : Connect) + c.bytes));
+  if (c.close_after) bad.ShutWrite();
+  const bool dropped = Run([&] { return bad.Closed(); });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(dropped) << c.name;
+  EXPECT_NE(log.find(std::string("conversation dropped: ") + c.logged), std::string::npos) << log;
+
+  ASSERT_TRUE(good.Send(Msg("\x02" + Name("STAT") + Name("CF_TEXT"))));
+  ASSERT_TRUE(Run([&] { return !(reply = good.NextBody()).empty(); }));
+  EXPECT_EQ(reply, std::string("\x81\x01  \0", 5)) << "the other conversation still answers";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdeTransportBadInput,
+    testing::Values(BadCase{"TooLong", std::string("\x01\x00\x01\x00\x02", 5), false, false,
+                            "message longer than 64 KiB"},
+                    BadCase{"Truncated", std::string("\x10\x00\x00\x00\x02\x02WT", 8), false, true,
+                            "truncated message"},
+                    BadCase{"UnknownKind", Msg("\x7F"), false, false, "unknown message kind"},
+                    BadCase{"UnknownFormat", Msg("\x02" + Name("WT") + Name("CF_BITMAP")), false,
+                            false, "unknown format"},
+                    BadCase{"NameRunsPastTheBody", Msg("\x02\x09WT"), false, false,
+                            "truncated name"},
+                    BadCase{"EmptyBody", std::string(4, '\0'), false, false, "empty message"},
+                    BadCase{"ServersKind", Msg(std::string("\x81\x01", 2)), false, false,
+                            "a message that only a server sends"},
+                    BadCase{"RequestBeforeConnect", Msg("\x02" + Name("WT") + Name("CF_TEXT")),
+                            true, false, "a transaction before the connect"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DdeTransport, AClientThatNeverReadsIsDroppedBeforeItHoldsMuch) {
+  OpenTopic();
+  RawClient idle(Socket());
+  ASSERT_TRUE(idle.Send(Connect + Msg("\x03" + Name("INFO") + Name("XlTable"))));
+  ASSERT_TRUE(Run([&] { return harness_->doc.Items[ItemINFO]->AdviseActive != 0; }));
+  testing::internal::CaptureStderr();
+  // Each advise is a 68-byte block; the socket's own buffer fills first, then
+  // the queue up to its limit.
+  int posted = 0;
+  bool dropped = false;
+  for (; posted < 100000 && !dropped; ++posted) {
+    harness_->doc.PostItemAdvise(harness_->doc.Items[ItemINFO]);
+    if (posted % 256 == 0) {
+      harness_->loop.RunFor(0ms);
+      dropped = testing::internal::GetCapturedStderr().find("does not read") != std::string::npos;
+      if (!dropped) testing::internal::CaptureStderr();
+    }
+  }
+  if (!dropped) testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(dropped) << "after " << posted << " advises";
+  std::string out;
+  EXPECT_EQ(RunDde({"request", "SCALE1", "STAT"}, &out), 0) << "the program still serves: " << out;
+}
+
+TEST_F(DdeTransport, ASecondServerOfTheNameIsRefusedAndTheFirstKeepsIt) {
+  OpenTopic();
+  DWORD other = 0;
+  ASSERT_EQ(DdeInitializeA(&other, &DdeCallback, 0, 0), DMLERR_NO_ERROR);
+  HSZ name = DdeCreateStringHandleA(other, "tarvex", CP_WINANSI);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(DdeNameService(other, name, nullptr, DNS_REGISTER));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("another program serves it already"),
+            std::string::npos);
+  EXPECT_EQ(DdeGetLastError(other), DMLERR_SYS_ERROR);
+  EXPECT_FALSE(DdeIsServiceRegistered(other, name));
+  DdeUninitialize(other);
+  std::string out;
+  EXPECT_EQ(RunDde({"request", "SCALE1", "STAT"}, &out), 0) << out;
+  EXPECT_EQ(out, "  \n");
+}
+
+TEST_F(DdeTransport, ASocketLeftByAKilledProgramIsReplaced) {
+  OpenTopic();
+  DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
+  ASSERT_FALSE(fs::exists(Socket()));
+  // What a killed server leaves: the socket file, with nobody listening, and no lock held.
+  int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(dead);
+  std::string out;
+  EXPECT_EQ(RunDde({"request", "SCALE1", "WT"}, &out), 2) << out;
+  ASSERT_TRUE(DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER));
+  EXPECT_EQ(RunDde({"request", "SCALE1", "WT"}, &out), 0) << out;
+}
+
+}  // namespace

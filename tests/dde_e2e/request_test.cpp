@@ -1,0 +1,79 @@
+// Requests from tarvex-dde to the running program, in text and XlTable: the
+// values and blocks another program on the machine receives.
+#include <gtest/gtest.h>
+
+#include "program_fixture.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using tarvex::test::DdeProgram;
+using tarvex::test::Frame;
+using namespace std::chrono_literals;
+
+class DdeRequest : public DdeProgram {};
+
+TEST_F(DdeRequest, ValuesInTextAndXlTable) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
+  Weigh(0, Frame("   12.5"));
+  ASSERT_TRUE(tarvex::test::WaitUntil(
+      [&] {
+        return Dde({"request", "SCALE1", "WT"}).out == "12.5\n";
+      },
+      5s));
+  struct Case {
+    const char* item;
+    bool xltable;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"WT", true, "10 00 04 00 01 00 01 00 01 00 08 00 00 00 00 00 00 00 29 40\n"},
+      {"OC", true, "10 00 04 00 01 00 01 00 03 00 02 00 00 00\n"},
+      {"STAT", false, "  \n"},
+      {"units", false, "2\n"},
+      {"INFO", false, "Tarvex Server Ver 2.30.1 Compiled: May 24 2017 09:31:39\n"},
+      {"INFO", true,
+       "10 00 04 00 01 00 01 00 02 00 38 00 37 54 61 72 76 65 78 20 53 65 72 76 65 72 20 56 65 "
+       "72 20 32 2e 33 30 2e 31 20 43 6f 6d 70 69 6c 65 64 3a 20 4d 61 79 20 32 34 20 32 30 31 "
+       "37 20 30 39 3a 33 31 3a 33 39\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"request", "SCALE1", c.item};
+    if (c.xltable) args.push_back("--xltable");
+    auto run = Dde(args);
+    EXPECT_EQ(run.code, 0) << c.item << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.item << (c.xltable ? " as XlTable" : " as text");
+  }
+}
+
+TEST_F(DdeRequest, RefusalsAndAMissingServerHaveTheirOwnExitStatus) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  // Before the program runs nobody serves the name.
+  auto none = Dde({"request", "SCALE1", "WT"});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("no program serves the DDE service \"TARVEX\""), std::string::npos)
+      << none.err;
+
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
+  const Case cases[] = {
+      {"a topic no open indicator has", {"request", "SCALE9", "WT"}, 1, "refused the topic"},
+      {"an unknown item", {"request", "SCALE1", "NOPE"}, 1, "refused the request for item"},
+      {"another service name",
+       {"--service", "OTHER", "request", "SCALE1", "WT"},
+       2,
+       "no program serves the DDE service \"OTHER\""},
+      {"topic and item in any case", {"request", "scale1", "stat"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto run = Dde(c.args);
+    EXPECT_EQ(run.code, c.code) << c.label << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.label << ": " << run.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "running_program.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "settings/devprofile.h"
+#include "settings/indsettings.h"
+#include "support/wait_until.h"
+#include "support/watch_data_folder.h"
+
+namespace tarvex::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> RunningProgram::Environment() const {
+  return {"QT_QPA_PLATFORM=offscreen", "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
+          "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(), "XDG_CONFIG_HOME=" + root_.folder(),
+          "QT_QPA_PLATFORMTHEME="};
+}
+
+fs::path RunningProgram::SocketPath() const {
+  return root_ / "runtime" / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
+}
+
+bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* error) {
+  fs::create_directories(root_ / "runtime");
+  fs::permissions(root_ / "runtime", fs::perms::owner_all);
+  const std::string data = root_.folder() + "common/Halvorik Scale Mfg/Tarvex_2_30/";
+  std::vector<CIndSettings> indicators(topics.size());
+  for (size_t i = 0; i < topics.size(); ++i) {
+    ptys_.push_back(std::make_unique<PtyPair>());
+    indicators[i].Name.Format("Scale %d", static_cast<int>(i + 1));
+    indicators[i].DDETopic = topics[i].c_str();
+    indicators[i].Port = ptys_.back()->slave_path().c_str();
+  }
+  CDevProfile profile;
+  if (!WriteDataFolder(data, profile, indicators)) {
+    *error = "cannot write the data folder " + data;
+    return false;
+  }
+  program_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{std::string(TARVEX_BINARY_DIR) + "/Tarvex"}, Environment());
+  if (program_->pid() <= 0) {
+    *error = "cannot start the program";
+    return false;
+  }
+  WaitUntil([&] { return fs::exists(SocketPath()) || program_->Wait(0ms) >= 0; }, 20s);
+  if (!fs::exists(SocketPath())) {
+    *error = "the program does not serve DDE: " + program_->Errors();
+    return false;
+  }
+  return true;
+}
+
+int RunningProgram::Stop() {
+  if (!program_) return -1;
+  program_->Signal(SIGTERM);
+  int code = program_->Wait(10s);
+  program_.reset();
+  return code;
+}
+
+std::unique_ptr<ChildProcess> RunningProgram::StartDde(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{std::string(TARVEX_BINARY_DIR) + "/tarvex-dde"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return std::make_unique<ChildProcess>(argv, Environment());
+}
+
+DdeRun RunningProgram::Dde(const std::vector<std::string>& args) {
+  auto child = StartDde(args);
+  DdeRun run;
+  run.code = child->Wait(15s);
+  run.out = child->RestOfOutput();
+  run.err = child->Errors();
+  return run;
+}
+
+std::string Frame(const std::string& weight_field, char unit) {
+  // Positions 1 to 7 the weight, 8 to 15 blanks, 16 the unit, between LF and CR.
+  return "\n" + weight_field + std::string(8, ' ') + unit + "\r";
+}
+
+}  // namespace tarvex::test

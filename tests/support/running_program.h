@@ -1,0 +1,54 @@
+// The real program started by a test or benchmark, on a private runtime and
+// data folder, with a serial indicator per topic played on its own
+// pseudo-terminal; and tarvex-dde runs against it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/pty_pair.h"
+#include "support/temp_dir.h"
+
+namespace tarvex::test {
+
+struct DdeRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+class RunningProgram {
+ public:
+  RunningProgram() = default;
+  ~RunningProgram() { Stop(); }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Starts the program (index i on pty i, topic topics[i]) and waits until its
+  // DDE service listens; FALSE with the reason in *error.
+  bool Start(const std::vector<std::string>& topics, std::string* error);
+  // Ends it as the session's end would (SIGTERM): its exit code, -1 when it
+  // did not end (it is then killed) or never ran.
+  int Stop();
+
+  DdeRun Dde(const std::vector<std::string>& args);
+  std::unique_ptr<ChildProcess> StartDde(const std::vector<std::string>& args);
+
+  ChildProcess* process() { return program_.get(); }
+  PtyPair& pty(size_t i) { return *ptys_.at(i); }
+  std::filesystem::path SocketPath() const;
+  std::vector<std::string> Environment() const;
+
+ private:
+  TempDir root_;
+  std::vector<std::unique_ptr<PtyPair>> ptys_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+// A weight frame of the built-in layout with the weight field as given (7 characters).
+std::string Frame(const std::string& weight_field, char unit = 'k');
+
+}  // namespace tarvex::test
