@@ -1,7 +1,14 @@
 #include "settings_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "platform/core/messagebox.h"
 
@@ -29,21 +36,58 @@ SettingsFileResult LoadSettingsFile(const char* path, const SerializeFn& seriali
   return result;
 }
 
+namespace {
+
+// A name beside `path` that no other save uses at the same moment: the process,
+// the thread and the clock.
+CString TemporaryNameFor(const char* path) {
+  CString name;
+  name.Format(
+      "%s.~%ld-%zx-%llx", path, static_cast<long>(::getpid()),
+      std::hash<std::thread::id>()(std::this_thread::get_id()),
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  return name;
+}
+
+}  // namespace
+
 SettingsFileResult StoreSettingsFile(const char* path, const SerializeFn& serialize) {
   SettingsFileResult result;
+  // Written beside the old file and renamed over it once complete and on disk:
+  // a crash or a full disk halfway leaves the old file as it was.
+  const CString temporary = TemporaryNameFor(path);
+  struct RemoveUnlessKept {
+    const CString& name;
+    bool keep = false;
+    ~RemoveUnlessKept() {
+      if (!keep) ::unlink(name.c_str());
+    }
+  } cleanup{temporary};
   CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &result.error)) {
+  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary,
+                 &result.error)) {
     result.step = SettingsFileResult::OpenFailed;
+    result.error.m_strFileName = path;
     return result;
   }
   try {
     CArchive ar(&file, CArchive::store, 4096);
     serialize(ar);
     ar.Close();
+    file.Flush();
   } catch (const CFileException& e) {
     result.step = SettingsFileResult::WriteFailed;
     result.error = e;
+    result.error.m_strFileName = path;
+    return result;
   }
+  file.Close();
+  if (std::rename(temporary.c_str(), path) != 0) {
+    result.step = SettingsFileResult::WriteFailed;
+    result.error = CFileException(CFileException::generic, errno, path);
+    return result;
+  }
+  cleanup.keep = true;
   return result;
 }
 

@@ -21,8 +21,10 @@ struct SettingsFileResult {
 // damaged file, so callers deal with one kind of error and never wait on a pipe.
 SettingsFileResult LoadSettingsFile(const char* path, const SerializeFn& serialize);
 
-// Creates or truncates `path` and stores through a 4096-byte archive, flushed on
-// close. A file that cannot be created is left as it was (OpenFailed).
+// Stores through a 4096-byte archive into a new file beside `path`, which is
+// flushed to disk and then renamed over `path`: whatever fails (OpenFailed when
+// the new file cannot be made, WriteFailed on a write or the rename), the old
+// file stays as it was and no partial file is left behind. The error names `path`.
 SettingsFileResult StoreSettingsFile(const char* path, const SerializeFn& serialize);
 
 // "Cannot save [<file>]" with the system's reason, caption "Tarvex", exclamation icon.

@@ -113,7 +113,7 @@ inline void SelectTab(QDialog* box, UINT id, int index) {
   if (auto* tabs = Control<QTabBar>(box, id)) tabs->setCurrentIndex(index);
 }
 
-// The picture of the dialog, saved as build/test-output/<name>.
+// The picture of the dialog, saved as build/test-output/<name> when it runs on X.
 void SaveDialogPicture(QDialog* box, const std::string& name);
 
 // What the settings classes themselves write for a record.

@@ -17,7 +17,9 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
 
 namespace {
@@ -148,5 +150,41 @@ INSTANTIATE_TEST_SUITE_P(
                             IDCANCEL, false},
                     EndCase{"EscapeOrCloseBox", [](QDialog* b) { b->reject(); }, IDCANCEL, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A count exchanged by DDX_Text and checked by DDV_MinMaxInt.
+class RangeDialog : public CDialog {
+ public:
+  RangeDialog() : CDialog(kTemplate) {}
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, kCounting, counting);
+    DDX_Text(dx, kCount, count);
+    DDV_MinMaxInt(dx, count, 1, 20);
+  }
+  int count = 7;
+  CButton counting;
+};
+
+TEST(DataExchange, ARefusedValueKeepsTheDialogOpenWithTheLibrarysMessage) {
+  tarvex::test::MessageBoxRecorder boxes;
+  RangeDialog dialog;
+  std::vector<std::string> texts;
+  INT_PTR result = RunWith(dialog, [&](QDialog* box) {
+    EXPECT_EQ(Item<QLineEdit>(box, kCount)->text().toStdString(), "7");
+    EXPECT_EQ(dialog.counting.Item(), dialog.GetDlgItem(kCounting));
+    for (const char* typed : {"25", "twelve", "12"}) {
+      Item<QLineEdit>(box, kCount)->setText(typed);
+      Item<QPushButton>(box, IDOK)->click();
+    }
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.count, 12);
+  for (const auto& call : boxes.calls()) texts.push_back(call.text.str());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Please enter an integer between 1 and 20.",
+                                             "Please enter an integer."}));
+}
 
 }  // namespace

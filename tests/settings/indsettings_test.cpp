@@ -1,9 +1,13 @@
 #include "settings/indsettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 
 #include "file_bytes.h"
 
@@ -283,13 +287,34 @@ TEST_F(IndSettingsTest, SaveThatCannotCreateTheFileNamesItAndTheReason) {
   EXPECT_EQ(boxes.calls()[0].Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
 }
 
-TEST_F(IndSettingsTest, SaveOnAFullDiskIsReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  std::filesystem::create_symlink("/dev/full", Path("IND1.DDE_Ind"));
-  CIndSettings s;
-  EXPECT_FALSE(s.Save(0));
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_NE(std::string(boxes.calls()[0].text).find("No space left on device"), std::string::npos);
+TEST_F(IndSettingsTest, SaveOnAFullDiskIsReportedAndKeepsTheOldFile) {
+  const std::vector<unsigned char> old = {1, 2, 3, 4, 5, 6, 7, 8};
+  WriteBytes(Path("IND1.DDE_Ind"), old);
+  // A child process whose files may not grow past 64 bytes runs out of room
+  // halfway through the record, as on a full disk.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    CIndSettings s;
+    bool refused = !s.Save(0);
+    auto calls = boxes.calls();
+    bool told = calls.size() == 1 &&
+                std::string(calls[0].text).find("IND1.DDE_Ind") != std::string::npos &&
+                std::string(calls[0].text).find("File too large") != std::string::npos;
+    _exit(refused && told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was not reported with its reason";
+  EXPECT_EQ(ReadBytes(Path("IND1.DDE_Ind")), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")),
+                          std::filesystem::directory_iterator{}),
+            1)
+      << "a partial file was left behind";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // thread, hang-up and modem lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -167,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, CommOpenFailure,
 
 // --- line settings ---------------------------------------------------------------
 
+// The speed code of a rate set through the arbitrary-rate interface (BOTHER).
+constexpr speed_t kArbitraryRate = 0010000;
+
 struct LineCase {
   DWORD baud;
   char parity;
@@ -202,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommLineSettings,
                                          LineCase{9600, 'E', 8, 20, B9600, true, false},
                                          LineCase{4800, 'O', 7, 15, B4800, false, true},
                                          LineCase{115200, 'X', 8, 20, B115200, true, false},
-                                         LineCase{1200, 'O', 8, 10, B1200, false, true}));
+                                         LineCase{1200, 'O', 8, 10, B1200, false, true},
+                                         // Outside the speed table: the arbitrary-rate code.
+                                         LineCase{56700, 'N', 8, 10, kArbitraryRate, false, false},
+                                         LineCase{12345, 'N', 8, 10, kArbitraryRate, false,
+                                                  false}));
 
 struct RefusedCase {
   const char* what;
@@ -226,10 +235,33 @@ TEST_P(CommRefusedSettings, LeavesPreviousSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, CommRefusedSettings,
-                         testing::Values(RefusedCase{"odd_baud", 12345, 8},
+                         testing::Values(RefusedCase{"zero_baud", 0, 8},
                                          RefusedCase{"four_data_bits", 19200, 4},
                                          RefusedCase{"nine_data_bits", 19200, 9}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A real UART makes 56700 and refuses what its clock cannot reach; the port
+// reports that refusal like any refused line setting. Runs where such a device
+// exists and can be opened (the first on-board serial port).
+TEST(CommRealUart, TakesTheRateOutsideTheTableAndRefusesOneBeyondItsClock) {
+  const char* device = "/dev/ttyS0";
+  int probe = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  serial_struct info{};
+  const bool uart = probe >= 0 && ::ioctl(probe, TIOCGSERIAL, &info) == 0 && info.type != 0;
+  if (probe >= 0) ::close(probe);
+  if (!uart) GTEST_SKIP() << device << " is no UART here (or is in use): nothing to set 56700 on";
+  CComm comm(device);
+  ASSERT_TRUE(comm.IsOpen()) << ErrorText(comm.LastError);
+  DCB before;
+  ASSERT_TRUE(GetCommState(comm.PortHandle, &before));
+  EXPECT_TRUE(comm.SetBaud(56700)) << ErrorText(comm.LastError);
+  DCB dcb;
+  ASSERT_TRUE(GetCommState(comm.PortHandle, &dcb));
+  EXPECT_EQ(dcb.BaudRate, 56700u);
+  EXPECT_FALSE(comm.SetBaud(50000000));
+  EXPECT_EQ(comm.LastError, ErrorFromErrno(EINVAL));
+  SetCommState(comm.PortHandle, &before);
+}
 
 TEST_F(CommOnPty, FlowControl_HandshakesReachTheDevice) {
   ASSERT_TRUE(comm.SetFlowControl(0x12, 100, 100, 0x11, 0x13));

@@ -243,11 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LineCase{9600, 0, 8, 10, B9600, false, false, "9600,N,8,1"},
                     LineCase{19200, 2, 7, 20, B19200, true, false, "19200,E,7,2"},
                     LineCase{4800, 1, 8, 15, B4800, false, true, "4800,O,8,1.5"},
-                    LineCase{2400, 3, 8, 10, B2400, false, false, "2400,X,8,1"}));
+                    LineCase{2400, 3, 8, 10, B2400, false, false, "2400,X,8,1"},
+                    // Outside the speed table: set through the arbitrary-rate code (BOTHER).
+                    LineCase{56700, 0, 8, 10, 0010000, false, false, "56700,N,8,1"}));
 
 TEST(SerialDocumentLineRefused, KeepsThePreviousLineAndLogsWhy) {
   SerialIndicator ind;
-  ind.doc.Settings.Baud = 12345;
+  ind.doc.Settings.Baud = 0;  // a rate no line runs at
   ASSERT_TRUE(ind.Start());
   termios tio = Attributes(ind.pty.slave());
   EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B9600));

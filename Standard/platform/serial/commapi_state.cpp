@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "arbitrary_baud.h"
 #include "comm_port.h"
 
 namespace {
@@ -15,38 +16,9 @@ using tarvex::serial::Fail;
 using tarvex::serial::FailErrno;
 using tarvex::serial::PortFromHandle;
 
-struct BaudCode {
-  DWORD rate;
-  speed_t code;
-};
-constexpr BaudCode kBaudCodes[] = {
-    {50, B50},         {75, B75},         {110, B110},        {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},        {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},      {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400},  {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}};
-
-bool BaudToCode(DWORD rate, speed_t* code) {
-  for (const auto& entry : kBaudCodes) {
-    if (entry.rate == rate) {
-      *code = entry.code;
-      return true;
-    }
-  }
-  return false;
-}
-
-DWORD CodeToBaud(speed_t code) {
-  for (const auto& entry : kBaudCodes) {
-    if (entry.code == code) return entry.rate;
-  }
-  return 0;
-}
-
-// Raw 8-bit transfer with the DCB's framing; false when the DCB asks for what termios cannot do.
+// Raw 8-bit transfer with the DCB's framing; false when the DCB asks for what
+// termios cannot do. The rate is set afterwards, through SetLineRate.
 bool DcbToTermios(const DCB& dcb, termios* tio) {
-  speed_t speed = 0;
-  if (!BaudToCode(dcb.BaudRate, &speed)) return false;
   tcflag_t size = 0;
   switch (dcb.ByteSize) {
     case 5:
@@ -97,8 +69,6 @@ bool DcbToTermios(const DCB& dcb, termios* tio) {
   // The descriptor is non-blocking; reads return what is queued.
   tio->c_cc[VMIN] = 0;
   tio->c_cc[VTIME] = 0;
-  ::cfsetispeed(tio, speed);
-  ::cfsetospeed(tio, speed);
   return true;
 }
 
@@ -123,7 +93,7 @@ BOOL GetCommState(HANDLE handle, DCB* dcb) {
   if (::tcgetattr(port->fd, &tio) != 0) return FailErrno(errno);
   std::lock_guard lock(port->mutex);
   DCB out = port->dcb;
-  out.BaudRate = CodeToBaud(::cfgetospeed(&tio));
+  out.BaudRate = tarvex::serial::LineRate(port->fd);
   switch (tio.c_cflag & CSIZE) {
     case CS5:
       out.ByteSize = 5;
@@ -168,6 +138,9 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb) {
   if (::tcgetattr(port->fd, &tio) != 0) return FailErrno(errno);
   if (!DcbToTermios(*dcb, &tio)) return FailErrno(EINVAL);
   if (::tcsetattr(port->fd, TCSANOW, &tio) != 0) return FailErrno(errno);
+  // Any rate the device can make, in the speed table or not (56700 is not).
+  if (int error = tarvex::serial::SetLineRate(port->fd, dcb->BaudRate); error != 0)
+    return FailErrno(error);
   ApplyOutputLines(port->fd, *dcb);
   std::lock_guard lock(port->mutex);
   port->dcb = *dcb;
