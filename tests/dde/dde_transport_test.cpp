@@ -143,6 +143,35 @@ TEST_F(DdeTransport, ConnectIsRefusedUntilTheTopicsDocumentOpens) {
   EXPECT_EQ(out, "0\n");
 }
 
+TEST_F(DdeTransport, EveryTransactionGetsTheCallbacksAnswer) {
+  OpenTopic();
+  RawClient client(Socket());
+  ASSERT_TRUE(client.Send(Connect));
+  std::string reply;
+  ASSERT_TRUE(Run([&] { return !(reply = client.NextBody()).empty(); }));
+  const std::string done("\x81\x01", 2), refused("\x81\x00", 2);
+  struct Case {
+    const char* label;
+    std::string message;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"request in text", Msg("\x02" + Name("WT") + Name("CF_TEXT")), done + std::string("0\0", 2)},
+      {"request in XlTable", Msg("\x02" + Name("oc") + Name("xltable")),
+       done + std::string("\x10\0\x04\0\x01\0\x01\0\x03\0\x02\0\0\0", 14)},
+      {"request for an unknown item", Msg("\x02" + Name("NOPE") + Name("CF_TEXT")), refused},
+      {"advise start on an unknown item", Msg("\x03" + Name("NOPE") + Name("CF_TEXT")), refused},
+      {"advise stop on an unknown item", Msg("\x04" + Name("NOPE") + Name("CF_TEXT")), refused},
+      {"advise stop without a loop", Msg("\x04" + Name("WT") + Name("CF_TEXT")), refused},
+      {"execute, read and ignored", Msg("\x05[ZERO]" + std::string(40, 'x')), done},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(client.Send(c.message));
+    ASSERT_TRUE(Run([&] { return !(reply = client.NextBody()).empty(); })) << c.label;
+    EXPECT_EQ(reply, c.reply) << c.label;
+  }
+}
+
 TEST_F(DdeTransport, TheFolderAndSocketAreTheUsersAlone) {
   EXPECT_EQ(fs::status(Socket().parent_path()).permissions() & fs::perms::all,
             fs::perms::owner_all);

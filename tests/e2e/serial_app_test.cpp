@@ -469,9 +469,15 @@ TEST_F(SerialApp, ClosingWhileFramesStreamThenReopeningAll) {
   auto start = Clock::now();
   View(doc)->GetParentFrame()->SendMessage(WM_CLOSE);
   const long close_ms = Ms(Clock::now() - start);
+  // The reader signals its end before it returns, so its task may linger in
+  // /proc for a moment after the close; the close itself must not wait for that.
   std::set<std::string> ended;
-  std::ranges::set_difference(started, Threads(), std::inserter(ended, ended.end()));
-  EXPECT_EQ(ended.size(), 1u) << "the reader thread has ended within the close, the rest run";
+  EXPECT_TRUE(Run([&] {
+    ended.clear();
+    std::ranges::set_difference(started, Threads(), std::inserter(ended, ended.end()));
+    return ended.size() == 1u;
+  })) << ended.size()
+      << " threads ended: the reader thread ends with the close, the rest run";
   EXPECT_TRUE(PortFree(pty_.slave_path()));
   EXPECT_EQ(FindDocByIndex(kPtyIndex), nullptr);
   EXPECT_EQ(Documents(), 1u);
