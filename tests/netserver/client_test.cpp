@@ -1,7 +1,13 @@
 // Clients over loopback: the history first, broadcast lines, the virtual
 // indicator's answers and the server's log.
-#include <string>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/net/winsock_errors.h"
 #include "server_fixture.h"
 
 namespace {
@@ -112,6 +118,35 @@ TEST_F(ClientTest, StartingLogsTheHostAndPortAndABusyPortFails) {
                       static_cast<USHORT>(holder.port()), nullptr};
   EXPECT_FALSE(StartHttpServer(&config));
   EXPECT_EQ(window_.logs, std::vector<std::string>{"bind() error : Address already in use"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalAddress, DottedTextThatFitsOrAClearFailure) {
+  char buffer[128];
+  int size = sizeof buffer;
+  if (GetLocalAddress(buffer, &size) == 0) {
+    unsigned a, b, c, d;
+    char rest;
+    EXPECT_EQ(std::sscanf(buffer, "%u.%u.%u.%u%c", &a, &b, &c, &d, &rest), 4) << buffer;
+    EXPECT_EQ(size, static_cast<int>(std::strlen(buffer)));
+    // A buffer without room for that text and its end is refused.
+    std::vector<char> small(static_cast<size_t>(size), 'x');
+    int small_size = size;
+    EXPECT_EQ(GetLocalAddress(small.data(), &small_size), -1);
+    char host[256] = "";
+    ::gethostname(host, sizeof host);
+    // (The host name itself goes through the same buffer first.)
+    if (std::strlen(host) < small.size()) {
+      EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+      EXPECT_EQ(small_size, size);
+    }
+  } else {
+    // This machine's name has no address: the buffer is left empty.
+    EXPECT_STREQ(buffer, "");
+  }
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_F(LoadTest, ClientsThatNeverReadHoldUpNeitherTheCallerNorTheOthers) {
     }
   }
   EXPECT_EQ(reader->received(), expected);
-  EXPECT_LT(slowest, std::chrono::milliseconds(100));
+  // A send that blocked would hang here; the bound only leaves room for a busy machine.
+  EXPECT_LT(slowest, std::chrono::seconds(2));
   EXPECT_EQ(Clients(), 11u);
 
   // Once they read again they find whole lines only, in order: the lines

@@ -45,10 +45,13 @@ class CInstanceData : public CInstanceRecord {
     Record("Init " + std::to_string(Instance) + " [" + (target ? target : "(null)") + "] visible " +
            std::to_string(Visible) + " rows " + std::to_string(StableRow) + " " +
            std::to_string(TimedRow) + " " + std::to_string(PrintRow));
+    // A target "window" stands for an application window the instance shows.
+    if (target != nullptr && std::string(target) == "window") MainWnd = this;
     const char* result = std::getenv("TARVEX_TEST_PLUGIN_INIT");
     return result ? std::atoi(result) : 0;
   }
   void Release() override { Record("DeInit " + std::to_string(Instance)); }
+  void MaximizeMainWindow() override { Record("Maximize " + std::to_string(Instance)); }
   int WriteStable(const double* values, int count) override {
     Record("WriteDbl " + std::to_string(Instance) + Values(values, count));
     return 0;

@@ -2,6 +2,7 @@
 // test plug-in and the text plug-in loaded from CapDLLs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +20,14 @@ std::string ReadText(const std::filesystem::path& file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+namespace fs = std::filesystem;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 class Skeleton : public ::testing::Test {
@@ -114,6 +123,28 @@ TEST_F(Skeleton, DeInitEmptiesTheEntryOnce) {
   EXPECT_EQ(lib.WritePrt(3, fields, 20), 0);
   EXPECT_EQ(Calls().find("WritePrt"), std::string::npos);
   EXPECT_EQ(Calls().find("DeInit 3\nDeInit"), std::string::npos) << Calls();
+}
+
+// SetVisibleInst shows a hidden instance's window once; it only marks an
+// instance without a window, or one already visible.
+TEST_F(Skeleton, SetVisibleInstShowsAHiddenWindowOnce) {
+  struct Case {
+    const char* target;
+    int visible;
+    int maximized;
+  } cases[] = {{"window", 0, 1}, {"window", 1, 0}, {"plain", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " visible " + std::to_string(c.visible));
+    fs::remove(dir_ / "calls.txt");
+    PluginLibrary lib("TestRecorder");
+    CCaptureSettings settings;
+    ASSERT_EQ(lib.Init(2, c.target, &settings, c.visible), 0);
+    EXPECT_EQ(lib.SetVisibleInst(2), 0);
+    EXPECT_EQ(lib.SetVisibleInst(2), 0);
+    EXPECT_EQ(lib.SetVisibleInst(1), 0);  // an empty entry
+    EXPECT_EQ(lib.DeInit(2), 0);
+    EXPECT_EQ(static_cast<int>(Count(Calls(), "Maximize 2")), c.maximized) << Calls();
+  }
 }
 
 TEST_F(Skeleton, SetVisibleInstNeedsNoRecord) {

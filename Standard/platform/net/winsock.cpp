@@ -42,10 +42,11 @@ class WindowSocket : public CAsyncSocket {
 };
 
 // Every socket made by these calls, by number. Module state of the socket
-// layer, used on the user-interface thread only.
+// layer, used on the user-interface thread only. Never destroyed: a socket
+// still open at exit must not reach back into an event loop that is gone.
 std::map<SOCKET, std::unique_ptr<WindowSocket>>& Sockets() {
-  static std::map<SOCKET, std::unique_ptr<WindowSocket>> sockets;
-  return sockets;
+  static auto* sockets = new std::map<SOCKET, std::unique_ptr<WindowSocket>>;
+  return *sockets;
 }
 
 WindowSocket* Find(SOCKET s) {
@@ -73,7 +74,7 @@ namespace ws {
 
 SOCKET socket(int af, int type, int protocol) {
   if (af != AF_INET || type != SOCK_STREAM || (protocol != 0 && protocol != IPPROTO_TCP)) {
-    WSASetLastError(af != AF_INET ? WSAEAFNOSUPPORT : 10044);
+    WSASetLastError(af != AF_INET ? WSAEAFNOSUPPORT : WSAESOCKTNOSUPPORT);
     return INVALID_SOCKET;
   }
   auto sock = std::make_unique<WindowSocket>();
