@@ -3,13 +3,17 @@
 // wait and reopen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +21,11 @@
 #include "app/mainfrm.h"
 #include "app/tessmark_app.h"
 #include "platform/window/doctemplate.h"
+#include "settings/indsettings.h"
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -46,10 +52,17 @@ class TestApp : public CTessmarkApp {
   int setup_answer = IDCANCEL;
   int setups = 0, general = 0, about = 0;
   bool real_about = false;
+  bool real_setup = false;
 
  protected:
-  int RunIndicatorSetupDialog() override { return ++setups, setup_answer; }
-  int RunGeneralSetupDialog() override { return ++general, IDOK; }
+  int RunIndicatorSetupDialog() override {
+    ++setups;
+    return real_setup ? CTessmarkApp::RunIndicatorSetupDialog() : setup_answer;
+  }
+  int RunGeneralSetupDialog() override {
+    ++general;
+    return real_setup ? CTessmarkApp::RunGeneralSetupDialog() : IDOK;
+  }
   int RunAboutDialog() override {
     ++about;
     return real_about ? CTessmarkApp::RunAboutDialog() : IDOK;
@@ -196,6 +209,49 @@ TEST_F(AppCommands, SetupIndicatorsConfirmedClosesWaitsAndReopens) {
   EXPECT_GE(waited, std::chrono::milliseconds(3000));
   EXPECT_TRUE(app_.GetFirstDocTemplate()->GetDocuments().empty()) << "reopening is posted";
   ASSERT_TRUE(PumpUntil([&] { return OpenIndices() == std::vector<int>{2}; }));
+}
+
+// The real dialog: the second indicator enabled on its tab; OK saves its file and
+// the new mask, and the documents come back as the new mask says.
+TEST_F(AppCommands, TheSetupDialogsOwnOkReopensTheIndicatorsItEnabled) {
+  tarvex::test::TempDir data;
+  CString previous = DataFolder;
+  DataFolder = data.folder().c_str();
+  app_.real_setup = true;
+  app_.Config.AutoOpenMask = 1;
+  app_.OpenIndicatorWindows();
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle().toStdString(), "Setup Indicators");
+    box->findChild<QTabBar*>(QString::number(1088))->setCurrentIndex(1);
+    box->findChild<QAbstractButton*>(QString::number(1004))->click();  // "Enabled"
+    box->findChild<QLineEdit*>(QString::number(1001))->setText("Outbound");
+    box->findChild<QAbstractButton*>(QString::number(IDOK))->click();
+  });
+  frame_->SendMessage(WM_COMMAND, ID_SETUP_INDICATORS);
+  EXPECT_EQ(app_.Config.AutoOpenMask, 3u);
+  EXPECT_TRUE(std::filesystem::exists(data / "Tarvex.DDE_Cfg"));
+  EXPECT_TRUE(std::filesystem::exists(data / "IND1.DDE_Ind"));
+  EXPECT_TRUE(std::filesystem::exists(data / "IND2.DDE_Ind"));
+  CIndSettings second;
+  second.Load(1);
+  EXPECT_EQ(second.Name, "Outbound");
+  EXPECT_TRUE(PumpUntil([&] { return OpenIndices() == std::vector<int>{0, 1}; }));
+
+  // General Setup saves the configuration it edits.
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->findChild<QLineEdit*>(QString::number(1053))->setText("8080");
+    box->findChild<QAbstractButton*>(QString::number(IDOK))->click();
+  });
+  frame_->SendMessage(WM_COMMAND, ID_GENERAL_SETUP);
+  CAppConfig saved;
+  saved.Load();
+  EXPECT_EQ(saved.TCPServerPort, 8080);
+  EXPECT_EQ(saved.AutoOpenMask, 3u);
+  DataFolder = previous;
 }
 
 TEST_F(AppCommands, SetupIndicatorsCancelledLeavesTheDocumentsOpen) {
