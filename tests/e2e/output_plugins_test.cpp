@@ -18,6 +18,7 @@
 #include "app/tessmark_app.h"
 #include "app/tessmarkview.h"
 #include "e2e/tcp_qt_loop.h"
+#include "e2e/ticket_profile.h"
 #include "indicator/capdll.h"
 #include "indicator/tessmarkdoc.h"
 #include "platform/core/clock.h"
@@ -58,23 +59,8 @@ std::time_t LocalNoon(int year, int month, int day) {
   return std::mktime(&tm);
 }
 
-// Tickets between STX and ETX with lines "TICKET n" and "GROSS w", unchecked.
-void TicketProfile(CDevProfile& profile) {
-  profile.Items[0].Name = "Ticket";
-  profile.Items[0].Flag = 101;
-  profile.Items[0].Pos = 8;
-  profile.Items[1].Name = "Gross";
-  profile.Items[1].Flag = 102;
-  profile.Items[1].Pos = 6;
-  profile.PrintStart = "%02";
-  profile.PrintEnd = "%03";
-  profile.PrintTimeout = 2000;
-  profile.Delimiters = "%0D%0A";
-}
-
-std::string Ticket(int number) {
-  return "\x02TICKET " + std::to_string(number) + "\r\nGROSS 1200 kg\r\n\x03";
-}
+using tarvex::test::Ticket;
+using tarvex::test::TicketProfile;
 
 // What the recording plug-in notes for the ticket's 20 fields.
 std::string RecordedTicket(int instance, int number) {

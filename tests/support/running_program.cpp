@@ -39,8 +39,8 @@ bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* 
     *error = "cannot write the data folder " + data;
     return false;
   }
-  program_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{std::string(TARVEX_BINARY_DIR) + "/Tarvex"}, Environment());
+  program_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath("Tarvex")},
+                                            Environment());
   if (program_->pid() <= 0) {
     *error = "cannot start the program";
     return false;
@@ -62,7 +62,7 @@ int RunningProgram::Stop() {
 }
 
 std::unique_ptr<ChildProcess> RunningProgram::StartDde(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{std::string(TARVEX_BINARY_DIR) + "/tarvex-dde"};
+  std::vector<std::string> argv{ProgramPath("tarvex-dde")};
   argv.insert(argv.end(), args.begin(), args.end());
   return std::make_unique<ChildProcess>(argv, Environment());
 }
@@ -74,6 +74,10 @@ DdeRun RunningProgram::Dde(const std::vector<std::string>& args) {
   run.out = child->RestOfOutput();
   run.err = child->Errors();
   return run;
+}
+
+std::string ProgramPath(const std::string& name) {
+  return std::string(TARVEX_BINARY_DIR) + "/" + name;
 }
 
 std::string Frame(const std::string& weight_field, char unit) {

@@ -48,6 +48,9 @@ class RunningProgram {
   std::unique_ptr<ChildProcess> program_;
 };
 
+// A program of the build folder, by name.
+std::string ProgramPath(const std::string& name);
+
 // A weight frame of the built-in layout with the weight field as given (7 characters).
 std::string Frame(const std::string& weight_field, char unit = 'k');
 

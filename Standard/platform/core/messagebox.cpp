@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -44,7 +46,11 @@ MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook) {
   return old;
 }
 
-int ShowMessageBox(const char* text, const char* caption, UINT type) {
+namespace {
+
+// This module's own box: its hook, else its presenter, else standard error.
+// `ask_program`: a module without either (a plug-in) hands the box to the program.
+int ShowBoxHere(const char* text, const char* caption, UINT type, bool ask_program) {
   MessageBoxCall call{CString(text), CString(caption), type};
   MessageBoxHandler handler;
   {
@@ -52,8 +58,27 @@ int ShowMessageBox(const char* text, const char* caption, UINT type) {
     handler = Hook() ? Hook() : Presenter();
   }
   if (handler) return handler(call);
+  if (ask_program) {
+    // The program exports its box under this name; a plug-in keeps its own copy
+    // of this layer private, so it finds the program's, never its own.
+    using ProgramBox = int (*)(const char*, const char*, unsigned);
+    auto program_box = reinterpret_cast<ProgramBox>(dlsym(RTLD_DEFAULT, "TarvexProgramMessageBox"));
+    if (program_box != nullptr && program_box != &TarvexProgramMessageBox) {
+      return program_box(call.text, call.caption, type);
+    }
+  }
   std::fprintf(stderr, "[%s] %s\n", call.caption.c_str(), call.text.c_str());
   return DefaultAnswer(type);
+}
+
+}  // namespace
+
+extern "C" int TarvexProgramMessageBox(const char* text, const char* caption, unsigned type) {
+  return ShowBoxHere(text, caption, type, false);
+}
+
+int ShowMessageBox(const char* text, const char* caption, UINT type) {
+  return ShowBoxHere(text, caption, type, true);
 }
 
 int AfxMessageBox(const char* text, UINT type, UINT) {

@@ -25,9 +25,16 @@ void SetMessageBoxPresenter(MessageBoxHandler presenter);
 MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook);
 
 // Shows a modal box and returns the button pressed (IDOK, IDYES, ...). Without a
-// presenter or hook the box is written to standard error and the default answer returned.
+// presenter or hook a plug-in's box goes to the program that loaded it; else the
+// box is written to standard error and the default answer returned.
 int ShowMessageBox(const char* text, const char* caption, UINT type);
 
 // The application-titled box: caption "Tarvex" (string 57344).
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT help_id = 0);
 int AfxMessageBox(UINT string_id, UINT type = MB_OK, UINT help_id = 0);
+
+// The program's box for the plug-ins it loads; exported by the program's executable
+// (link option TARVEX_EXPORT_MESSAGE_BOX in CMake).
+extern "C" __attribute__((visibility("default"))) int TarvexProgramMessageBox(const char* text,
+                                                                              const char* caption,
+                                                                              unsigned type);

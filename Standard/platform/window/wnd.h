@@ -84,7 +84,9 @@ class CWnd : public CCmdTarget {
   BOOL ShowWindow(int cmd);
   BOOL IsWindowVisible() const;
   void SetWindowText(const char* text);
-  void GetWindowText(CString& text) const { text = text_; }
+  void GetWindowText(CString& text) const { text = Caption(); }
+  // The caption; a window that belongs to another program asks that program.
+  virtual CString Caption() const { return text_; }
   // Removes the real window (WM_DESTROY first), then PostNcDestroy.
   BOOL DestroyWindow();
   // Last call on a window whose real window is gone; frames and views delete themselves.

@@ -1,0 +1,5 @@
+#include "Tarvex_Excel2002/excel_variant.h"
+
+const ExcelVariant& ThisVariant() {
+  return kExcel2002;
+}

@@ -1,0 +1,31 @@
+// The Excel members the plug-ins call, by the numbers of Excel's type library.
+#pragma once
+
+#include "platform/automation/oledisp.h"
+
+namespace xl {
+
+constexpr DISPID Visible = 558;       // Application.Visible, put BOOL
+constexpr DISPID Workbooks = 572;     // Application.Workbooks, get
+constexpr DISPID Open = 1923;         // Workbooks.Open: Filename + 14 optional
+constexpr DISPID OpenOlder = 682;     // Workbooks.Open of Excel 97/2000: Filename + 12 optional
+constexpr DISPID Add = 181;           // Workbooks.Add: Template
+constexpr DISPID Sheets = 485;        // Workbook.Sheets, get
+constexpr DISPID Item = 170;          // Sheets.Item, get: index
+constexpr DISPID Range = 197;         // Worksheet.Range, get: Cell1, Cell2
+constexpr DISPID Value2 = 1388;       // Range.Value2, get and put
+constexpr DISPID NumberFormat = 193;  // Range.NumberFormat, put
+constexpr DISPID Save = 283;          // Workbook.Save
+constexpr DISPID Close = 277;         // Workbook.Close: SaveChanges, Filename, RouteWorkbook
+constexpr DISPID Quit = 302;          // Application.Quit
+
+// An object-returning property get; the result is attached to `into`, whose
+// previous object is released. Returns the new object (NULL without one).
+inline LPDISPATCH GetObject(COleDispatchDriver& from, DISPID member, COleDispatchDriver& into) {
+  LPDISPATCH result = nullptr;
+  from.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, VTS_NONE);
+  into.AttachDispatch(result);
+  return result;
+}
+
+}  // namespace xl

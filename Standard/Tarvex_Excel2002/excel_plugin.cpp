@@ -1,0 +1,340 @@
+// The Excel output plug-in: one row per call, one cell per value, the date and
+// time in a cell of its own, written through Excel's automation members.
+#include <cstdio>
+
+#include "Tarvex_Excel2002/excel_members.h"
+#include "Tarvex_Excel2002/excel_variant.h"
+#include "platform/automation/office_windows.h"
+#include "platform/core/messagebox.h"
+#include "platform/sync/handle.h"
+#include "plugin_common/error_log.h"
+#include "plugin_common/instance_record.h"
+
+namespace {
+
+constexpr UINT MB_SETFOREGROUND = 0x00010000;
+constexpr const char kDateFormat[] = "mm/dd/yy HH:MM:SS";
+// FindFirstEmptyRow looks no further than this row.
+constexpr int kLastSearchedRow = 500000;
+// Half a second, in days: a cell nearer zero than this is empty.
+constexpr double kHalfSecond = 1.0 / 172800;
+
+void LogError(const char* text) {
+  const char* file = ThisVariant().error_log;
+  if (file == nullptr) return;
+  CString first, second;
+  first.Format("C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_30\\%s", file);
+  second.Format(
+      "C:\\Documents and Settings\\All Users\\Application Data\\Halvorik Scale "
+      "Mfg\\Tarvex_2_30\\%s",
+      file);
+  AppendErrorLog({first.c_str(), second.c_str()}, text);
+}
+
+// The box of a failed connection: owner none, brought to the front.
+void ConnectionBox(const char* text, const char* caption) {
+  char box[1024];
+  std::snprintf(box, sizeof box, "%s", text);
+  ShowMessageBox(box, caption, MB_OK | MB_SETFOREGROUND);
+}
+
+class CInstanceData : public CInstanceRecord {
+ public:
+  int Connect(const char* target) override;
+  void Release() override;
+  int WriteStable(const double* values, int count) override;
+  int WriteTimed(const double* values, int count) override;
+  int WritePrint(const char** fields, int count) override;
+  void MaximizeMainWindow() override;
+
+  COleDispatchDriver App;
+  COleDispatchDriver Workbook;
+  COleDispatchDriver Workbooks;
+  COleDispatchDriver Worksheet;
+  COleDispatchDriver Range;
+  LPDISPATCH LastDispatch = nullptr;
+  int OpenedExisting = 0;
+  DWORD ProcessId = 0;
+  DWORD ThreadId = 0;
+  char Title[100] = {};
+  // The target path, kept whole (a path longer than the old 259-character field
+  // would otherwise open another file).
+  CString Path;
+
+ private:
+  int ConnectWorkbook();
+  void ConnectSteps();
+  void FindFirstEmptyRow(const CString& column, int& counter);
+  // Range := Worksheet.Range(cell, cell); NULL when there is no worksheet object.
+  LPDISPATCH GetRange(const char* cell);
+  void PutValue(const VARIANT& value);
+  void PutNow();
+  void Save();
+  HWND Window() const { return static_cast<HWND>(MainWnd); }
+  // The weight writes: -1 when `test_range` and a cell cannot be addressed.
+  int WriteWeights(const double* values, int count, const CString& weight_column,
+                   const CString* platform_columns, const CString& date_column, int& row,
+                   bool test_range);
+};
+
+LPDISPATCH CInstanceData::GetRange(const char* cell) {
+  LPDISPATCH result = nullptr;
+  Worksheet.InvokeHelper(xl::Range, DISPATCH_PROPERTYGET, VT_DISPATCH, &result,
+                         VTS_VARIANT VTS_VARIANT, cell, cell);
+  Range.AttachDispatch(result);
+  LastDispatch = result;
+  return result;
+}
+
+void CInstanceData::PutValue(const VARIANT& value) {
+  Range.InvokeHelper(xl::Value2, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_VARIANT, &value);
+}
+
+// The current local date and time in the range, shown as a date.
+void CInstanceData::PutNow() {
+  VARIANT format;
+  format.vt = VT_BSTR;
+  format.bstrVal = kDateFormat;
+  Range.InvokeHelper(xl::NumberFormat, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_VARIANT,
+                     &format);
+  VARIANT now;
+  now.vt = VT_DATE;
+  now.date = COleDateTime::GetCurrentTime();
+  PutValue(now);
+}
+
+void CInstanceData::Save() {
+  if (OpenedExisting) Workbook.InvokeHelper(xl::Save, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+}
+
+void CInstanceData::ConnectSteps() {
+  const ExcelVariant& variant = ThisVariant();
+  if (!variant.visible_only_when_started || App.m_lpDispatch != nullptr) {
+    App.InvokeHelper(xl::Visible, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, Visible);
+  }
+  xl::GetObject(App, xl::Workbooks, Workbooks);
+  LPDISPATCH book = nullptr;
+  if (!Path.IsEmpty()) {
+    std::vector<VARIANT> args;
+    VARIANT name;
+    name.vt = VT_BSTR;
+    name.bstrVal = Path;
+    args.push_back(name);
+    for (int i = 0; i < variant.open_missing_arguments; ++i) args.push_back(MissingArgument());
+    const std::string info(args.size(), static_cast<char>(VT_VARIANT));
+    Workbooks.InvokeHelperV(variant.open_member, DISPATCH_METHOD, VT_DISPATCH, &book,
+                            reinterpret_cast<const BYTE*>(info.c_str()), args);
+    OpenedExisting = 1;
+  } else {
+    VARIANT missing = MissingArgument();
+    Workbooks.InvokeHelper(xl::Add, DISPATCH_METHOD, VT_DISPATCH, &book, VTS_VARIANT, &missing);
+  }
+  Workbook.AttachDispatch(book);
+  LastDispatch = book;
+
+  MainWnd = FindWindowA(kSpreadsheetWindowClass, nullptr);
+  if (MainWnd != nullptr && IsWindow(Window())) {
+    if (variant.always_minimises) {
+      PostMessageA(Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      Visible = 0;
+    } else {
+      if (Visible) PostMessageA(Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      GetWindowTextA(Window(), Title, sizeof Title);
+      ThreadId = GetWindowThreadProcessId(Window(), &ProcessId);
+    }
+  }
+
+  COleDispatchDriver sheets;
+  xl::GetObject(Workbook, xl::Sheets, sheets);
+  LPDISPATCH sheet = nullptr;
+  sheets.InvokeHelper(xl::Item, DISPATCH_PROPERTYGET, VT_DISPATCH, &sheet, VTS_I2, 1);
+  Worksheet.AttachDispatch(sheet);
+  LastDispatch = sheet;
+
+  if (OpenedExisting == 1) {
+    FindFirstEmptyRow(Settings.StableWeightColumn, StableRow);
+    FindFirstEmptyRow(Settings.TimedWeightColumn, TimedRow);
+    FindFirstEmptyRow(Settings.ItemColumns[0], PrintRow);
+  }
+}
+
+int CInstanceData::ConnectWorkbook() {
+  char text[1024];
+  try {
+    ConnectSteps();
+    return 0;
+  } catch (const COleException& e) {
+    std::snprintf(text, sizeof text, "COleException. SCODE: %08lx.",
+                  static_cast<unsigned long>(static_cast<std::uint32_t>(e.m_sc)));
+    ConnectionBox(text, "COleException");
+    return -1;
+  } catch (const COleDispatchException& e) {
+    std::snprintf(text, sizeof text, "COleDispatchException. SCODE: %08lx, Description: \"%s\".",
+                  static_cast<unsigned long>(e.m_wCode), e.m_strDescription.c_str());
+    ConnectionBox(text, "COleDispatchException");
+    return -2;
+  } catch (...) {
+    ConnectionBox("General Exception caught.", "Catch-All");
+    return -3;
+  }
+}
+
+int CInstanceData::Connect(const char* target) {
+  OpenedExisting = 0;
+  Path = target ? target : "";
+  // Each instance has an application of its own; none already running is used.
+  if (!App.CreateDispatch("Excel.Application")) {
+    ShowMessageBox("Couldn't start Excel.", "Tarvex", MB_OK);
+    if (!ThisVariant().connects_after_failed_start) return 0;
+  }
+  ConnectWorkbook();
+  return 0;
+}
+
+void CInstanceData::FindFirstEmptyRow(const CString& column, int& counter) {
+  for (;;) {
+    CString cell;
+    cell.Format("%s%d", column.c_str(), counter + 1);
+    if (GetRange(cell) == nullptr) return;
+    VARIANT value;
+    Range.InvokeHelper(xl::Value2, DISPATCH_PROPERTYGET, VT_VARIANT, &value, VTS_NONE);
+    bool used = true;
+    if (value.vt == VT_DATE || SUCCEEDED(VariantChangeType(&value, &value, 0, VT_DATE))) {
+      used = !(value.date > -kHalfSecond && value.date < kHalfSecond);
+    }
+    if (!used) return;
+    counter += 1;
+    if (counter >= kLastSearchedRow) return;
+  }
+}
+
+int CInstanceData::WriteWeights(const double* values, int count, const CString& weight_column,
+                                const CString* platform_columns, const CString& date_column,
+                                int& row, bool test_range) {
+  // Value 0 is the weight, 1 to 3 the platforms; no column exists beyond them.
+  const int written = count < 4 ? count : 4;
+  for (int i = 0; i < written; ++i) {
+    const CString& column = i == 0 ? weight_column : platform_columns[i - 1];
+    if (column.IsEmpty()) continue;
+    CString cell;
+    cell.Format("%s%d", column.c_str(), row + 1);
+    if (GetRange(cell) == nullptr && test_range) return -1;
+    VARIANT value;
+    value.vt = VT_R8;
+    value.dblVal = values[i];
+    PutValue(value);
+  }
+  if (!date_column.IsEmpty()) {
+    CString cell;
+    cell.Format("%s%d", date_column.c_str(), row + 1);
+    if (GetRange(cell) == nullptr && test_range) return -1;
+    PutNow();
+  }
+  row += 1;
+  Save();
+  return 0;
+}
+
+int CInstanceData::WriteStable(const double* values, int count) {
+  return WriteWeights(values, count, Settings.StableWeightColumn, Settings.StablePlatformColumns,
+                      Settings.StableDateTimeColumn, StableRow, ThisVariant().stable_tests_range);
+}
+
+int CInstanceData::WriteTimed(const double* values, int count) {
+  return WriteWeights(values, count, Settings.TimedWeightColumn, Settings.TimedPlatformColumns,
+                      Settings.TimedDateTimeColumn, TimedRow, true);
+}
+
+int CInstanceData::WritePrint(const char** fields, int count) {
+  if (ThisVariant().reconnects) {
+    bool alive = false;
+    bool process_gone = false;
+    if (MainWnd != nullptr && IsWindow(Window())) {
+      char caption[200];
+      GetWindowTextA(Window(), caption, sizeof caption);
+      if (CString(caption) == Title) {
+        alive = true;
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, TRUE, ProcessId);
+        if (process == nullptr) {
+          process_gone = true;
+        } else {
+          CloseHandle(process);
+        }
+      }
+    }
+    if (!alive || process_gone) {
+      LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
+      Range.ReleaseDispatch();
+      Worksheet.ReleaseDispatch();
+      int result = ConnectWorkbook();
+      if (result != 0) {
+        ShowMessageBox("Could not restart Excel", "Tarvex", MB_OK | MB_ICONERROR);
+        return result;
+      }
+    }
+  }
+
+  CString cell;
+  if (!Settings.PrintDateTimeColumn.IsEmpty()) {
+    cell.Format("%s%d", Settings.PrintDateTimeColumn.c_str(), PrintRow + 1);
+    if (GetRange(cell) == nullptr) {
+      CString line;
+      line.Format("GetRange Error Cell [%s]\r\n", cell.c_str());
+      LogError(line);
+      return -1;
+    }
+    PutNow();
+  }
+  // Item i goes to item column i; no column exists beyond the twentieth.
+  const int items = count < CCaptureSettings::ItemCount ? count : CCaptureSettings::ItemCount;
+  for (int i = 0; i < items; ++i) {
+    if (fields[i] == nullptr || fields[i][0] == '\0' || Settings.ItemColumns[i].IsEmpty()) continue;
+    cell.Format("%s%d", Settings.ItemColumns[i].c_str(), PrintRow + 1);
+    if (GetRange(cell) == nullptr) {
+      CString line;
+      line.Format("GetRange Error Cell [%s]\r\n", cell.c_str());
+      LogError(line);
+      return -1;
+    }
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = fields[i];
+    PutValue(text);
+  }
+  PrintRow += 1;
+  Save();
+  return 0;
+}
+
+void CInstanceData::Release() {
+  // The release runs while the program closes an indicator; an application that
+  // is gone by then is logged, never thrown into the close.
+  try {
+    if (OpenedExisting) {
+      VARIANT save;
+      save.vt = VT_I2;
+      save.iVal = 1;
+      VARIANT missing = MissingArgument();
+      Workbook.InvokeHelper(xl::Close, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                            VTS_VARIANT VTS_VARIANT VTS_VARIANT, &save, &missing, &missing);
+    }
+    Range.ReleaseDispatch();
+    Worksheet.ReleaseDispatch();
+    if (OpenedExisting) App.InvokeHelper(xl::Quit, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+  } catch (const std::exception& e) {
+    CString line;
+    line.Format("Release Error [%s]\r\n", e.what());
+    LogError(line);
+    std::fprintf(stderr, "Tarvex: %s", line.c_str());
+  }
+}
+
+void CInstanceData::MaximizeMainWindow() {
+  if (IsWindow(Window())) PostMessageA(Window(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+}  // namespace
+
+CInstanceRecord* NewInstanceData() {
+  return new CInstanceData;
+}

@@ -1,0 +1,291 @@
+#include "office_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <rtl/bootstrap.hxx>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "uno_text.h"
+
+using namespace com::sun::star;
+
+namespace {
+
+constexpr char kProgramFolder[] = "/usr/lib/libreoffice/program/";
+// A new profile makes the office set itself up and ask its launcher for a restart
+// with this exit status; we are its launcher.
+constexpr int kRestartExitStatus = 81;
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kStopTimeoutMs = 10000;
+
+// The bootstrap context of this process's side of the bridge: made once, kept
+// for the life of the process, as the office libraries expect.
+uno::Reference<uno::XComponentContext> LocalContext(CString* why) {
+  // Never torn down: at exit the bridges to offices may be gone already.
+  static auto* context = new uno::Reference<uno::XComponentContext>();
+  if (context->is()) return *context;
+  try {
+    rtl::Bootstrap::set("URE_BOOTSTRAP",
+                        "vnd.sun.star.pathname:" + rtl::OUString::createFromAscii(kProgramFolder) +
+                            "fundamentalrc");
+    *context = cppu::defaultBootstrap_InitialComponentContext();
+  } catch (const cppu::BootstrapException& e) {
+    *why = "the office libraries cannot start: " + FromOffice(e.getMessage());
+  } catch (const uno::Exception& e) {
+    *why = "the office libraries cannot start: " + FromOffice(e.Message);
+  }
+  return *context;
+}
+
+// The setting that tells the office its profile is set up already; it still
+// asks for one restart on a new profile, but skips its first-start work.
+constexpr char kSeedProfile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+    "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+    "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+    "oor:op=\"fuse\"><value>7.4</value></prop></item>\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop "
+    "oor:name=\"FirstRun\" oor:op=\"fuse\"><value>false</value></prop></item>\n"
+    // Each save would otherwise also enter the file, with a rendered thumbnail,
+    // into the office's list of recent documents, which nobody sees here.
+    "<item oor:path=\"/org.openoffice.Office.Common/History\"><prop "
+    "oor:name=\"PickListSize\" oor:op=\"fuse\"><value>0</value></prop></item>\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/History\"><prop "
+    "oor:name=\"RecentDocsThumbnail\" oor:op=\"fuse\"><value>false</value></prop></item>\n"
+    "</oor:items>\n";
+
+constexpr char kProfilePrefix[] = "tarvex-office-";
+// Beside the profile: the process id of the office that uses it.
+constexpr char kOwnerFile[] = "office.pid";
+
+std::string TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// Profiles of offices that were killed with their program (the kernel ends them,
+// nobody removes their folders) are removed by the next office that starts.
+void RemoveOrphanProfiles() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(TempFolder(), ec)) {
+    if (entry.path().filename().string().rfind(kProfilePrefix, 0) != 0) continue;
+    pid_t owner = 0;
+    std::ifstream(entry.path() / kOwnerFile) >> owner;
+    bool orphan = false;
+    if (owner > 0) {
+      orphan = kill(owner, 0) != 0 && errno == ESRCH;
+    } else {
+      // Still being set up, or its start failed long ago.
+      auto age = std::filesystem::file_time_type::clock::now() -
+                 std::filesystem::last_write_time(entry.path(), ec);
+      orphan = !ec && age > std::chrono::minutes(10);
+    }
+    if (orphan) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+CString MakeProfile(CString* why) {
+  RemoveOrphanProfiles();
+  std::string pattern = TempFolder() + "/" + kProfilePrefix + "XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    why->Format("no folder for the office profile in %s: %s", pattern.c_str(),
+                std::strerror(errno));
+    return CString();
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(pattern + "/user", ec);
+  std::ofstream seed(pattern + "/user/registrymodifications.xcu");
+  seed << kSeedProfile;
+  if (!seed || ec) {
+    *why = "the office profile cannot be written in " + CString(pattern);
+    std::filesystem::remove_all(pattern, ec);
+    return CString();
+  }
+  return CString(pattern);
+}
+
+CString NewPipeName() {
+  static std::atomic<unsigned> counter{0};
+  CString name;
+  name.Format("tarvex_office_%d_%u_%lx", static_cast<int>(getpid()), counter.fetch_add(1),
+              static_cast<unsigned long>(
+                  std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF));
+  return name;
+}
+
+// The process's main thread has ended (it is a zombie or going).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() &&
+         (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+}  // namespace
+
+bool OfficeProcess::Spawn(bool with_display, CString* why) {
+  std::string program = std::string(kProgramFolder) + "soffice.bin";
+  std::string profile_arg = "-env:UserInstallation=file://" + profile_.str();
+  std::string accept = "--accept=pipe,name=" + pipe_.str() + ";urp;StarOffice.ComponentContext";
+  std::vector<const char*> argv = {program.c_str(),        "--invisible",       "--nologo",
+                                   "--norestore",          "--nodefault",       "--nolockcheck",
+                                   "--nofirststartwizard", profile_arg.c_str(), accept.c_str()};
+  if (!with_display) argv.insert(argv.begin() + 1, "--headless");
+  argv.push_back(nullptr);
+
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) {
+    why->Format("the office cannot be started: %s", std::strerror(errno));
+    return false;
+  }
+  if (pid == 0) {
+    // The office ends with the thread that started it, in a process group of its
+    // own, holding none of our descriptors (ports, sockets, pipes).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    setpgid(0, 0);
+    int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+    }
+    syscall(SYS_close_range, 3u, ~0u, 0u);
+    setenv("SAL_ENABLE_FILE_LOCKING", "1", 1);
+    unsetenv("URE_BOOTSTRAP");
+    execv(argv[0], const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  pid_ = pid;
+  std::ofstream(profile_.str() + "/" + kOwnerFile) << pid << "\n";
+  return true;
+}
+
+bool OfficeProcess::Start(bool with_display, CString* why) {
+  uno::Reference<uno::XComponentContext> local = LocalContext(why);
+  if (!local.is()) return false;
+  profile_ = MakeProfile(why);
+  if (profile_.IsEmpty()) return false;
+  pipe_ = NewPipeName();
+  if (!Spawn(with_display, why)) {
+    Stop();
+    return false;
+  }
+  try {
+    uno::Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local);
+    rtl::OUString url = "uno:pipe,name=" + ToOffice(pipe_) + ";urp;StarOffice.ComponentContext";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    int restarts = 0;
+    while (!context_.is()) {
+      try {
+        context_.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
+        break;
+      } catch (const connection::NoConnectException&) {
+      }
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kRestartExitStatus && ++restarts <= 3) {
+          if (!Spawn(with_display, why)) break;
+          continue;
+        }
+        why->Format("the office ended while starting (status %d)", status);
+        break;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        why->Format("the office did not answer within %d s", kStartTimeoutMs / 1000);
+        break;
+      }
+      // The office opens its pipe once it is ready; there is nothing to wait on before.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (context_.is()) desktop_ = frame::Desktop::create(context_);
+  } catch (const uno::Exception& e) {
+    *why = "the office cannot be reached: " + FromOffice(e.Message);
+    context_.clear();
+  }
+  if (!desktop_.is()) {
+    if (why->IsEmpty()) *why = "the office cannot be reached";
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+bool OfficeProcess::Alive() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  // A killed office whose main thread has ended is dead, though its other
+  // threads may still be going: it is collected as soon as they are.
+  if (r == 0 && Ended(pid_)) r = waitpid(pid_, &status, 0);
+  // ECHILD: someone else collected it (or children are reaped automatically).
+  if (r == pid_ || (r < 0 && errno == ECHILD)) {
+    pid_ = -1;
+    // A profile that is gone marks the lock files its office left as stale.
+    RemoveProfile();
+    return false;
+  }
+  return true;
+}
+
+void OfficeProcess::RemoveProfile() {
+  if (profile_.IsEmpty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(profile_.str(), ec);
+  profile_.Empty();
+}
+
+bool OfficeProcess::WaitForExit(int ms) {
+  if (pid_ <= 0) return true;
+  int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (fd >= 0) {
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, ms);
+    close(fd);
+  }
+  return !Alive();
+}
+
+void OfficeProcess::Stop() {
+  if (desktop_.is() && Alive()) {
+    try {
+      desktop_->terminate();
+    } catch (const uno::Exception&) {
+      // A dying office cannot answer; it is killed below.
+    }
+  }
+  desktop_.clear();
+  context_.clear();
+  if (pid_ > 0 && !WaitForExit(kStopTimeoutMs)) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  RemoveProfile();
+}

@@ -1,0 +1,93 @@
+# The automation stand-in: "Excel.Application" served by LibreOffice Calc through UNO.
+# The office's API headers are generated from its type libraries at build time.
+set(LO_PROGRAM_DIR /usr/lib/libreoffice/program)
+set(LO_SDK_DIR /usr/lib/libreoffice/sdk)
+find_program(LO_CPPUMAKER cppumaker PATHS ${LO_SDK_DIR}/bin NO_DEFAULT_PATH)
+if(NOT LO_CPPUMAKER OR NOT EXISTS /usr/include/libreoffice/sal/config.h)
+  message(WARNING "LibreOffice SDK missing (scripts/setup installs it): no spreadsheet plug-ins")
+  return()
+endif()
+
+set(UNO_HEADERS ${CMAKE_BINARY_DIR}/uno_headers)
+add_custom_command(
+  OUTPUT ${UNO_HEADERS}/stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${UNO_HEADERS}
+  COMMAND ${LO_CPPUMAKER} -Gc -O ${UNO_HEADERS} ${LO_PROGRAM_DIR}/types.rdb
+          ${LO_PROGRAM_DIR}/types/offapi.rdb
+  COMMAND ${CMAKE_COMMAND} -E touch ${UNO_HEADERS}/stamp
+  COMMENT "Generating the office API headers"
+  VERBATIM)
+add_custom_target(uno_headers DEPENDS ${UNO_HEADERS}/stamp)
+
+file(GLOB_RECURSE AUTOMATION_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Standard/platform/automation/*.cpp)
+add_library(tarvex_automation STATIC ${AUTOMATION_SRC})
+add_dependencies(tarvex_automation uno_headers)
+set_target_properties(tarvex_automation PROPERTIES AUTOMOC OFF)
+target_include_directories(tarvex_automation SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
+target_compile_definitions(tarvex_automation PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
+target_link_directories(tarvex_automation PUBLIC ${LO_SDK_DIR}/lib)
+target_link_libraries(tarvex_automation PUBLIC tarvex_platform uno_cppu uno_cppuhelpergcc3 uno_sal
+                                               uno_salhelpergcc3)
+target_link_options(tarvex_automation PUBLIC -Wl,-rpath-link,${LO_PROGRAM_DIR}
+                    -Wl,-rpath,${LO_PROGRAM_DIR})
+# The bridge's proxies are built at run time and carry no C++ type information,
+# so the sanitizer's dynamic-type check cannot apply to calls through them.
+set(UNO_SANITIZE_OPTIONS)
+if(TARVEX_SANITIZE)
+  set(UNO_SANITIZE_OPTIONS -fno-sanitize=vptr)
+  target_compile_options(tarvex_automation PRIVATE ${UNO_SANITIZE_OPTIONS})
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp
+                            PROPERTIES COMPILE_OPTIONS "${UNO_SANITIZE_OPTIONS}")
+
+tarvex_test_dir(automation service tarvex_automation)
+set(OFFICE_LEAK_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/excel/office_leak_suppressions.cpp)
+if(TARGET tests_automation)
+  target_sources(tests_automation PRIVATE ${OFFICE_LEAK_SUPPRESSIONS})
+endif()
+
+# --- the Excel plug-ins: one source; each folder's file picks its row of differences
+if(COMMAND tarvex_add_plugin)
+  set(EXCEL_PLUGIN_SRC ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel_plugin.cpp)
+  set(EXCEL_VARIANTS Excel2002 Excel2000 Excel97)
+  set(EXCEL_VARIANT_SRC_Excel2002 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel2002.cpp)
+  set(EXCEL_VARIANT_SRC_Excel2000 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2000/excel2000.cpp)
+  set(EXCEL_VARIANT_SRC_Excel97 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel97/excel97.cpp)
+  foreach(variant IN LISTS EXCEL_VARIANTS)
+    tarvex_add_plugin(${variant} ${EXCEL_PLUGIN_SRC} ${EXCEL_VARIANT_SRC_${variant}})
+    target_link_libraries(Tarvex_${variant} PRIVATE tarvex_automation)
+    # The office bridge runs threads inside the plug-in's code: it stays loaded.
+    target_link_options(Tarvex_${variant} PRIVATE -Wl,-z,nodelete)
+  endforeach()
+  tarvex_test_dir(excel service tarvex_automation tarvex_program)
+  if(TARGET tests_excel)
+    add_dependencies(tests_excel Tarvex_Excel2002 Tarvex_Excel2000 Tarvex_Excel97)
+  endif()
+endif()
+if(TARGET tests_excel)
+  # The tests reach the office as a user would, through a connection of their own.
+  add_dependencies(tests_excel uno_headers)
+  target_include_directories(tests_excel SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
+  target_compile_definitions(tests_excel PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
+endif()
+if(TARGET tests_e2e AND TARGET tests_excel)
+  # The whole program writing through the Excel plug-in; the office is reached
+  # as a user would (tests/excel/office_user.cpp).
+  target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp
+                                   ${OFFICE_LEAK_SUPPRESSIONS})
+  add_dependencies(tests_e2e Tarvex_Excel2002 uno_headers)
+  target_link_libraries(tests_e2e PRIVATE tarvex_automation)
+  target_include_directories(tests_e2e SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
+  target_compile_definitions(tests_e2e PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
+endif()
+if(TARVEX_BENCH AND TARGET Tarvex_Excel2002 AND TARGET tarvex_testsupport)
+  find_package(benchmark QUIET)
+  if(TARGET benchmark::benchmark)
+    add_executable(excel_ticket_bench ${CMAKE_SOURCE_DIR}/bench/excel_tickets.cpp)
+    target_link_libraries(excel_ticket_bench PRIVATE tarvex_testsupport benchmark::benchmark
+                                                     ${CMAKE_DL_LIBS})
+    target_compile_definitions(excel_ticket_bench PRIVATE TARVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_link_options(excel_ticket_bench PRIVATE ${TARVEX_EXPORT_MESSAGE_BOX})
+    add_dependencies(excel_ticket_bench Tarvex_Excel2002)
+  endif()
+endif()

@@ -1,0 +1,176 @@
+// The office behind each application object: its window and process as the
+// plug-ins watch them, its death, its replacement, and that none outlives us.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "automation/calc_fixture.h"
+#include "platform/sync/handle.h"
+
+namespace tarvex::test {
+namespace {
+
+bool Runs(DWORD pid) {
+  HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, TRUE, pid);
+  if (h) CloseHandle(h);
+  return h != nullptr;
+}
+
+// Waits (on the process handle, without polling) for `pid` to end.
+bool Ends(DWORD pid, DWORD ms) {
+  HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, TRUE, pid);
+  if (!h) return true;
+  bool ended = WaitForSingleObject(h, ms) == WAIT_OBJECT_0;
+  CloseHandle(h);
+  return ended;
+}
+
+bool LockFileOf(const std::filesystem::path& file) {
+  return std::filesystem::exists(file.parent_path() / (".~lock." + file.filename().string() + "#"));
+}
+
+TEST_F(CalcAutomation, KilledOfficeIsReplacedAndItsStaleLockDropped) {
+  auto path = dir_ / "weights.xls";
+  CopyBlankWorkbook("xls", path);
+  COleDispatchDriver book, sheet, range;
+  Open(App(), path.string(), book);
+  FirstSheet(book, sheet);
+  Cell(sheet, "A6", range);
+  Put(range, Number(VT_R8, 11));
+  Save(book);
+
+  HWND window = FindWindowA("XLMain", nullptr);
+  ASSERT_NE(window, nullptr);
+  char title[100];
+  GetWindowTextA(window, title, sizeof title);
+  EXPECT_NE(std::string(title).find("weights.xls"), std::string::npos) << title;
+  DWORD pid = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(window, &pid), pid);
+  ASSERT_TRUE(Runs(pid));
+  EXPECT_TRUE(LockFileOf(path));
+
+  ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  ASSERT_TRUE(Ends(pid, 10000));
+  // The dead office cannot be asked: its window keeps its caption, and the
+  // process test is what tells.
+  EXPECT_TRUE(IsWindow(window));
+  char after[100];
+  GetWindowTextA(window, after, sizeof after);
+  EXPECT_STREQ(after, title);
+  EXPECT_FALSE(Runs(pid));
+  try {
+    Put(range, Number(VT_R8, 12));
+    ADD_FAILURE() << "a put on a killed office succeeded";
+  } catch (const COleException& e) {
+    EXPECT_EQ(e.m_sc, RPC_E_SERVER_UNAVAILABLE);
+  }
+
+  // The application starts a new office at its next call; the killed one's
+  // lock no longer keeps the workbook from opening.
+  App().InvokeHelper(558, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, 0);
+  Open(App(), path.string(), book);
+  FirstSheet(book, sheet);
+  Cell(sheet, "A6", range);
+  VARIANT kept = Value(range);
+  EXPECT_EQ(kept.vt, VT_R8);
+  EXPECT_EQ(kept.dblVal, 11);
+  HWND replaced = FindWindowA("XLMain", nullptr);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced, window);
+  DWORD new_pid = 0;
+  GetWindowThreadProcessId(replaced, &new_pid);
+  EXPECT_NE(new_pid, pid);
+  EXPECT_TRUE(Runs(new_pid));
+  Close(book, false);
+  EXPECT_FALSE(IsWindow(replaced));
+  EXPECT_FALSE(LockFileOf(path));
+}
+
+TEST_F(CalcAutomation, WorkbookInAnotherOfficeIsRefusedAndReleaseEndsThatOffice) {
+  auto path = dir_ / "shared.xlsx";
+  CopyBlankWorkbook("xlsx", path);
+  DWORD other_pid = 0;
+  {
+    COleDispatchDriver other;
+    ASSERT_TRUE(other.CreateDispatch("Excel.Application"));
+    COleDispatchDriver held;
+    Open(other, path.string(), held);
+    GetWindowThreadProcessId(FindWindowA("XLMain", nullptr), &other_pid);
+    ASSERT_TRUE(Runs(other_pid));
+
+    COleDispatchDriver book;
+    try {
+      Open(App(), path.string(), book);
+      ADD_FAILURE() << "a workbook open in another office opened again";
+    } catch (const COleDispatchException& e) {
+      EXPECT_NE(e.m_strDescription.str().find("in use"), std::string::npos) << e.m_strDescription;
+    }
+  }
+  // Releasing the last reference ends that office and takes its lock and profile.
+  EXPECT_FALSE(Runs(other_pid));
+  EXPECT_FALSE(LockFileOf(path));
+  COleDispatchDriver book;
+  Open(App(), path.string(), book);
+  Close(book, false);
+}
+
+TEST_F(CalcAutomation, UnknownServerAndEmptyDriver) {
+  COleDispatchDriver none;
+  COleException error(S_OK);
+  EXPECT_FALSE(none.CreateDispatch("Word.Application", &error));
+  EXPECT_EQ(error.m_sc, CO_E_CLASSSTRING);
+  LPDISPATCH d = reinterpret_cast<LPDISPATCH>(&none);
+  none.InvokeHelper(572, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_NONE);
+  EXPECT_EQ(d, nullptr);
+  none.InvokeHelper(558, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, 1);
+  EXPECT_EQ(FindWindowA("NotAnOffice", nullptr), nullptr);
+  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(&none)));
+}
+
+// Started as its own process by DiesWithTheProgram (before any test runs): starts
+// an office, reports its process and ends abruptly, releasing nothing.
+[[gnu::constructor]] void OfficeChildMode() {
+  const char* report = std::getenv("TARVEX_OFFICE_CHILD_REPORT");
+  if (!report) return;
+  unsetenv("DISPLAY");
+  COleDispatchDriver app;
+  if (!app.CreateDispatch("Excel.Application")) _exit(1);
+  COleDispatchDriver books, book;
+  LPDISPATCH d = nullptr;
+  app.InvokeHelper(572, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_NONE);
+  books.AttachDispatch(d);
+  VARIANT missing = MissingArgument();
+  books.InvokeHelper(181, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_VARIANT, &missing);
+  book.AttachDispatch(d);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(FindWindowA("XLMain", nullptr), &pid);
+  std::ofstream(report) << pid << "\n";
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+TEST(CalcOffice, DiesWithTheProgram) {
+  TempDir dir;
+  auto report = dir / "pid";
+  std::string command = "TARVEX_OFFICE_CHILD_REPORT='" + report.string() + "' /proc/" +
+                        std::to_string(getpid()) + "/exe >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  DWORD pid = 0;
+  std::ifstream(report) >> pid;
+  ASSERT_NE(pid, 0u);
+  EXPECT_TRUE(Ends(pid, 10000)) << "office " << pid << " outlived its program";
+  if (Runs(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
+  // Its profile is left for the next office start to remove; this test removes it now.
+  const char* tmp = std::getenv("TMPDIR");
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(tmp && *tmp ? tmp : "/tmp", ec)) {
+    DWORD owner = 0;
+    std::ifstream(e.path() / "office.pid") >> owner;
+    if (owner == pid) std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
+}  // namespace
+}  // namespace tarvex::test

@@ -1,0 +1,115 @@
+// The Excel plug-in through the whole program: a ticket played on a pty
+// indicator lands in the next row of a real workbook, written by a real office,
+// read back without the office.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/doclist.h"
+#include "app/tessmark_app.h"
+#include "app/tessmarkview.h"
+#include "e2e/tcp_qt_loop.h"
+#include "e2e/ticket_profile.h"
+#include "excel/office_user.h"
+#include "indicator/tessmarkdoc.h"
+#include "support/message_box_recorder.h"
+#include "support/pty_modem_lines.h"
+#include "support/pty_pair.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/watch_data_folder.h"
+#include "support/workbook_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tarvex::test::MessageBoxRecorder;
+
+using tarvex::test::Ticket;
+using tarvex::test::TicketProfile;
+
+class ExcelApp : public testing::Test {
+ protected:
+  void SetUp() override {
+    tarvex::test::E2eWindowSystem();
+    for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
+      env_.Set(var, root_.path().string());
+    }
+    env_.Unset("DISPLAY");
+    data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
+  }
+  void TearDown() override {
+    if (app_.m_pMainWnd) {
+      MessageBoxRecorder yes(IDYES);
+      app_.m_pMainWnd->SendMessage(WM_CLOSE);
+    }
+    app_.ExitInstance();
+  }
+
+  void Start(const std::string& target) {
+    std::vector<CIndSettings> indicators(1);
+    CIndSettings& ind = indicators[0];
+    ind.Name = "Scale 1";
+    ind.DDETopic = "SCALE1";
+    ind.Port = pty_.slave_path().c_str();
+    ind.PlugInName = "Excel2002";
+    ind.OutputTarget = target.c_str();
+    ind.OutputFlags = 1;
+    ind.PlugInOptions = 1;  // hidden
+    CDevProfile profile;
+    TicketProfile(profile);
+    ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
+    std::ofstream(data_ + "log.txt");
+    ASSERT_TRUE(app_.InitInstance());
+    ASSERT_TRUE(tarvex::test::RunQtUntil(
+        [] { return FindDocByIndex(0) && FindDocByIndex(0)->CapDll; }, 20000));
+  }
+
+  static std::string Log() {
+    CTessmarkDoc* doc = FindDocByIndex(0);
+    auto* view = doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
+    return view ? view->LogCtrl.GetText() : "";
+  }
+  bool PlayTicket(int number) {
+    const std::string shown = "Ticket: " + std::to_string(number) + " ";
+    return pty_.Write(Ticket(number)) &&
+           tarvex::test::RunQtUntil([&] { return Log().find(shown) != std::string::npos; }, 10000);
+  }
+
+  tarvex::test::TempDir root_;
+  tarvex::test::ScopedEnv env_;
+  std::string data_;
+  tarvex::test::PtyPair pty_;
+  tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
+  MessageBoxRecorder boxes_;
+  CTessmarkApp app_;
+};
+
+TEST_F(ExcelApp, TicketsLandInTheNextRowsAlsoAfterTheOfficeWasKilled) {
+  const fs::path book = root_ / "Scale.xlsx";
+  tarvex::test::CopyBlankWorkbook("xlsx", book);
+  ASSERT_NO_FATAL_FAILURE(Start(book.string()));
+  ASSERT_TRUE(PlayTicket(41));
+  ASSERT_TRUE(tarvex::test::KillOffice(tarvex::test::NewestOfficePid()));
+  ASSERT_TRUE(PlayTicket(42));
+
+  auto cells = tarvex::test::ReadSheet(book);
+  EXPECT_EQ(cells["F6"].Number(), 41);
+  EXPECT_EQ(cells["G6"].value, "1200 kg");
+  EXPECT_EQ(cells["E6"].kind, 'd');
+  EXPECT_NE(cells["E6"].format.find("mm/dd/yy"), std::string::npos) << cells["E6"].format;
+  EXPECT_EQ(cells["F7"].Number(), 42);
+  EXPECT_EQ(cells["E7"].kind, 'd');
+  EXPECT_EQ(cells.count("F8"), 0u);
+  EXPECT_TRUE(boxes_.calls().empty());
+
+  // Closing the program ends its office.
+  MessageBoxRecorder yes(IDYES);
+  app_.m_pMainWnd->SendMessage(WM_CLOSE);
+  EXPECT_TRUE(tarvex::test::RunQtUntil([] { return tarvex::test::RunningOffices() == 0; }, 15000));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The Excel plug-ins loaded from CapDLLs, each instance with its own office, an
+// error-log folder of the test's own, and the plug-ins' boxes recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plugins/plugin_library.h"
+#include "support/message_box_recorder.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/workbook_reader.h"
+
+namespace tarvex::test {
+
+// The twenty fields of a ticket: item i holds "<prefix>-<i>", NULL where asked.
+class Ticket {
+ public:
+  explicit Ticket(const std::string& prefix, std::vector<int> null_items = {}) {
+    for (int i = 0; i < 20; ++i) text_[i] = prefix + "-" + std::to_string(i + 1);
+    for (int i = 0; i < 20; ++i) fields_[i] = text_[i].c_str();
+    for (int item : null_items) fields_[item - 1] = nullptr;
+  }
+  const char** fields() { return fields_; }
+
+ private:
+  std::string text_[20];
+  const char* fields_[20];
+};
+
+class ExcelPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.Unset("DISPLAY");
+    env_.Set("TARVEX_COMMON_APPDATA", root_.folder());
+    std::filesystem::create_directories(LogFolder());
+  }
+  // A test that stopped early leaves no instance, and so no office, behind.
+  void TearDown() override {
+    for (auto& [name, plugin] : Loaded()) {
+      for (int instance = 0; instance < 4; ++instance) {
+        try {
+          plugin->DeInit(instance);
+        } catch (const std::exception&) {
+          // Beyond the table: nothing to release.
+        }
+      }
+    }
+  }
+
+  // One module per variant for the whole program (the office bridge keeps a
+  // plug-in loaded anyway).
+  static std::map<std::string, std::unique_ptr<PluginLibrary>>& Loaded() {
+    static std::map<std::string, std::unique_ptr<PluginLibrary>> loaded;
+    return loaded;
+  }
+  static PluginLibrary& Plugin(const std::string& name) {
+    auto& p = Loaded()[name];
+    if (!p) p = std::make_unique<PluginLibrary>(name);
+    return *p;
+  }
+
+  std::filesystem::path LogFolder() const {
+    return root_.path() / "Halvorik Scale Mfg" / "Tarvex_2_30";
+  }
+  std::string ErrorLog() const {
+    std::ifstream in(LogFolder() / "Excel2002_Err.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::filesystem::path Workbook(const std::string& name) {
+    auto path = root_ / name;
+    CopyBlankWorkbook(name.substr(name.rfind('.') + 1), path);
+    return path;
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  TempDir root_;
+  ScopedEnv env_;
+  MessageBoxRecorder boxes_;
+  CCaptureSettings layout_;
+};
+
+}  // namespace tarvex::test

@@ -1,0 +1,197 @@
+// Rows, cells and dates the plug-in writes, read back from the saved workbook
+// without the office.
+#include "excel/excel_fixture.h"
+#include "excel/office_user.h"
+
+namespace tarvex::test {
+namespace {
+
+struct ReopenCase {
+  const char* name;
+  double weights[4];
+  int next_row;  // where the first write after reopening goes
+};
+
+class ReopenedWorkbook : public ExcelPlugin, public ::testing::WithParamInterface<ReopenCase> {};
+
+// Rows 6 to 9 written, the workbook closed and opened again: the search for the
+// first empty row in the weight column decides where the next write goes.
+TEST_P(ReopenedWorkbook, ContinuesAtTheFirstEmptyRow) {
+  const ReopenCase& c = GetParam();
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook("weights.xls");
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  for (double w : c.weights) {
+    const double values[4] = {w, 1, 2, 3};
+    ASSERT_EQ(excel.WriteDbl(0, values, 4, 1), 0);
+  }
+  ASSERT_EQ(excel.DeInit(0), 0);
+  EXPECT_EQ(RunningOffices(), 0) << "DeInit of an opened workbook ends its office";
+
+  auto cells = ReadSheet(book);
+  for (int row = 6; row <= 9; ++row) {
+    std::string r = std::to_string(row);
+    EXPECT_EQ(cells["A" + r].Number(), c.weights[row - 6]);
+    EXPECT_EQ(cells["B" + r].kind, 'd') << "B" << r;
+    EXPECT_NE(cells["B" + r].format.find("mm/dd/yy"), std::string::npos) << cells["B" + r].format;
+  }
+  EXPECT_EQ(cells.count("C6"), 0u) << "platform columns are empty in the default layout";
+  EXPECT_EQ(cells.size(), 8u);
+
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  const double last[4] = {99, 0, 0, 0};
+  ASSERT_EQ(excel.WriteDbl(0, last, 4, 1), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  cells = ReadSheet(book);
+  EXPECT_EQ(cells["A" + std::to_string(c.next_row)].Number(), 99);
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Excel2002, ReopenedWorkbook,
+                         ::testing::Values(ReopenCase{"FourRowsUsed", {10, 20, 30, 40}, 10},
+                                           ReopenCase{"ZeroCountsAsEmpty", {10, 20, 0, 40}, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExcelPlugin, TicketFillsItsRowAndNullFieldsStayUntouched) {
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook("tickets.xlsx");
+  ASSERT_EQ(excel.Init(3, book.c_str(), &layout_, 0), 0);
+  Ticket first("A");
+  Ticket second("B", {3, 7});
+  Ticket third("C");
+  third.fields()[1] = "1234.5";
+  third.fields()[4] = "";
+  ASSERT_EQ(excel.WritePrt(3, first.fields(), 20), 0);
+  ASSERT_EQ(excel.WritePrt(3, second.fields(), 20), 0);
+  ASSERT_EQ(excel.WritePrt(3, third.fields(), 20), 0);
+  ASSERT_EQ(excel.DeInit(3), 0);
+
+  auto cells = ReadSheet(book);
+  for (int row : {6, 7, 8}) {
+    std::string r = std::to_string(row);
+    EXPECT_EQ(cells["E" + r].kind, 'd');
+    EXPECT_NE(cells["E" + r].format.find("hh:mm:ss"), std::string::npos) << cells["E" + r].format;
+  }
+  EXPECT_EQ(cells["F6"].value, "A-1");
+  EXPECT_EQ(cells["Y6"].value, "A-20");
+  EXPECT_EQ(cells["F7"].value, "B-1");
+  EXPECT_EQ(cells.count("H7"), 0u) << "field 3 was NULL";
+  EXPECT_EQ(cells.count("L7"), 0u) << "field 7 was NULL";
+  EXPECT_EQ(cells["M7"].value, "B-8");
+  EXPECT_EQ(cells["G8"].kind, 'n') << "a number in a ticket is stored as a number";
+  EXPECT_EQ(cells["G8"].Number(), 1234.5);
+  EXPECT_EQ(cells.count("J8"), 0u) << "an empty field is not written";
+  EXPECT_EQ(cells.size(), 3u * 21 - 2 - 1);
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+// A caption longer than 99 characters never matches the one kept at connect
+// time: every ticket logs the closed window and reconnects, and still lands once.
+TEST_F(ExcelPlugin, LongCaptionReconnectsForEveryTicket) {
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook(std::string(100, 'w') + ".xls");
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  for (const char* prefix : {"P", "Q", "R"}) {
+    Ticket t(prefix);
+    ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+  }
+  ASSERT_EQ(excel.DeInit(0), 0);
+  EXPECT_EQ(ErrorLog(),
+            "Excel Window Closed\r\r\nExcel Window Closed\r\r\nExcel Window Closed\r\r\n");
+  auto cells = ReadSheet(book);
+  EXPECT_EQ(cells["F6"].value, "P-1");
+  EXPECT_EQ(cells["F7"].value, "Q-1");
+  EXPECT_EQ(cells["F8"].value, "R-1");
+  EXPECT_EQ(cells.count("F9"), 0u);
+}
+
+struct NoOfficeCase {
+  const char* plugin;
+  int write_dbl;
+  const char* log;
+};
+
+class WithoutExcel : public ExcelPlugin, public ::testing::WithParamInterface<NoOfficeCase> {};
+
+// The office cannot start (no folder for its profile): the box, and the writes
+// give what the variant's table says.
+TEST_P(WithoutExcel, WritesGiveTheVariantsResults) {
+  const NoOfficeCase& c = GetParam();
+  auto& excel = Plugin(c.plugin);
+  env_.Set("TMPDIR", (root_ / "no such folder").string());
+  ASSERT_EQ(excel.Init(1, (root_ / "book.xls").c_str(), &layout_, 0), 0);
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(boxes_.calls()[0].text, "Couldn't start Excel.");
+  const double values[4] = {1, 2, 3, 4};
+  EXPECT_EQ(excel.WriteDbl(1, values, 4, 1), c.write_dbl);
+  EXPECT_EQ(excel.WriteTimeDbl(1, values, 4, 1), -1);
+  Ticket t("N");
+  EXPECT_EQ(excel.WritePrt(1, t.fields(), 20), -1);
+  EXPECT_EQ(excel.DeInit(1), 0);
+  EXPECT_EQ(ErrorLog(), c.log);
+  EXPECT_EQ(boxes_.calls().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, WithoutExcel,
+    ::testing::Values(NoOfficeCase{"Excel2002", 0,
+                                   "Excel Window Closed\r\r\nGetRange Error Cell [E6]\r\r\n"},
+                      NoOfficeCase{"Excel2000", -1, ""}, NoOfficeCase{"Excel97", -1, ""}),
+    [](const auto& info) { return std::string(info.param.plugin); });
+
+TEST_F(ExcelPlugin, TargetThatIsNoWorkbookShowsTheDispatchBox) {
+  auto& excel = Plugin("Excel2002");
+  auto target = root_ / "report.xls";
+  std::ofstream(target) << std::string(2000, '\x01');
+  ASSERT_EQ(excel.Init(2, target.c_str(), &layout_, 1), 0);
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  const MessageBoxCall box = boxes_.calls()[0];
+  EXPECT_EQ(box.caption, "COleDispatchException");
+  EXPECT_EQ(box.text.str().rfind("COleDispatchException. SCODE: 000003ec, Description: \"'" +
+                                     target.string() + "' cannot be opened",
+                                 0),
+            0u)
+      << box.text;
+  EXPECT_EQ(box.text.Right(2), "\".");
+  EXPECT_EQ(excel.DeInit(2), 0);
+  EXPECT_EQ(RunningOffices(), 0);
+}
+
+// An item column that names no cell: the office's error leaves WritePrt for the
+// program to report.
+TEST_F(ExcelPlugin, BadColumnRaisesOutOfTheWrite) {
+  auto& excel = Plugin("Excel2002");
+  layout_.ItemColumns[0] = "1A";
+  ASSERT_EQ(excel.Init(0, Workbook("bad.xls").c_str(), &layout_, 0), 0);
+  // The search for the first empty row already meets the error: its box.
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(boxes_.calls()[0].caption, "COleDispatchException");
+  Ticket t("X");
+  try {
+    excel.WritePrt(0, t.fields(), 20);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("\"1A6\""), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(excel.DeInit(0), 0);
+}
+
+TEST_F(ExcelPlugin, OlderVariantWritesThroughItsOwnOpen) {
+  auto& excel = Plugin("Excel97");
+  auto book = Workbook("old.xls");
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 1), 0);
+  const double values[4] = {5, 6, 7, 8};
+  ASSERT_EQ(excel.WriteTimeDbl(0, values, 4, 1), 0);
+  Ticket t("O");
+  ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  auto cells = ReadSheet(book);
+  EXPECT_EQ(cells["C6"].Number(), 5);
+  EXPECT_EQ(cells["D6"].kind, 'd');
+  EXPECT_EQ(cells["F6"].value, "O-1");
+  EXPECT_EQ(ErrorLog(), "");
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+}  // namespace
+}  // namespace tarvex::test

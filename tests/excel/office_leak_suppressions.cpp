@@ -1,0 +1,10 @@
+// For tests that drive an office: the office libraries keep their type
+// descriptions in caches of their own for the life of the process, which the
+// leak checker cannot see as reachable. Only allocations made inside those
+// libraries are passed over.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libuno_cppu.so\n"
+         "leak:libuno_sal.so\n"
+         "leak:libgcc3_uno.so\n"
+         "leak:libuno_cppuhelpergcc3.so\n";
+}
