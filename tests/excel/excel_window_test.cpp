@@ -1,0 +1,72 @@
+// With an X display the workbook shows in the office's window unless the plug-in
+// is told to hide it; the window's caption is what the liveness test follows.
+#include <cstdio>
+
+#include "excel/excel_fixture.h"
+#include "excel/office_user.h"
+#include "support/xvfb.h"
+
+namespace tarvex::test {
+namespace {
+
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+// "IsViewable", "IsUnMapped", ... of the top-level window whose name holds `name`;
+// "" when there is none.
+std::string MapState(const std::string& display, const std::string& name) {
+  std::string tree = Run("xwininfo -display " + display + " -root -tree 2>/dev/null");
+  for (size_t at = tree.find(name); at != std::string::npos; at = tree.find(name, at + 1)) {
+    size_t line = tree.rfind('\n', at) + 1;
+    std::string id = tree.substr(line, tree.find(' ', tree.find_first_not_of(' ', line)) - line);
+    std::string info = Run("xwininfo -display " + display + " -id " + id + " 2>/dev/null");
+    size_t state = info.find("Map State: ");
+    if (state == std::string::npos) continue;
+    std::string value = info.substr(state + 11, info.find('\n', state) - state - 11);
+    if (value == "IsViewable") return value;
+  }
+  return "";
+}
+
+struct WindowCase {
+  const char* name;
+  int visible;
+  const char* state;
+};
+
+class ExcelWindow : public ExcelPlugin, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(ExcelWindow, ShowsTheWorkbookOnlyWhenVisible) {
+  const WindowCase& c = GetParam();
+  Xvfb x;
+  ASSERT_TRUE(x.ok());
+  env_.Set("DISPLAY", x.display());
+  auto& excel = Plugin("Excel2002");
+  const std::string file = std::string("window_") + c.name + ".xlsx";
+  auto book = Workbook(file);
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, c.visible), 0);
+  EXPECT_EQ(MapState(x.display(), file + " - LibreOffice Calc"), c.state);
+  Ticket t("W");
+  ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+  EXPECT_EQ(ErrorLog(), "") << "the caption still matches";
+  ASSERT_EQ(excel.DeInit(0), 0);
+  EXPECT_EQ(RunningOffices(), 0);
+  EXPECT_EQ(ReadSheet(book)["F6"].value, "W-1");
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Excel2002, ExcelWindow,
+                         ::testing::Values(WindowCase{"Shown", 1, "IsViewable"},
+                                           WindowCase{"Hidden", 0, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvex::test
