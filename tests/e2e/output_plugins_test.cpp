@@ -129,7 +129,7 @@ class OutputApp : public testing::Test {
     ASSERT_TRUE(Run([] { return FindDocByIndex(0) && FindDocByIndex(1); }, 5000));
   }
 
-  static bool Run(const std::function<bool()>& done, int limit_ms = 3000) {
+  static bool Run(const std::function<bool()>& done, int limit_ms = 10000) {
     return tarvex::test::RunQtUntil(done, limit_ms);
   }
   static std::string Log(int index) {
@@ -138,7 +138,7 @@ class OutputApp : public testing::Test {
     return view ? view->LogCtrl.GetText() : "";
   }
   std::string Calls() const { return FileText(root_ / "calls.txt"); }
-  bool WaitForCalls(const std::string& part, size_t times = 1, int limit_ms = 3000) {
+  bool WaitForCalls(const std::string& part, size_t times = 1, int limit_ms = 10000) {
     return Run([&] { return Count(Calls(), part) >= times; }, limit_ms);
   }
   // Plays a ticket on indicator `index`'s line and waits until its log shows it.

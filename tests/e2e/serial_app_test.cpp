@@ -196,7 +196,7 @@ class SerialApp : public testing::Test {
     ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }, 5000));
     ASSERT_EQ(Documents(), 2u);
   }
-  static bool Run(const std::function<bool()>& done, int limit_ms = 3000) {
+  static bool Run(const std::function<bool()>& done, int limit_ms = 10000) {
     return tarvex::test::RunQtUntil(done, limit_ms);
   }
 

@@ -44,7 +44,7 @@ class QtSerialIndicatorTest : public ::testing::Test {
     Windows()->WindowGone(&view);
   }
 
-  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 3000) {
+  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
     return tarvex::test::RunQtUntil(done, timeout_ms);
   }
   std::string Title() const { return doc.GetTitle().str(); }

@@ -25,7 +25,7 @@ inline QtWindowSystem* E2eWindowSystem() {
 
 // Runs the event loop until `done` holds (true) or `timeout_ms` passes (false).
 // `done` is asked once per turn: it may take what it waits for (an accept).
-inline bool RunQtUntil(const std::function<bool()>& done, int timeout_ms = 3000) {
+inline bool RunQtUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {

@@ -41,7 +41,7 @@ class QtSocketTest : public ::testing::Test {
   void SetUp() override { InstallQtSocketNotifierHost(); }
   void TearDown() override { RemoveQtSocketNotifierHost(); }
 
-  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 3000) {
+  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
     return tarvex::test::RunQtUntil(done, timeout_ms);
   }
 

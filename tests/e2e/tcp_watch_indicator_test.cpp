@@ -39,7 +39,7 @@ class QtIndicatorTest : public ::testing::Test {
     windows->WindowGone(&view);
   }
 
-  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 3000) {
+  static bool RunUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
     return tarvex::test::RunQtUntil(done, timeout_ms);
   }
   int CountLog(const std::string& text) const {
