@@ -14,6 +14,11 @@ class CIndDialog : public CDialog {
   static constexpr int ComPortCount = 24;
   static constexpr int TcpEntry = 24;
   static constexpr int FileEntry = 25;
+  // The line-setting lists: each entry's value (stop bits times ten). 56700, not 57600.
+  static constexpr int Bauds[] = {1200,  2400,  4800,  9600,  12000,
+                                  14400, 19200, 28800, 56700, 115200};
+  static constexpr int DataBitValues[] = {7, 8};
+  static constexpr int StopBitCodes[] = {10, 15, 20};
 
   // `config` is the application's configuration: its auto-open mask is read at
   // start and, on OK, written and saved when it changed.

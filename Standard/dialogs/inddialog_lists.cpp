@@ -47,15 +47,18 @@ void CIndDialog::FillLists() {
   Port.AddString("File");
   for (const std::string& device : SerialDevices()) Port.AddString(device.c_str());
 
-  for (int baud : {1200, 2400, 4800, 9600, 12000, 14400, 19200, 28800, 56700, 115200}) {
+  for (int baud : Bauds) {
     CString text;
     text.Format("%d", baud);
     Baud.AddString(text);
   }
-  DataBits.AddString("7");
-  DataBits.AddString("8");
+  for (int bits : DataBitValues) {
+    CString text;
+    text.Format("%d", bits);
+    DataBits.AddString(text);
+  }
   for (const char* parity : {"N", "O", "E"}) Parity.AddString(parity);
-  for (int code : {10, 15, 20}) {
+  for (int code : StopBitCodes) {
     CString text;
     text.Format("%g", code / 10.0);
     StopBits.AddString(text);

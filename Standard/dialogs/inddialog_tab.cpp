@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr int kBauds[] = {1200, 2400, 4800, 9600, 12000, 14400, 19200, 28800, 56700, 115200};
-constexpr int kDataBits[] = {7, 8};
-constexpr int kStopBits[] = {10, 15, 20};
-
 CString Formatted(const char* format, double value) {
   CString text;
   text.Format(format, value);
@@ -68,11 +64,12 @@ void CIndDialog::StoreTab() {
   r.IPAddress = IPAddress.GetWindowText();
   r.TCPPort = ReadInt(IPPort);
   r.PingInterval = ReadInt(PingInterval);
-  if (int i = Baud.GetCurSel(); i >= 0 && i < static_cast<int>(std::size(kBauds)))
-    r.Baud = kBauds[i];
+  if (int i = Baud.GetCurSel(); i >= 0 && i < static_cast<int>(std::size(Bauds))) r.Baud = Bauds[i];
   if (int i = Parity.GetCurSel(); i >= 0 && i < 3) r.Parity = static_cast<BYTE>(i);
-  if (int i = DataBits.GetCurSel(); i >= 0 && i < 2) r.DataBits = static_cast<BYTE>(kDataBits[i]);
-  if (int i = StopBits.GetCurSel(); i >= 0 && i < 3) r.StopBits = static_cast<BYTE>(kStopBits[i]);
+  if (int i = DataBits.GetCurSel(); i >= 0 && i < 2)
+    r.DataBits = static_cast<BYTE>(DataBitValues[i]);
+  if (int i = StopBits.GetCurSel(); i >= 0 && i < 3)
+    r.StopBits = static_cast<BYTE>(StopBitCodes[i]);
 
   r.WatchFile = WatchFile.GetWindowText();
   if (Enabled.GetCheck() == BST_CHECKED) {
@@ -130,10 +127,10 @@ void CIndDialog::LoadTab() {
   IPAddress.SetWindowText(r.IPAddress);
   IPPort.SetWindowText(Number(r.TCPPort));
   PingInterval.SetWindowText(Number(r.PingInterval));
-  ChooseIfAny(Baud, IndexOf(kBauds, r.Baud));
-  ChooseIfAny(DataBits, IndexOf(kDataBits, r.DataBits));
+  ChooseIfAny(Baud, IndexOf(Bauds, r.Baud));
+  ChooseIfAny(DataBits, IndexOf(DataBitValues, r.DataBits));
   ChooseIfAny(Parity, r.Parity);
-  ChooseIfAny(StopBits, IndexOf(kStopBits, r.StopBits));
+  ChooseIfAny(StopBits, IndexOf(StopBitCodes, r.StopBits));
 
   WatchFile.SetWindowText(r.WatchFile);
   Enabled.SetCheck(Mask & (1u << CurrentTab) ? BST_CHECKED : BST_UNCHECKED);
