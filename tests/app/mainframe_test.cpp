@@ -148,7 +148,9 @@ TEST_F(MainFrameTest, TheUserGuideIsOpenedFromTheProgramFolder) {
   std::string record = (bin / "opened").string();
   {
     std::ofstream opener(bin / "xdg-open");
-    opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << "'\n";
+    // Written aside and renamed, so the record never appears half written.
+    opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".part' && mv '" << record
+           << ".part' '" << record << "'\n";
   }
   std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
   std::string old_path = std::getenv("PATH");

@@ -81,7 +81,11 @@ TEST_F(DdeAdvise, OneOfTwoClientsStoppingStopsThePostingForBoth) {
   EXPECT_EQ(staying->ReadLine(5s).value_or("none"), "WT\t10");
   EXPECT_EQ(leaving->Wait(5s), 0) << leaving->Errors();
   // The item's loop flag is one for all clients: the leaving one's stop ended it.
+  // The stop travels on the leaving client's socket and the frame on the pty, so
+  // the program may take a frame before the stop; once the stop is in, none goes.
   Weigh(0, Frame("     20"));
+  while (staying->ReadLine(1s)) {
+  }
   Weigh(0, Frame("     30"));
   EXPECT_EQ(staying->ReadLine(1s), std::nullopt);
   EXPECT_EQ(Dde({"request", "SCALE1", "WT"}).out, "30\n");
