@@ -19,6 +19,7 @@
 #include "app/doclist.h"
 #include "app/mainfrm.h"
 #include "dde/ddeitem.h"
+#include "support/dde_topic.h"
 #include "support/document_harness.h"
 #include "support/running_program.h"
 
@@ -122,10 +123,7 @@ void DdePostToClientLine(benchmark::State& state) {
   DdeServiceHsz = DdeCreateStringHandleA(DdeInst, "TARVEX", CP_WINANSI);
   XlTableFormat = RegisterClipboardFormatA("XlTable");
   CTessmarkDoc& doc = harness.doc;
-  doc.TopicHsz = DdeCreateStringHandleA(DdeInst, "SCALE1", CP_WINANSI);
-  CreateDDEItems(doc.Items);
-  doc.ItemCount = DdeItemCount;
-  AddDocToList(&doc);
+  tarvex::test::MakeDdeTopic(doc, "SCALE1", true);
   if (!DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER)) {
     state.SkipWithError("cannot serve the DDE name");
     return;

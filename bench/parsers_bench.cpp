@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/dde_topic.h"
 #include "dde/ddeitem.h"
 #include "indicator/tessmarkdoc.h"
 
@@ -87,9 +88,7 @@ struct BenchDoc {
     DdeInitializeA(&DdeInst, nullptr, 0, 0);
     XlTableFormat = RegisterClipboardFormatA("XlTable");
     doc = new CTessmarkDoc;
-    doc->TopicHsz = DdeCreateStringHandleA(DdeInst, "Bench", CP_WINANSI);
-    CreateDDEItems(doc->Items);
-    doc->ItemCount = DdeItemCount;
+    tarvex::test::MakeDdeTopic(*doc, "Bench");
     DefaultProfile(doc->ProfileBlock);
     doc->AddView(&view);
   }

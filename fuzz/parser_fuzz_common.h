@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "../tests/support/dde_topic.h"
 #include "dde/ddeitem.h"
 #include "indicator/tessmarkdoc.h"
 
@@ -72,9 +73,7 @@ class FuzzDoc {
     DdeInitializeA(&DdeInst, nullptr, 0, 0);
     XlTableFormat = RegisterClipboardFormatA("XlTable");
     doc_ = new CTessmarkDoc;
-    doc_->TopicHsz = DdeCreateStringHandleA(DdeInst, "Fuzz", CP_WINANSI);
-    CreateDDEItems(doc_->Items);
-    doc_->ItemCount = DdeItemCount;
+    tarvex::test::MakeDdeTopic(*doc_, "Fuzz");
   }
   ~FuzzDoc() {
     delete doc_;

@@ -18,6 +18,7 @@
 #include "app/mainfrm.h"
 #include "platform/dde/dde_wire.h"
 #include "support/child_process.h"
+#include "support/dde_topic.h"
 #include "support/document_harness.h"
 #include "support/scoped_env.h"
 
@@ -105,10 +106,7 @@ class DdeTransport : public testing::Test {
   // The harness's document becomes topic SCALE1.
   void OpenTopic() {
     CTessmarkDoc& doc = harness_->doc;
-    doc.TopicHsz = DdeCreateStringHandleA(DdeInst, "SCALE1", CP_WINANSI);
-    CreateDDEItems(doc.Items);
-    doc.ItemCount = DdeItemCount;
-    AddDocToList(&doc);
+    tarvex::test::MakeDdeTopic(doc, "SCALE1", true);
     open_ = true;
   }
   fs::path Socket() const {

@@ -12,6 +12,7 @@
 #include "app/doclist.h"
 #include "app/mainfrm.h"
 #include "support/advise_recorder.h"
+#include "support/dde_topic.h"
 #include "support/document_harness.h"
 
 namespace {
@@ -41,10 +42,7 @@ class DdeServerTest : public ::testing::Test {
   CTessmarkDoc& Open(const char* topic) {
     docs.push_back(std::make_unique<DocumentHarness>());
     CTessmarkDoc& doc = docs.back()->doc;
-    doc.TopicHsz = DdeCreateStringHandleA(DdeInst, topic, CP_WINANSI);
-    CreateDDEItems(doc.Items);
-    doc.ItemCount = DdeItemCount;
-    AddDocToList(&doc);
+    tarvex::test::MakeDdeTopic(doc, topic, true);
     return doc;
   }
 
