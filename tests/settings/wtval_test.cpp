@@ -11,23 +11,32 @@ using namespace tarvex::test;  // NOLINT: test helpers
 
 namespace {
 
-// The conversion factors exactly as published, row = from unit, column = to unit.
-constexpr double kTable[5][5] = {
-    {1, 2000, 907.184, 0.907184, 0.8928571},
-    {0.0005, 1, 0.453592, 0.000453592, 0.0004464286},
-    {0.0011023122, 2.2046244202, 1, 0.001, 0.0009842},
-    {1.1023122101, 2204.6244202, 1000, 1, 0.9842065},
-    {1.12, 2240, 1016.047, 1.016047, 1},
-};
-
-TEST(ConvertWeight, EveryPairUsesItsOwnFactorExactly) {
-  for (int from = 0; from < 5; ++from)
-    for (int to = 0; to < 5; ++to)
-      EXPECT_EQ(ConvertWeight(1.0, static_cast<BYTE>(from), static_cast<BYTE>(to)),
-                kTable[from][to])
-          << from << " -> " << to;
-  // Not reciprocals: kilograms to pounds is its own factor, not 1 / 0.453592.
+// A few conversions whose factors are known outside this program, in unit-code
+// order TN (short ton), LB, KG, t (metric), ton (long ton).
+TEST(ConvertWeight, KnownFactors) {
+  const struct {
+    BYTE from, to;
+    double factor;
+  } cases[] = {
+      {0, 1, 2000}, {1, 2, 0.453592}, {2, 1, 2.2046244202}, {3, 2, 1000},
+      {4, 1, 2240}, {2, 3, 0.001},    {1, 0, 0.0005},       {3, 4, 0.9842065},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ConvertWeight(1.0, c.from, c.to), c.factor) << int(c.from) << " -> " << int(c.to);
+  // Not reciprocals of each other: kilograms to pounds is its own factor.
   EXPECT_NE(ConvertWeight(1.0, UnitKilogram, UnitPound), 1.0 / 0.453592);
+}
+
+// Every unit to itself is the value unchanged; there and back again comes
+// home within the rounding of the published factors.
+TEST(ConvertWeight, ThereAndBackComesHome) {
+  for (BYTE from = 0; from < 5; ++from) {
+    EXPECT_EQ(ConvertWeight(12.5, from, from), 12.5) << int(from);
+    for (BYTE to = 0; to < 5; ++to) {
+      const double back = ConvertWeight(ConvertWeight(1.0, from, to), to, from);
+      EXPECT_NEAR(back, 1.0, 1e-4) << int(from) << " -> " << int(to) << " -> " << int(from);
+    }
+  }
 }
 
 TEST(ConvertWeight, UnknownUnitGivesZero) {

@@ -42,9 +42,7 @@ class CArchive {
   CArchive& operator=(const CArchive&) = delete;
   ~CArchive();
 
-  bool IsLoading() const { return mode_ == load; }
   bool IsStoring() const { return mode_ == store; }
-  CFile* GetFile() const { return file_; }
   // Flushes what is buffered; a storing archive must be closed for its bytes to reach the file.
   void Close();
   void Flush();

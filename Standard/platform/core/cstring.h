@@ -26,7 +26,6 @@ class CString {
   std::string& str() { return s_; }
 
   char GetAt(int i) const { return s_.at(static_cast<size_t>(i)); }
-  void SetAt(int i, char c) { s_.at(static_cast<size_t>(i)) = c; }
   char operator[](int i) const { return GetAt(i); }
 
   CString& operator=(const char* s) {

@@ -12,7 +12,6 @@ struct CRITICAL_SECTION {
 inline BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION*, DWORD) {
   return TRUE;
 }
-inline void InitializeCriticalSection(CRITICAL_SECTION*) {}
 inline void DeleteCriticalSection(CRITICAL_SECTION*) {}
 inline void EnterCriticalSection(CRITICAL_SECTION* cs) {
   cs->mutex.lock();

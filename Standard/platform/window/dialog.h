@@ -261,7 +261,6 @@ class CDialog : public CWnd {
   void BuildControls(DialogHost& host);
   // Dialog units to pixels with the given base units.
   static DlgRect ToPixels(const DlgItem& item, int char_cx, int char_cy);
-  const DialogTemplate& Template() const { return tmpl_; }
   // The window system running the dialog, null while it is not running.
   DialogHost* Running() const { return running_; }
 

@@ -31,7 +31,6 @@ class CMultiDocTemplate {
 
   const std::vector<CDocument*>& GetDocuments() const { return documents_; }
   void RemoveDocument(CDocument* doc);
-  UINT GetResourceId() const { return resource_id_; }
 
  private:
   UINT resource_id_;

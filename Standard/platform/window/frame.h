@@ -81,10 +81,8 @@ class CFrameWnd : public CWnd {
   virtual void OnUpdateFrameTitle() {}
   virtual BOOL PreCreateWindow() { return TRUE; }
 
-  CStatusBar* GetStatusBar() const { return status_bar_; }
   void SetStatusBar(CStatusBar* bar) { status_bar_ = bar; }
   // The title given at loading (string `resource_id`).
-  const CString& GetBaseTitle() const { return base_title_; }
 
   void PostNcDestroy() override;
   // Frames delete themselves when their window is gone (they are made with new).

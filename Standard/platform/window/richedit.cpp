@@ -10,8 +10,6 @@ CChildControl::~CChildControl() {
 BOOL CChildControl::CreateControl(ControlKind kind, DWORD style, const ControlRect& rect,
                                   CWnd* parent, UINT id, std::string_view text) {
   DestroyWindow();
-  style_ = style;
-  rect_ = rect;
   id_ = id;
   if (parent) {
     if (auto* factory = dynamic_cast<ChildControlFactory*>(parent->GetHost()))
@@ -24,7 +22,6 @@ BOOL CChildControl::CreateControl(ControlKind kind, DWORD style, const ControlRe
 
 BOOL CChildControl::MoveWindow(const ControlRect& rect, BOOL repaint) {
   if (!created_) return FALSE;
-  rect_ = rect;
   if (control_host_) control_host_->Move(rect, repaint != FALSE);
   return TRUE;
 }

@@ -66,10 +66,7 @@ class CChildControl : public CWnd {
 
   BOOL MoveWindow(const ControlRect& rect, BOOL repaint = TRUE);
   void DestroyWindow();
-  bool IsCreated() const { return created_; }
-  DWORD GetStyle() const { return style_; }
   UINT GetDlgCtrlID() const { return id_; }
-  const ControlRect& GetRect() const { return rect_; }
   ChildControlHost* GetControlHost() const { return control_host_; }
 
  protected:
@@ -79,9 +76,7 @@ class CChildControl : public CWnd {
 
  private:
   bool created_ = false;
-  DWORD style_ = 0;
   UINT id_ = 0;
-  ControlRect rect_;
   ChildControlHost* control_host_ = nullptr;
 };
 
@@ -119,7 +114,6 @@ class CRichEditCtrl : public CChildControl {
   void GetSel(long& start, long& end) const;
   // Replaces the selection by `text` and puts the caret after it. Nothing keeps an undo record.
   void ReplaceSel(const char* text, BOOL can_undo = FALSE);
-  int GetTextLength() const { return static_cast<int>(text_.size()); }
   const std::string& GetText() const { return text_; }
   void SetFixedPitchFont();
 
