@@ -228,7 +228,7 @@ TEST_F(IndicatorSetup, CancelWritesNothing) {
   EXPECT_FALSE(fs::exists(CIndSettings::FileName(3).c_str()));
 }
 
-TEST_F(IndicatorSetup, ValuesOutsideTheListsAndUnitsShownAsThePartsSay) {
+TEST_F(IndicatorSetup, ValuesOutsideTheListsAreKeptAndUnitsShownWithTheirValues) {
   CIndSettings first = Prefilled(0);
   first.Port = "/dev/ttyUSB7";  // a device not on this machine
   first.Baud = 57600;           // not in the list

@@ -9,6 +9,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,9 +38,9 @@ std::string PipeOf(DWORD pid) {
 
 }  // namespace
 
-bool CloseWorkbooksAsUser(DWORD pid) {
-  std::string pipe = PipeOf(pid);
-  if (pipe.empty()) return false;
+namespace {
+
+bool CloseWorkbooksOnce(const std::string& pipe) {
   uno::Reference<uno::XComponentContext> local = cppu::defaultBootstrap_InitialComponentContext();
   auto resolver = bridge::UnoUrlResolver::create(local);
   uno::Reference<uno::XComponentContext> remote(
@@ -57,6 +58,25 @@ bool CloseWorkbooksAsUser(DWORD pid) {
     }
   }
   return closed;
+}
+
+}  // namespace
+
+bool CloseWorkbooksAsUser(DWORD pid) {
+  std::string pipe = PipeOf(pid);
+  if (pipe.empty()) return false;
+  // A busy office may veto the close or drop the bridge for a moment; a user
+  // would simply click again.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    try {
+      return CloseWorkbooksOnce(pipe);
+    } catch (const uno::Exception& e) {
+      std::fprintf(stderr, "closing the workbooks failed, again: %s\n",
+                   rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr());
+      usleep(250 * 1000);
+    }
+  }
+  return false;
 }
 
 bool KillOffice(DWORD pid) {
