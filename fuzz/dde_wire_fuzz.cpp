@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
       }
       if (status == dde_wire::Reader::Status::NeedMore) break;
-      if (m.name1.size() > dde_wire::MaxName || m.name2.size() > dde_wire::MaxName) std::abort();
+      if (m.name1.size() > dde_wire::kMaxName || m.name2.size() > dde_wire::kMaxName) std::abort();
       CheckRoundTrip(m);
     }
   }

@@ -18,7 +18,7 @@ class CheckingAssembler : public CFrameAssembler {
     Check(n);
   }
   void CheckIndex() const {
-    if (RecvIndex < 0 || RecvIndex >= BufferSize) std::abort();
+    if (RecvIndex < 0 || RecvIndex >= kBufferSize) std::abort();
   }
 
  protected:
@@ -37,7 +37,7 @@ class CheckingAssembler : public CFrameAssembler {
  private:
   void Check(int length_plus_one) {
     if (length_plus_one == 0) return;
-    if (length_plus_one - 1 > MaxFrameLen) std::abort();
+    if (length_plus_one - 1 > kMaxFrameLen) std::abort();
     if (FrameBuffer[length_plus_one - 1] != 0) std::abort();
   }
 };
@@ -48,11 +48,11 @@ class Reader {
   bool Empty() const { return p_ >= end_; }
   uint8_t Byte() { return p_ < end_ ? *p_++ : 0; }
   int16_t Short() { return static_cast<int16_t>(Byte() | (Byte() << 8)); }
-  // Up to StringSize characters into dst; the stored count may lie.
+  // Up to kStringSize characters into dst; the stored count may lie.
   template <typename Len>
   void Chars(BYTE* dst, Len& len) {
     const int8_t n = static_cast<int8_t>(Byte());
-    for (int i = 0; i < DevProfileBlock::StringSize; ++i) dst[i] = Byte();
+    for (int i = 0; i < DevProfileBlock::kStringSize; ++i) dst[i] = Byte();
     len = static_cast<Len>(n);
   }
   const uint8_t* Take(size_t n, size_t& got) {

@@ -19,7 +19,7 @@ inline SHORT Position(FuzzedDataProvider& in) {
 
 // A count that usually fits its field but may lie, as a damaged block would.
 template <typename Len>
-void Bytes(FuzzedDataProvider& in, BYTE (&field)[DevProfileBlock::StringSize], Len& len) {
+void Bytes(FuzzedDataProvider& in, BYTE (&field)[DevProfileBlock::kStringSize], Len& len) {
   for (BYTE& b : field) b = in.ConsumeIntegral<BYTE>();
   len = in.ConsumeBool() ? static_cast<Len>(in.ConsumeIntegralInRange<int>(0, 10))
                          : static_cast<Len>(in.ConsumeIntegral<SHORT>());
@@ -29,19 +29,19 @@ inline void WeightFields(FuzzedDataProvider& in, DevProfileBlock& b) {
   b.WtStartPos = Position(in);
   b.WtEndPos = Position(in);
   b.DpOffset = in.ConsumeBool();
-  for (int i = 0; i < DevProfileBlock::StatusCount; ++i) {
+  for (int i = 0; i < DevProfileBlock::kStatusCount; ++i) {
     b.StatusPos[i] = Position(in);
     b.StatusChar[i] = in.ConsumeIntegral<BYTE>();
   }
-  for (int i = 0; i < DevProfileBlock::UnitCount; ++i) {
+  for (int i = 0; i < DevProfileBlock::kUnitCount; ++i) {
     b.UnitPos[i] = Position(in);
     b.UnitChar[i] = in.ConsumeIntegral<BYTE>();
   }
-  for (int i = 0; i < DevProfileBlock::ModeCount; ++i) {
+  for (int i = 0; i < DevProfileBlock::kModeCount; ++i) {
     b.ModePos[i] = Position(in);
     b.ModeChar[i] = in.ConsumeIntegral<BYTE>();
   }
-  for (int p = 0; p < DevProfileBlock::PlatformCount; ++p) {
+  for (int p = 0; p < DevProfileBlock::kPlatformCount; ++p) {
     b.PlatformStart[p] = in.ConsumeBool() ? 0 : Position(in);
     b.PlatformEnd[p] = in.ConsumeBool() ? 0 : Position(in);
   }

@@ -45,7 +45,7 @@ class CInstanceData : public CInstanceRecord {
   // The prepared form of the statement stays the same from capture to capture
   // as long as the host passes the same count.
   CString Command;
-  int CommandCount = -1;
+  int kCommandCount = -1;
   std::vector<const char*> Values;
   char Stamp[32] = {};
 
@@ -118,9 +118,9 @@ int CInstanceData::WritePrint(const char** fields, int count) {
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(Stamp, sizeof Stamp, "%Y-%m-%d %H:%M:%S", &local);
-    if (count != CommandCount) {
+    if (count != kCommandCount) {
       Command = BuildInsertCommand(TableName, ColumnList, Settings, count);
-      CommandCount = count;
+      kCommandCount = count;
     }
     CollectInsertValues(Values, Stamp, Settings, fields, count);
     Insert();

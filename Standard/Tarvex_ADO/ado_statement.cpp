@@ -6,7 +6,7 @@ namespace {
 
 // No item column exists beyond the 20th.
 int ItemsUsed(int count) {
-  return std::clamp(count, 0, CCaptureSettings::ItemCount);
+  return std::clamp(count, 0, CCaptureSettings::kItemCount);
 }
 
 CString StatementHead(const CString& table, const CString& column_list) {

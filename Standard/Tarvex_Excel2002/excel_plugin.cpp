@@ -286,7 +286,7 @@ int CInstanceData::WritePrint(const char** fields, int count) {
     PutNow();
   }
   // Item i goes to item column i; no column exists beyond the twentieth.
-  const int items = count < CCaptureSettings::ItemCount ? count : CCaptureSettings::ItemCount;
+  const int items = count < CCaptureSettings::kItemCount ? count : CCaptureSettings::kItemCount;
   for (int i = 0; i < items; ++i) {
     if (fields[i] == nullptr || fields[i][0] == '\0' || Settings.ItemColumns[i].IsEmpty()) continue;
     cell.Format("%s%d", Settings.ItemColumns[i].c_str(), PrintRow + 1);

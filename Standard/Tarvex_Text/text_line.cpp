@@ -6,8 +6,8 @@
 namespace {
 
 // Appends as much of `text` as fits before the closing CR LF.
-void Append(char (&line)[TextLineSize], int& len, const char* text) {
-  const int room = TextLineMax - 2 - len;
+void Append(char (&line)[kTextLineSize], int& len, const char* text) {
+  const int room = kTextLineMax - 2 - len;
   const int n = static_cast<int>(strnlen(text, static_cast<size_t>(std::max(room, 0))));
   std::memcpy(line + len, text, static_cast<size_t>(n));
   len += n;
@@ -15,11 +15,11 @@ void Append(char (&line)[TextLineSize], int& len, const char* text) {
 
 }  // namespace
 
-int BuildCaptureLine(char (&line)[TextLineSize], const char* stamp, const char* const* fields,
+int BuildCaptureLine(char (&line)[kTextLineSize], const char* stamp, const char* const* fields,
                      int count, const CCaptureSettings& settings) {
   int len = 0;
   Append(line, len, stamp);
-  const int items = fields ? std::min(count, CCaptureSettings::ItemCount) : 0;
+  const int items = fields ? std::min(count, CCaptureSettings::kItemCount) : 0;
   for (int i = 0; i < items; ++i) {
     const char* value = fields[i];
     // The column text only switches the item on; its value goes unquoted and

@@ -45,7 +45,7 @@ class CInstanceData : public CInstanceRecord {
 
   int WritePrint(const char** fields, int count) override {
     const CString stamp = LocalTimeText("'%Y-%m-%d %H:%M:%S'", std::time(nullptr));
-    char line[TextLineSize];
+    char line[kTextLineSize];
     const int len = BuildCaptureLine(line, stamp, fields, count, Settings);
     CFileException error(CFileException::none, 0, FilePath);
     // Written as it is, no translation; held open only for this one line.

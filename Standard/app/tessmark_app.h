@@ -13,10 +13,10 @@ constexpr UINT ID_ERASE_TRANSACTIONS = 32773;
 constexpr UINT ID_SETUP_INDICATORS = 32774;
 constexpr UINT ID_GENERAL_SETUP = 32778;
 constexpr UINT IDR_TESSMARKTYPE = 129;
-constexpr int MaxIndicators = 20;
+constexpr int kMaxIndicators = 20;
 // Between closing every indicator and opening them again, so ports and
 // connections are released before they are taken anew.
-constexpr DWORD IndicatorReopenDelayMs = 3000;
+constexpr DWORD kIndicatorReopenDelayMs = 3000;
 
 class CTessmarkApp : public CWinApp {
  public:

@@ -107,7 +107,7 @@ BOOL CTessmarkApp::OnCmdMsg(UINT id) {
 
 void CTessmarkApp::OpenIndicatorWindows() {
   if (!m_pMainWnd) return;
-  for (int i = 0; i < MaxIndicators; ++i) {
+  for (int i = 0; i < kMaxIndicators; ++i) {
     if (!(Config.AutoOpenMask & (1u << i))) continue;
     NewIndicatorIndex = i;
     m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
@@ -136,7 +136,7 @@ void CTessmarkApp::OnEraseTransactions() {
 void CTessmarkApp::OnSetupIndicators() {
   if (RunIndicatorSetupDialog() != IDOK) return;
   CloseAllDocuments(FALSE);
-  Sleep(IndicatorReopenDelayMs);
+  Sleep(kIndicatorReopenDelayMs);
   if (m_pMainWnd) m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS, 0);
 }
 

@@ -13,9 +13,9 @@ constexpr WORD tdtFloat = 0x0001;
 constexpr WORD tdtString = 0x0002;
 constexpr WORD tdtBool = 0x0003;
 constexpr WORD tdtInt = 0x0006;
-constexpr std::size_t XlHeaderSize = 12;
+constexpr std::size_t kXlHeaderSize = 12;
 // The length byte of a string record holds at most 255.
-constexpr std::size_t XlMaxString = 255;
+constexpr std::size_t kXlMaxString = 255;
 
 void PutWord(BYTE* at, WORD w) {
   at[0] = static_cast<BYTE>(w & 0xFF);
@@ -37,10 +37,10 @@ HDDEDATA MakeHandle(HSZ item, const void* data, std::size_t size, UINT format) {
 }
 
 HDDEDATA RenderFloat(HSZ item, double value, UINT format) {
-  BYTE block[XlHeaderSize + 8];
+  BYTE block[kXlHeaderSize + 8];
   PutHeader(block, tdtFloat, 8);
   // The double's own bytes: IEEE little-endian on every platform we build for.
-  std::memcpy(block + XlHeaderSize, &value, 8);
+  std::memcpy(block + kXlHeaderSize, &value, 8);
   return MakeHandle(item, block, sizeof block, format);
 }
 
@@ -90,9 +90,9 @@ HDDEDATA CDDEItemInt::Render(UINT format) {
 
 HDDEDATA CDDEItemShort::Render(UINT format) {
   if (IsXlTable(format)) {
-    BYTE block[XlHeaderSize + 2];
+    BYTE block[kXlHeaderSize + 2];
     PutHeader(block, tdtInt, 2);
-    PutWord(block + XlHeaderSize, static_cast<WORD>(Value));
+    PutWord(block + kXlHeaderSize, static_cast<WORD>(Value));
     return MakeHandle(ItemHsz, block, sizeof block, format);
   }
   return RenderText(ItemHsz, static_cast<int>(Value), format);
@@ -102,13 +102,13 @@ HDDEDATA CDDEItemStr::Render(UINT format) {
   if (IsXlTable(format)) {
     // A string record's length is one byte: a longer value is cut to 255
     // characters so the length byte and the characters that follow agree.
-    BYTE block[XlHeaderSize + 1 + XlMaxString];
+    BYTE block[kXlHeaderSize + 1 + kXlMaxString];
     std::size_t len = static_cast<std::size_t>(Value.GetLength());
-    if (len > XlMaxString) len = XlMaxString;
+    if (len > kXlMaxString) len = kXlMaxString;
     PutHeader(block, tdtString, static_cast<WORD>(len + 1));
-    block[XlHeaderSize] = static_cast<BYTE>(len);
-    std::memcpy(block + XlHeaderSize + 1, Value.c_str(), len);
-    return MakeHandle(ItemHsz, block, XlHeaderSize + 1 + len, format);
+    block[kXlHeaderSize] = static_cast<BYTE>(len);
+    std::memcpy(block + kXlHeaderSize + 1, Value.c_str(), len);
+    return MakeHandle(ItemHsz, block, kXlHeaderSize + 1 + len, format);
   }
   return MakeHandle(ItemHsz, Value.c_str(), static_cast<std::size_t>(Value.GetLength()) + 1,
                     format);
@@ -116,10 +116,10 @@ HDDEDATA CDDEItemStr::Render(UINT format) {
 
 HDDEDATA CDDEItemBool::Render(UINT format) {
   if (IsXlTable(format)) {
-    BYTE block[XlHeaderSize + 2];
+    BYTE block[kXlHeaderSize + 2];
     PutHeader(block, tdtBool, 2);
-    block[XlHeaderSize] = static_cast<BYTE>(Value & 0xFF);
-    block[XlHeaderSize + 1] = 0;
+    block[kXlHeaderSize] = static_cast<BYTE>(Value & 0xFF);
+    block[kXlHeaderSize + 1] = 0;
     return MakeHandle(ItemHsz, block, sizeof block, format);
   }
   return MakeHandle(ItemHsz, Value ? "1" : "0", 2, format);
@@ -144,11 +144,11 @@ CDDEItem* CreateDDEItem(int type, const char* name) {
 
 void CreateDDEItems(CDDEItem* (&items)[DdeItemCount]) {
   for (int i = 0; i < DdeItemCount; ++i) {
-    items[i] = CreateDDEItem(DdeItemTable[i].type, DdeItemTable[i].name);
+    items[i] = CreateDDEItem(kDdeItemTable[i].type, kDdeItemTable[i].name);
   }
   // The text items start as the document's reading does: a blank display line
   // and no status, so a client asking before the first frame reads those.
-  static_cast<CDDEItemStr*>(items[ItemSTR])->Value = DdeBlankDisplayLine;
+  static_cast<CDDEItemStr*>(items[ItemSTR])->Value = kDdeBlankDisplayLine;
   static_cast<CDDEItemStr*>(items[ItemSTAT])->Value = "  ";
 }
 

@@ -127,7 +127,7 @@ struct DdeItemRow {
 };
 
 // Names and types of the 14 items, in table order.
-inline constexpr DdeItemRow DdeItemTable[DdeItemCount] = {
+inline constexpr DdeItemRow kDdeItemTable[DdeItemCount] = {
     {"STR", CDDEItem::TypeStr},    {"WT", CDDEItem::TypeDbl},  {"STAT", CDDEItem::TypeStr},
     {"INFO", CDDEItem::TypeStr},   {"OC", CDDEItem::TypeBool}, {"BZ", CDDEItem::TypeBool},
     {"MO", CDDEItem::TypeBool},    {"CZ", CDDEItem::TypeBool}, {"UNITS", CDDEItem::TypeShort},
@@ -136,10 +136,11 @@ inline constexpr DdeItemRow DdeItemTable[DdeItemCount] = {
 };
 
 // The banner item INFO carries from the document's start.
-inline constexpr const char DdeBanner[] = "Tarvex Server Ver 2.30.1 Compiled: May 24 2017 09:31:39";
+inline constexpr const char kDdeBanner[] =
+    "Tarvex Server Ver 2.30.1 Compiled: May 24 2017 09:31:39";
 
 // The display line before the first frame: 20 blanks.
-inline constexpr const char DdeBlankDisplayLine[] = "                    ";
+inline constexpr const char kDdeBlankDisplayLine[] = "                    ";
 
 // A new item of the given type code; NULL for a code outside 0..4.
 CDDEItem* CreateDDEItem(int type, const char* name);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr ULONG_PTR ExecuteReadMax = 32;
+constexpr ULONG_PTR kExecuteReadMax = 32;
 
 HDDEDATA Result(BOOL b) {
   return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(b ? 1 : 0));
@@ -44,7 +44,7 @@ HDDEDATA DdeCallback(UINT type, UINT fmt, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA da
     }
     case XTYP_EXECUTE: {
       // Read and not acted upon: the server takes no commands.
-      BYTE command[ExecuteReadMax];
+      BYTE command[kExecuteReadMax];
       DdeGetData(data, command, sizeof command, 0);
       return Result(TRUE);
     }

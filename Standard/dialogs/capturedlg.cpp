@@ -46,8 +46,8 @@ void CCaptureDlg::Exchange(bool save) {
   column(IDC_CAP_TIMED_WEIGHT, s.TimedWeightColumn);
   row(IDC_CAP_PRINT_ROW, s.PrintStartRow);
   column(IDC_CAP_PRINT_DATE, s.PrintDateTimeColumn);
-  for (int i = 0; i < CCaptureSettings::ItemCount; ++i) column(IDC_CAP_ITEMS[i], s.ItemColumns[i]);
-  for (int p = 0; p < CCaptureSettings::PlatformCount; ++p) {
+  for (int i = 0; i < CCaptureSettings::kItemCount; ++i) column(IDC_CAP_ITEMS[i], s.ItemColumns[i]);
+  for (int p = 0; p < CCaptureSettings::kPlatformCount; ++p) {
     column(IDC_CAP_STABLE_PLATFORM[p], s.StablePlatformColumns[p]);
     column(IDC_CAP_TIMED_PLATFORM[p], s.TimedPlatformColumns[p]);
   }

@@ -29,7 +29,7 @@ constexpr DlgMessage<CIndDialog> kMessageMap[] = {
 CIndDialog::CIndDialog(CAppConfig& config, CWnd* parent)
     : CDialog(SetupIndicatorsTemplate, parent), config_(config) {
   // What a newly enabled indicator starts from; enabled ones are read from their files.
-  for (int i = 0; i < IndicatorCount; ++i) {
+  for (int i = 0; i < kIndicatorCount; ++i) {
     CIndSettings& r = Records[i];
     r.Name.Empty();
     r.Port.Format("COM%d", i + 1);
@@ -109,7 +109,7 @@ void CIndDialog::OnNotify(UINT id, UINT code) {
 BOOL CIndDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   Mask = config_.AutoOpenMask;
-  for (int i = 0; i < IndicatorCount; ++i) {
+  for (int i = 0; i < kIndicatorCount; ++i) {
     if (!(Mask & (1u << i))) continue;
     try {
       Records[i].Load(i);
@@ -121,7 +121,7 @@ BOOL CIndDialog::OnInitDialog() {
     }
   }
   Tabs.SetMinTabWidth(4 * AverageCharWidth());
-  for (int i = 0; i < IndicatorCount; ++i) {
+  for (int i = 0; i < kIndicatorCount; ++i) {
     CString label;
     label.Format("%d", i + 1);
     Tabs.InsertItem(i, label);
@@ -137,7 +137,7 @@ void CIndDialog::OnOK() {
     config_.AutoOpenMask = Mask;
     config_.Save();
   }
-  for (int i = 0; i < IndicatorCount; ++i) {
+  for (int i = 0; i < kIndicatorCount; ++i) {
     if (Mask & (1u << i)) Records[i].Save(i);
   }
   EndDialog(IDOK);

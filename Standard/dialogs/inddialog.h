@@ -9,16 +9,16 @@
 
 class CIndDialog : public CDialog {
  public:
-  static constexpr int IndicatorCount = 20;
+  static constexpr int kIndicatorCount = 20;
   // Port list: COM1 … COM24, then these two, then the serial devices found.
-  static constexpr int ComPortCount = 24;
-  static constexpr int TcpEntry = 24;
-  static constexpr int FileEntry = 25;
+  static constexpr int kComPortCount = 24;
+  static constexpr int kTcpEntry = 24;
+  static constexpr int kFileEntry = 25;
   // The line-setting lists: each entry's value (stop bits times ten). 56700, not 57600.
-  static constexpr int Bauds[] = {1200,  2400,  4800,  9600,  12000,
-                                  14400, 19200, 28800, 56700, 115200};
-  static constexpr int DataBitValues[] = {7, 8};
-  static constexpr int StopBitCodes[] = {10, 15, 20};
+  static constexpr int kBauds[] = {1200,  2400,  4800,  9600,  12000,
+                                   14400, 19200, 28800, 56700, 115200};
+  static constexpr int kDataBitValues[] = {7, 8};
+  static constexpr int kStopBitCodes[] = {10, 15, 20};
 
   // `config` is the application's configuration: its auto-open mask is read at
   // start and, on OK, written and saved when it changed.
@@ -48,7 +48,7 @@ class CIndDialog : public CDialog {
   void UpdateCountingControls();
   void FillProfileList();
 
-  CIndSettings Records[IndicatorCount];
+  CIndSettings Records[kIndicatorCount];
   DWORD Mask = 0;
   int CurrentTab = 0;
 
@@ -99,7 +99,7 @@ class CIndDialog : public CDialog {
   CButton SetupClient;
   CEdit TargetWeight;
   CEdit Tolerance;
-  CEdit ShiftTimes[CIndSettings::ShiftTimeCount];
+  CEdit ShiftTimes[CIndSettings::kShiftTimeCount];
 
  private:
   void FillLists();

@@ -38,7 +38,7 @@ std::vector<std::string> SerialDevices() {
 }  // namespace
 
 void CIndDialog::FillLists() {
-  for (int i = 1; i <= ComPortCount; ++i) {
+  for (int i = 1; i <= kComPortCount; ++i) {
     CString name;
     name.Format("COM%d", i);
     Port.AddString(name);
@@ -47,18 +47,18 @@ void CIndDialog::FillLists() {
   Port.AddString("File");
   for (const std::string& device : SerialDevices()) Port.AddString(device.c_str());
 
-  for (int baud : Bauds) {
+  for (int baud : kBauds) {
     CString text;
     text.Format("%d", baud);
     Baud.AddString(text);
   }
-  for (int bits : DataBitValues) {
+  for (int bits : kDataBitValues) {
     CString text;
     text.Format("%d", bits);
     DataBits.AddString(text);
   }
   for (const char* parity : {"N", "O", "E"}) Parity.AddString(parity);
-  for (int code : StopBitCodes) {
+  for (int code : kStopBitCodes) {
     CString text;
     text.Format("%g", code / 10.0);
     StopBits.AddString(text);
@@ -115,15 +115,15 @@ void CIndDialog::FillProfileList() {
 void CIndDialog::ShowPort(const CString& port) {
   int entry = CB_ERR;
   if (port == "File") {
-    entry = FileEntry;
+    entry = kFileEntry;
   } else if (port == "TCP/IP") {
-    entry = TcpEntry;
+    entry = kTcpEntry;
   } else {
-    for (int i = 0; i < ComPortCount && entry == CB_ERR; ++i) {
+    for (int i = 0; i < kComPortCount && entry == CB_ERR; ++i) {
       if (Port.GetLBText(i) == port) entry = i;
     }
     // A device path is offered as it was saved, even when the device is not here now.
-    for (int i = FileEntry + 1; i < Port.GetCount() && entry == CB_ERR; ++i) {
+    for (int i = kFileEntry + 1; i < Port.GetCount() && entry == CB_ERR; ++i) {
       if (Port.GetLBText(i) == port) entry = i;
     }
     if (entry == CB_ERR && !port.IsEmpty() && port[0] == '/') entry = Port.AddString(port);
@@ -135,12 +135,12 @@ void CIndDialog::ShowPort(const CString& port) {
 CString CIndDialog::ChosenPort(const CString& current) const {
   const int c = Port.GetCurSel();
   if (c == CB_ERR) return current;
-  if (c < ComPortCount) {
+  if (c < kComPortCount) {
     CString name;
     name.Format("COM%d", c + 1);
     return name;
   }
-  if (c == TcpEntry) return "TCP/IP";
-  if (c == FileEntry) return "File";
+  if (c == kTcpEntry) return "TCP/IP";
+  if (c == kFileEntry) return "File";
   return Port.GetLBText(c);
 }

@@ -64,12 +64,13 @@ void CIndDialog::StoreTab() {
   r.IPAddress = IPAddress.GetWindowText();
   r.TCPPort = ReadInt(IPPort);
   r.PingInterval = ReadInt(PingInterval);
-  if (int i = Baud.GetCurSel(); i >= 0 && i < static_cast<int>(std::size(Bauds))) r.Baud = Bauds[i];
+  if (int i = Baud.GetCurSel(); i >= 0 && i < static_cast<int>(std::size(kBauds)))
+    r.Baud = kBauds[i];
   if (int i = Parity.GetCurSel(); i >= 0 && i < 3) r.Parity = static_cast<BYTE>(i);
   if (int i = DataBits.GetCurSel(); i >= 0 && i < 2)
-    r.DataBits = static_cast<BYTE>(DataBitValues[i]);
+    r.DataBits = static_cast<BYTE>(kDataBitValues[i]);
   if (int i = StopBits.GetCurSel(); i >= 0 && i < 3)
-    r.StopBits = static_cast<BYTE>(StopBitCodes[i]);
+    r.StopBits = static_cast<BYTE>(kStopBitCodes[i]);
 
   r.WatchFile = WatchFile.GetWindowText();
   if (Enabled.GetCheck() == BST_CHECKED) {
@@ -96,7 +97,7 @@ void CIndDialog::StoreTab() {
   r.PieceWeight = CWtVal(ReadDouble(PieceWeight), ChosenUnit(PieceUnit, r.PieceWeight.Unit));
   r.SampleSize = ReadInt(SampleSize);
 
-  for (int i = 0; i < CIndSettings::ShiftTimeCount; ++i)
+  for (int i = 0; i < CIndSettings::kShiftTimeCount; ++i)
     r.ShiftTimes[i] = ReadShiftTime(ShiftTimes[i].GetWindowText());
   r.Target = ReadDouble(TargetWeight);
   r.Tolerance = ReadDouble(Tolerance);
@@ -127,10 +128,10 @@ void CIndDialog::LoadTab() {
   IPAddress.SetWindowText(r.IPAddress);
   IPPort.SetWindowText(Number(r.TCPPort));
   PingInterval.SetWindowText(Number(r.PingInterval));
-  ChooseIfAny(Baud, IndexOf(Bauds, r.Baud));
-  ChooseIfAny(DataBits, IndexOf(DataBitValues, r.DataBits));
+  ChooseIfAny(Baud, IndexOf(kBauds, r.Baud));
+  ChooseIfAny(DataBits, IndexOf(kDataBitValues, r.DataBits));
   ChooseIfAny(Parity, r.Parity);
-  ChooseIfAny(StopBits, IndexOf(StopBitCodes, r.StopBits));
+  ChooseIfAny(StopBits, IndexOf(kStopBitCodes, r.StopBits));
 
   WatchFile.SetWindowText(r.WatchFile);
   Enabled.SetCheck(Mask & (1u << CurrentTab) ? BST_CHECKED : BST_UNCHECKED);
@@ -163,7 +164,7 @@ void CIndDialog::LoadTab() {
   Tolerance.SetWindowText(Formatted("%g", r.Tolerance));
   UpdateCountingControls();
 
-  for (int i = 0; i < CIndSettings::ShiftTimeCount; ++i) {
+  for (int i = 0; i < CIndSettings::kShiftTimeCount; ++i) {
     CString text;
     text.Format("%d:%02d", r.ShiftTimes[i] / 100, r.ShiftTimes[i] % 100);
     ShiftTimes[i].SetWindowText(text);
@@ -190,7 +191,7 @@ void CIndDialog::LoadTab() {
   HotKeyShift.SetCheck(r.HotKeyShift ? BST_CHECKED : BST_UNCHECKED);
   HotKeyCtrl.SetCheck(r.HotKeyCtrl ? BST_CHECKED : BST_UNCHECKED);
   HotKeyAlt.SetCheck(r.HotKeyAlt ? BST_CHECKED : BST_UNCHECKED);
-  for (int i = 0; i < HotKeyCount; ++i) {
+  for (int i = 0; i < kHotKeyCount; ++i) {
     if (r.HotKey == HotKeyTable[i].Name) {
       HotKey.SetCurSel(i);
       break;
@@ -207,14 +208,14 @@ void CIndDialog::ShowDlgItem(UINT id, bool show) {
 void CIndDialog::UpdatePortControls() {
   const int c = Port.GetCurSel();
   // A device path found on this machine is a serial port too.
-  const bool serial = (c >= 0 && c < ComPortCount) || c > FileEntry;
+  const bool serial = (c >= 0 && c < kComPortCount) || c > kFileEntry;
   for (UINT id : {IDC_IND_BAUD, IDC_IND_DATA_BITS, IDC_IND_PARITY, IDC_IND_STOP_BITS,
                   IDC_IND_BAUD_LABEL, IDC_IND_DATA_LABEL, IDC_IND_PARITY_LABEL, IDC_IND_STOP_LABEL})
     ShowDlgItem(id, serial);
   for (UINT id : {IDC_IND_IP_ADDRESS, IDC_IND_IP_PORT, IDC_IND_PING, IDC_IND_IP_ADDRESS_LABEL,
                   IDC_IND_IP_PORT_LABEL, IDC_IND_PING_LABEL})
-    ShowDlgItem(id, c == TcpEntry);
-  for (UINT id : {IDC_IND_WATCH_FILE, IDC_IND_WATCH_LABEL}) ShowDlgItem(id, c == FileEntry);
+    ShowDlgItem(id, c == kTcpEntry);
+  for (UINT id : {IDC_IND_WATCH_FILE, IDC_IND_WATCH_LABEL}) ShowDlgItem(id, c == kFileEntry);
 }
 
 void CIndDialog::UpdateCaptureControls() {

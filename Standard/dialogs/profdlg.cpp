@@ -97,26 +97,26 @@ BOOL CProfDlg::OnInitDialog() {
     tabs->SetMinTabWidth(4 * AverageCharWidth());
 
   InsertTabs(StatusTabs, {"OV", "BZ", "MO", "CZ"});
-  for (int i = 0; i < CDevProfile::StatusCount; ++i)
+  for (int i = 0; i < CDevProfile::kStatusCount; ++i)
     m_Status[i] = {p.StatusChar[i], p.StatusPos[i]};
   StatusTabs.SetCurSel(0);
   m_CurStatus = 0;
   LoadStatus();
 
   InsertTabs(UnitTabs, {"TN", "LB", "KG", "MT", "TON"});
-  for (int i = 0; i < CDevProfile::UnitCount; ++i) m_Units[i] = {p.UnitChar[i], p.UnitPos[i]};
+  for (int i = 0; i < CDevProfile::kUnitCount; ++i) m_Units[i] = {p.UnitChar[i], p.UnitPos[i]};
   UnitTabs.SetCurSel(0);
   LoadUnit();
 
   InsertTabs(ModeTabs, {"G", "T", "N"});
-  for (int i = 0; i < CDevProfile::ModeCount; ++i) m_Modes[i] = {p.ModeChar[i], p.ModePos[i]};
+  for (int i = 0; i < CDevProfile::kModeCount; ++i) m_Modes[i] = {p.ModeChar[i], p.ModePos[i]};
   ModeTabs.SetCurSel(0);
   LoadMode();
   UpdateEnquiryControls();
 
   InsertTabs(CommandTabs, {"ZERO", "UNITS", "GROSS", "TARE", "NET", "OP1", "OP2", "OP3", "OP4",
                            "OP5", "OP6", "OP7", "OP8", "OP9", "OP10"});
-  for (int i = 0; i < CDevProfile::CommandCount; ++i) m_Commands[i] = p.Commands[i];
+  for (int i = 0; i < CDevProfile::kCommandCount; ++i) m_Commands[i] = p.Commands[i];
   CommandTabs.SetCurSel(0);
   LoadCommand();
 
@@ -126,7 +126,7 @@ BOOL CProfDlg::OnInitDialog() {
   SetDlgItemText(IDC_PROF_DELIMITERS, p.Delimiters);
   CountEmpty.SetCheck(p.CountEmpty ? BST_CHECKED : BST_UNCHECKED);
 
-  for (int i = 0; i < CDevProfile::ItemCount; ++i) {
+  for (int i = 0; i < CDevProfile::kItemCount; ++i) {
     CString label;
     label.Format("%d", i + 1);
     ItemTabs.InsertItem(i, label);
@@ -139,7 +139,7 @@ BOOL CProfDlg::OnInitDialog() {
   SetDlgItemText(IDC_PROF_CHECK, p.Check);
   SetDlgItemText(IDC_PROF_GOOD, p.GoodResponse);
   SetDlgItemText(IDC_PROF_BAD, p.BadResponse);
-  for (int i = 0; i < CDevProfile::PlatformCount; ++i) {
+  for (int i = 0; i < CDevProfile::kPlatformCount; ++i) {
     ShowNumber(IDC_PROF_PLATFORM_START[i], p.PlatformStart[i]);
     ShowNumber(IDC_PROF_PLATFORM_END[i], p.PlatformEnd[i]);
   }
@@ -261,29 +261,29 @@ void CProfDlg::SaveControls() {
   p.WtEndPos = low16(IDC_PROF_WT_END);
   p.DpOffset = DpOffset.GetCheck() == BST_CHECKED ? 1 : 0;
   StoreStatus();
-  for (int i = 0; i < CDevProfile::StatusCount; ++i) {
+  for (int i = 0; i < CDevProfile::kStatusCount; ++i) {
     p.StatusChar[i] = m_Status[i].Text;
     p.StatusPos[i] = static_cast<SHORT>(m_Status[i].Pos);
   }
   StoreUnit();
-  for (int i = 0; i < CDevProfile::UnitCount; ++i) {
+  for (int i = 0; i < CDevProfile::kUnitCount; ++i) {
     p.UnitChar[i] = m_Units[i].Text;
     p.UnitPos[i] = static_cast<SHORT>(m_Units[i].Pos);
   }
   StoreMode();
-  for (int i = 0; i < CDevProfile::ModeCount; ++i) {
+  for (int i = 0; i < CDevProfile::kModeCount; ++i) {
     p.ModeChar[i] = m_Modes[i].Text;
     p.ModePos[i] = static_cast<SHORT>(m_Modes[i].Pos);
   }
   StoreCommand();
-  for (int i = 0; i < CDevProfile::CommandCount; ++i) p.Commands[i] = m_Commands[i];
+  for (int i = 0; i < CDevProfile::kCommandCount; ++i) p.Commands[i] = m_Commands[i];
   StoreItem();
   p.PrintStart = GetDlgItemText(IDC_PROF_PRINT_START);
   p.PrintEnd = GetDlgItemText(IDC_PROF_PRINT_END);
   p.PrintTimeout = low16(IDC_PROF_PRINT_TIMEOUT);
   p.Delimiters = GetDlgItemText(IDC_PROF_DELIMITERS);
   p.CountEmpty = CountEmpty.GetCheck() == BST_CHECKED ? 1 : 0;
-  for (int i = 0; i < CDevProfile::ItemCount; ++i) {
+  for (int i = 0; i < CDevProfile::kItemCount; ++i) {
     CDevProfileItem& item = p.Items[i];
     item.Tag = m_Items[i].Tag;
     item.Pos = static_cast<SHORT>(m_Items[i].Pos);
@@ -294,7 +294,7 @@ void CProfDlg::SaveControls() {
   p.Check = GetDlgItemText(IDC_PROF_CHECK);
   p.GoodResponse = GetDlgItemText(IDC_PROF_GOOD);
   p.BadResponse = GetDlgItemText(IDC_PROF_BAD);
-  for (int i = 0; i < CDevProfile::PlatformCount; ++i) {
+  for (int i = 0; i < CDevProfile::kPlatformCount; ++i) {
     p.PlatformStart[i] = ReadNumber(IDC_PROF_PLATFORM_START[i]);
     p.PlatformEnd[i] = ReadNumber(IDC_PROF_PLATFORM_END[i]);
   }

@@ -51,11 +51,11 @@ class CProfDlg : public CDialog {
 
   CDevProfile* m_pProfile;
   CString m_InitialId;
-  Letter m_Status[CDevProfile::StatusCount];
-  Letter m_Units[CDevProfile::UnitCount];
-  Letter m_Modes[CDevProfile::ModeCount];
-  CString m_Commands[CDevProfile::CommandCount];
-  Item m_Items[CDevProfile::ItemCount];
+  Letter m_Status[CDevProfile::kStatusCount];
+  Letter m_Units[CDevProfile::kUnitCount];
+  Letter m_Modes[CDevProfile::kModeCount];
+  CString m_Commands[CDevProfile::kCommandCount];
+  Item m_Items[CDevProfile::kItemCount];
   int m_CurStatus = 0;
   int m_CurUnit = 0;
   int m_CurMode = 0;

@@ -28,7 +28,7 @@ CSoundDlg::CSoundDlg(CSoundSettings* settings, CWnd* parent)
   VoiceOutput = settings->Voice;
   Voice = settings->VoiceStyle;
   EffectsOn = settings->SoundEffectsOn;
-  for (int i = 0; i < CSoundSettings::TriggerCount; ++i) Triggers[i] = settings->Triggers[i];
+  for (int i = 0; i < CSoundSettings::kTriggerCount; ++i) Triggers[i] = settings->Triggers[i];
 }
 
 CSoundDlg::~CSoundDlg() = default;
@@ -64,7 +64,7 @@ BOOL CSoundDlg::OnInitDialog() {
 
   TriggerTabs.SetMinTabWidth(4 * AverageCharWidth());
   TriggerTabs.DeleteAllItems();
-  for (int i = 0; i < CSoundSettings::TriggerCount; ++i) {
+  for (int i = 0; i < CSoundSettings::kTriggerCount; ++i) {
     CString label;
     label.Format("%d", i + 1);
     TriggerTabs.InsertItem(i, label);
@@ -175,7 +175,7 @@ void CSoundDlg::OnOK() {
   settings_->Voice = VoiceOutput;
   settings_->VoiceStyle = Voice;
   settings_->SoundEffectsOn = EffectsOn;
-  for (int i = 0; i < CSoundSettings::TriggerCount; ++i) {
+  for (int i = 0; i < CSoundSettings::kTriggerCount; ++i) {
     settings_->Triggers[i].TriggerWeight = Triggers[i].TriggerWeight;
     settings_->Triggers[i].Mode = Triggers[i].Mode;
     settings_->Triggers[i].WavFile = Triggers[i].WavFile;

@@ -34,7 +34,7 @@ class CSoundDlg : public CDialog {
   BYTE VoiceOutput = 0;
   BYTE Voice = 0;
   int EffectsOn = 0;
-  CSoundTrigger Triggers[CSoundSettings::TriggerCount];
+  CSoundTrigger Triggers[CSoundSettings::kTriggerCount];
   int CurrentTrigger = 0;
 
   CButton NoVoice;

@@ -10,9 +10,9 @@ CString ExpandClientLine(const char* tmpl, const CString* values) {
       continue;
     }
     const char key = p[1];
-    const char* found = key != '\0' ? std::strchr(ClientLineKeys, key) : nullptr;
+    const char* found = key != '\0' ? std::strchr(kClientLineKeys, key) : nullptr;
     if (found != nullptr) {
-      line += values[found - ClientLineKeys];
+      line += values[found - kClientLineKeys];
       ++p;
     }
   }

@@ -6,10 +6,10 @@
 
 // The template's key characters, in the order their values are kept: a blank,
 // date, time, weight, client window text, part number, material.
-inline constexpr char ClientLineKeys[] = " dtgipm";
-constexpr int ClientLineKeyCount = 7;
+inline constexpr char kClientLineKeys[] = " dtgipm";
+constexpr int kClientLineKeyCount = 7;
 
 // Two blanks, then the template with each "%" + key replaced by that key's
-// value (values[i] for ClientLineKeys[i]), then CR LF. A "%" before any other
+// value (values[i] for kClientLineKeys[i]), then CR LF. A "%" before any other
 // character, or last, is dropped and the next character read as usual.
 CString ExpandClientLine(const char* tmpl, const CString* values);

@@ -69,15 +69,15 @@ void CTessmarkDoc::Transmit(const BYTE* bytes, int count) {
 }
 
 void CTessmarkDoc::SendCommand(int n) {
-  if (n < 0 || n >= DevProfileBlock::CommandCount) return;
+  if (n < 0 || n >= DevProfileBlock::kCommandCount) return;
   Transmit(ProfileBlock.Commands[n],
-           std::min(ProfileBlock.CommandLen[n], DevProfileBlock::CommandSize));
+           std::min(ProfileBlock.CommandLen[n], DevProfileBlock::kCommandSize));
 }
 
 void CTessmarkDoc::SendPollRequest() {
   // No weight request while a ticket comes in: it would land inside the ticket.
   if (CaptureIdle.load() == 0) return;
-  Transmit(ProfileBlock.Enquiry, std::min(ProfileBlock.EnquiryLen, DevProfileBlock::StringSize));
+  Transmit(ProfileBlock.Enquiry, std::min(ProfileBlock.EnquiryLen, DevProfileBlock::kStringSize));
 }
 
 void CTessmarkDoc::OnSettingsCount() {

@@ -8,14 +8,14 @@
 
 #include "indicator/tessmarkdoc.h"
 
-BYTE SocketReadBuffer[SocketReadBufferSize];
+BYTE SocketReadBuffer[kSocketReadBufferSize];
 
 namespace {
 
 // A count of 0 or less means no characters; more than the field holds is cut to it.
 int UsableCount(int count) {
   if (count <= 0) return 0;
-  return count < DevProfileBlock::StringSize ? count : DevProfileBlock::StringSize;
+  return count < DevProfileBlock::kStringSize ? count : DevProfileBlock::kStringSize;
 }
 
 bool IsOneOf(BYTE b, const BYTE* set, int count) {
@@ -78,7 +78,7 @@ void CFrameAssembler::Assemble(const DevProfileBlock& profile, const BYTE* bytes
               hand_over_len = CloseInto(WM_COMM_FRAME, length);
               if (hand_over_len > 0) hand_over = WM_COMM_FRAME;
             }
-          } else if (length >= MaxFrameLen) {
+          } else if (length >= kMaxFrameLen) {
             // Too long to hand on: drop it and look for the next start.
             FrameState = Hunting;
           }
@@ -86,7 +86,7 @@ void CFrameAssembler::Assemble(const DevProfileBlock& profile, const BYTE* bytes
           FrameState = Hunting;
           hand_over_len = CloseInto(WM_COMM_PRINT_FRAME, length);
           if (hand_over_len > 0) hand_over = WM_COMM_PRINT_FRAME;
-        } else if (length >= MaxFrameLen) {
+        } else if (length >= kMaxFrameLen) {
           // A dropped capture never reaches the parser that would mark the
           // document idle again, so the weight requests would stop for good.
           FrameState = Hunting;
@@ -130,7 +130,7 @@ int CFrameAssembler::QueueFrame(UINT msg, const BYTE* bytes, int length) {
 }
 
 int CFrameAssembler::QueueLocked(UINT msg, const BYTE* bytes, int length) {
-  length = std::clamp(length, 0, MaxFrameLen);
+  length = std::clamp(length, 0, kMaxFrameLen);
   if (hand_over_.Add(msg, length + 1, bytes, length) == FrameHandOverQueue::AddResult::Dropped) {
     if (msg == WM_COMM_PRINT_FRAME) ++dropped_captures_;
     return 0;
@@ -157,11 +157,11 @@ BOOL CFrameAssembler::TakeFrame(UINT msg, int handed_on, int* dropped_captures) 
 }
 
 void CFrameAssembler::PutDirectCapture(const BYTE* bytes, int length, int handed_on) {
-  length = std::clamp(length, 0, BufferSize - 1);
+  length = std::clamp(length, 0, kBufferSize - 1);
   CriticalSectionLock lock(FrameLock);
   if (length > 0 && bytes != FrameBuffer) std::memmove(FrameBuffer, bytes, length);
   FrameBuffer[length] = 0;
-  if (length + 1 < BufferSize) FrameBuffer[length + 1] = 0;
+  if (length + 1 < kBufferSize) FrameBuffer[length + 1] = 0;
   direct_waiting_ = true;
   direct_handed_on_ = handed_on;
 }

@@ -40,7 +40,7 @@ void CTessmarkDoc::LogOverlongCaptures(CRichCtrl& log) {
   if (dropped < 1) return;
   CString line;
   line.Format("%d print capture%s dropped: longer than %d bytes without an end character", dropped,
-              dropped == 1 ? "" : "s", MaxFrameLen);
+              dropped == 1 ? "" : "s", kMaxFrameLen);
   LogMessage(line);
   log.AddLine(line + "\r\n", 1);
 }

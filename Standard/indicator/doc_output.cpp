@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr UINT AttachPeriodMs = 1000;
-constexpr UINT DayCheckPeriodMs = 10000;
-constexpr UINT TitleRefreshMs = 4000;
+constexpr UINT kAttachPeriodMs = 1000;
+constexpr UINT kDayCheckPeriodMs = 10000;
+constexpr UINT kTitleRefreshMs = 4000;
 // The shortest period a timer runs at, as the window system would apply it.
-constexpr UINT MinimumTimerMs = 10;
+constexpr UINT kMinimumTimerMs = 10;
 
 // "%Y_%m_%d" of a day number (days since 30 December 1899).
 CString DayStampText(double day_stamp) {
@@ -62,7 +62,7 @@ UINT TimedCapturePeriod(int count, int unit) {
       static_cast<std::uint64_t>(static_cast<std::uint32_t>(count)) * factor;
   // No period, or one past what the timer can hold: the shortest period, never
   // a timer that fires without pause.
-  if (period == 0 || period > 0xFFFFFFFFu) return MinimumTimerMs;
+  if (period == 0 || period > 0xFFFFFFFFu) return kMinimumTimerMs;
   return static_cast<UINT>(period);
 }
 
@@ -70,7 +70,7 @@ void CTessmarkDoc::StartOutput() {
   if (Settings.OutputFlags == 0) return;
   const CString& target = Settings.OutputTarget;
   if (target.GetLength() > 0 && target[0] == '*') {
-    SetViewTimer(TIMER_ATTACH_OUTPUT, AttachPeriodMs);
+    SetViewTimer(TIMER_ATTACH_OUTPUT, kAttachPeriodMs);
   } else if (!Settings.PlugInName.IsEmpty()) {
     // A start while still bound lets the old binding go first, so no library
     // stays loaded without an owner.
@@ -98,8 +98,8 @@ void CTessmarkDoc::StartOutput() {
       CapDll = nullptr;
       return;
     }
-    SetViewTimer(TIMER_DAY_CHECK, DayCheckPeriodMs);
-    SetViewTimer(TIMER_TITLE_REFRESH, TitleRefreshMs);
+    SetViewTimer(TIMER_DAY_CHECK, kDayCheckPeriodMs);
+    SetViewTimer(TIMER_TITLE_REFRESH, kTitleRefreshMs);
   }
   if (Settings.OutputFlags & 4) {
     SetViewTimer(TIMER_TIMED_CAPTURE, TimedCapturePeriod(Settings.TimedCount, Settings.TimedUnit));
@@ -146,7 +146,7 @@ void CTessmarkDoc::LogTimedWeight(CRichCtrl& log) {
   WeightValues(Weight, PlatformWeights, WeightUnit, values);
   if (Settings.ClientLineOn == 1 && (Settings.OutputFlags & 4)) {
     const std::time_t now = CurrentTime();
-    // Key values in the order of ClientLineKeys.
+    // Key values in the order of kClientLineKeys.
     OutputStrings[0] = CString(' ');
     OutputStrings[1] = LocalTimeText("%m/%d/%Y", now);
     OutputStrings[2] = LocalTimeText("%H:%M:%S", now);

@@ -66,10 +66,10 @@ void CTessmarkDoc::PrintTicket(const char* const* values) {
     }
     CString pending = "\r\n";
     DWORD written = 0;
-    for (int j = 0; j < DevProfileBlock::ItemCount; ++j) {
+    for (int j = 0; j < DevProfileBlock::kItemCount; ++j) {
       if (values[j] != nullptr) {
         pending += label(j);
-        if (j < DevProfileBlock::ItemCount - 1) pending += ", ";
+        if (j < DevProfileBlock::kItemCount - 1) pending += ", ";
       }
       if (pending.GetLength() > kRawLineLength) {
         pending += "\r\n";
@@ -97,7 +97,7 @@ void CTessmarkDoc::PrintTicket(const char* const* values) {
   } else {
     StartPage(dc);
     CString text;
-    for (int j = 0; j < DevProfileBlock::ItemCount; ++j) {
+    for (int j = 0; j < DevProfileBlock::kItemCount; ++j) {
       if (values[j] != nullptr) {
         text += label(j);
         text += "\r\n";

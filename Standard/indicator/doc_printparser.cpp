@@ -25,7 +25,7 @@ void RunPass(Pass pass, const char* failure_text) {
 }
 
 int ResponseLength(SHORT len) {
-  return std::clamp<int>(len, 0, DevProfileBlock::StringSize);
+  return std::clamp<int>(len, 0, DevProfileBlock::kStringSize);
 }
 
 // The good or bad response goes back the way the capture came: over the
@@ -53,8 +53,8 @@ void CTessmarkDoc::CommReceivePrt(int length) {
     return;
   }
   // A capture longer than the work area allows is cut; the copy takes the byte after it too.
-  const int L = std::clamp(length, 0, PrintWorkSize - 1);
-  BYTE work[PrintWorkSize] = {};
+  const int L = std::clamp(length, 0, kPrintWorkSize - 1);
+  BYTE work[kPrintWorkSize] = {};
   {
     CriticalSectionLock lock(FrameLock);
     std::memcpy(work, FrameBuffer, static_cast<size_t>(L) + 1);
@@ -87,7 +87,7 @@ void CTessmarkDoc::CommReceivePrt(int length) {
     SendPrintResponse(*this, good);
   }
 
-  const char* pointers[DevProfileBlock::ItemCount];
+  const char* pointers[DevProfileBlock::kItemCount];
   values.Pointers(pointers);
   if (Settings.PrintOn) PrintTicket(pointers);
 
@@ -97,7 +97,7 @@ void CTessmarkDoc::CommReceivePrt(int length) {
       LogMessage("Mismatched CRC, data will not be commited.");
     } else if (CapDll != nullptr) {
       try {
-        write_failed = CapDll->WritePrt(pointers, DevProfileBlock::ItemCount) != FALSE;
+        write_failed = CapDll->WritePrt(pointers, DevProfileBlock::kItemCount) != FALSE;
       } catch (...) {
         // What the plug-in throws ends this parse in the message loop; the
         // document must not stay busy for the capture.

@@ -31,7 +31,7 @@ CTessmarkDoc::~CTessmarkDoc() {
   delete Comm;
   Comm = nullptr;
   DeleteDDEItems(Items);
-  ItemCount = 0;
+  kItemCount = 0;
   ReleaseOutput();
   DeleteCriticalSection(&ModemLock);
 }
@@ -64,8 +64,8 @@ BOOL CTessmarkDoc::OnNewDocument() {
   AddDocToList(this);
   TopicHsz = DdeCreateStringHandleA(DdeInst, Settings.DDETopic, CP_WINANSI);
   CreateDDEItems(Items);
-  ItemCount = ItemSlots;
-  if (auto* info = static_cast<CDDEItemStr*>(Items[ItemINFO])) info->Set(DdeBanner, TopicHsz);
+  kItemCount = kItemSlots;
+  if (auto* info = static_cast<CDDEItemStr*>(Items[ItemINFO])) info->Set(kDdeBanner, TopicHsz);
 
   IsNewDay();
   ConnType = ConnTypeOf(Settings.Port);

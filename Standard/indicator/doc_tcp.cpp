@@ -139,7 +139,7 @@ void CTessmarkDoc::StartTcpConnection() {
 void CTessmarkDoc::OnSocketReceive(int) {
   std::memset(SocketReadBuffer, 0, sizeof SocketReadBuffer);
   if (!Socket) return;
-  const int n = Socket->Receive(SocketReadBuffer, SocketReadBufferSize - 1, 0);
+  const int n = Socket->Receive(SocketReadBuffer, kSocketReadBufferSize - 1, 0);
   // The end of the connection and read errors are OnSocketClose's business.
   if (n == 0 || n == SOCKET_ERROR) return;
   AssembleFrames(SocketReadBuffer, n);

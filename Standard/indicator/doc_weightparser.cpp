@@ -62,7 +62,7 @@ void RunStableCapture(CTessmarkDoc& doc, int blocked) {
       doc.StableCount = 0;
       doc.StableState = 2;
       doc.StableWeight = weight;
-      for (int p = 0; p < CTessmarkDoc::PlatformCount; ++p) {
+      for (int p = 0; p < CTessmarkDoc::kPlatformCount; ++p) {
         doc.StablePlatforms[p] = doc.PlatformWeights[p];
       }
       if (doc.Settings.OutputFlags != 0) {
@@ -84,8 +84,8 @@ void CTessmarkDoc::OnDataFrame(UINT length) {
   // message's frame lies behind it.
   if (!TakeHandedFrame(WM_COMM_FRAME, static_cast<int>(length))) return;
   // The frame, its NUL and the byte after; longer frames are dropped.
-  if (length >= static_cast<UINT>(WeightFrameWorkSize)) return;
-  BYTE work[WeightFrameWorkSize];
+  if (length >= static_cast<UINT>(kWeightFrameWorkSize)) return;
+  BYTE work[kWeightFrameWorkSize];
   {
     CriticalSectionLock lock(FrameLock);
     std::memcpy(work, FrameBuffer, length + 1);
@@ -98,7 +98,7 @@ void CTessmarkDoc::OnDataFrame(UINT length) {
 
   // Status flags; the status index names the first set flag.
   int status = 0;
-  for (int i = 0; i < DevProfileBlock::StatusCount; ++i) {
+  for (int i = 0; i < DevProfileBlock::kStatusCount; ++i) {
     UpdateItem<CDDEItemBool>(Items[ItemOC + i], fields.Flags[i], TopicHsz);
     if (status == 0 && fields.Flags[i]) status = i + 1;
   }
@@ -127,7 +127,7 @@ void CTessmarkDoc::OnDataFrame(UINT length) {
   std::memcpy(WeightText, fields.WeightText, sizeof WeightText);
   const int n = fields.WeightLen;
 
-  for (int p = 0; p < PlatformCount; ++p) {
+  for (int p = 0; p < kPlatformCount; ++p) {
     if (!fields.PlatformUsed[p]) continue;
     std::memcpy(PlatformTexts[p], fields.PlatformTexts[p], sizeof PlatformTexts[p]);
     const double v = ReadWeightNumber(PlatformTexts[p]);
@@ -162,7 +162,7 @@ void CTessmarkDoc::OnDataFrame(UINT length) {
     const CSoundSettings& sound = Settings.Sound;
     if (sound.SoundEffectsOn) {
       // The highest-numbered stable trigger below the weight plays, no other.
-      for (int t = CSoundSettings::TriggerCount - 1; t >= 0; --t) {
+      for (int t = CSoundSettings::kTriggerCount - 1; t >= 0; --t) {
         const CSoundTrigger& trigger = sound.Triggers[t];
         if (trigger.Mode != 0 || trigger.TriggerWeight.Value == 0.0) continue;
         if (ConvertWeight(trigger.TriggerWeight.Value, trigger.TriggerWeight.Unit, unit) < v) {

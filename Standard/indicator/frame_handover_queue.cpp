@@ -15,7 +15,7 @@ bool IsCapture(UINT msg) {
 }  // namespace
 
 FrameHandOverQueue::FrameHandOverQueue() {
-  for (int i = 0; i < Slots; ++i) free_[i] = Slots - 1 - i;
+  for (int i = 0; i < kSlots; ++i) free_[i] = kSlots - 1 - i;
 }
 
 FrameHandOverQueue::AddResult FrameHandOverQueue::Add(UINT msg, int handed_on, const BYTE* bytes,
@@ -29,7 +29,7 @@ FrameHandOverQueue::AddResult FrameHandOverQueue::Add(UINT msg, int handed_on, c
   }
   const int index = free_[--free_count_];
   Slot& slot = slots_[index];
-  length = std::clamp(length, 0, MaxLength);
+  length = std::clamp(length, 0, kMaxLength);
   slot.Msg = msg;
   slot.HandedOn = handed_on;
   slot.Length = length;

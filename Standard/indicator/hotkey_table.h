@@ -9,6 +9,6 @@ struct HotKeyEntry {
   UINT Key;
 };
 
-constexpr int HotKeyCount = 40;
+constexpr int kHotKeyCount = 40;
 // "A" … "Z", "F1" … "F12", "PrtScr", "Pause", in that order.
-extern const HotKeyEntry HotKeyTable[HotKeyCount];
+extern const HotKeyEntry HotKeyTable[kHotKeyCount];

@@ -7,7 +7,7 @@
 namespace {
 
 bool IsDelimiter(const DevProfileBlock& profile, BYTE b) {
-  int n = std::clamp<int>(profile.DelimiterLen, 0, DevProfileBlock::StringSize);
+  int n = std::clamp<int>(profile.DelimiterLen, 0, DevProfileBlock::kStringSize);
   return std::memchr(profile.Delimiters, b, static_cast<size_t>(n)) != nullptr;
 }
 
@@ -35,20 +35,20 @@ void TakeBytes(const BYTE* from, int count, CString& value) {
 }
 
 int TagLength(const DevProfileBlockItem& item) {
-  return std::min<int>(item.TagLen, DevProfileBlockItem::TagSize);
+  return std::min<int>(item.TagLen, DevProfileBlockItem::kTagSize);
 }
 
 }  // namespace
 
-void PrintCaptureValues::Pointers(const char* (&out)[DevProfileBlock::ItemCount]) const {
-  for (int j = 0; j < DevProfileBlock::ItemCount; ++j) {
+void PrintCaptureValues::Pointers(const char* (&out)[DevProfileBlock::kItemCount]) const {
+  for (int j = 0; j < DevProfileBlock::kItemCount; ++j) {
     out[j] = HasValue[j] ? Values[j].c_str() : nullptr;
   }
 }
 
 CString PrintCaptureValues::LogText(const DevProfileBlock& profile) const {
   CString text;
-  for (int j = 0; j < DevProfileBlock::ItemCount; ++j) {
+  for (int j = 0; j < DevProfileBlock::kItemCount; ++j) {
     if (!HasValue[j]) continue;
     text += profile.Items[j].Name;
     text += ": ";
@@ -60,15 +60,15 @@ CString PrintCaptureValues::LogText(const DevProfileBlock& profile) const {
 
 void PrintCaptureLinePass(const BYTE* work, int length, const DevProfileBlock& profile,
                           PrintCaptureValues& out) {
-  length = std::clamp(length, 0, PrintWorkSize - 1);
-  char line[PrintWorkSize];
+  length = std::clamp(length, 0, kPrintWorkSize - 1);
+  char line[kPrintWorkSize];
   int line_len = 0;
   int line_number = 0;
   for (int i = 0; i < length; ++i) {
     const BYTE b = work[i];
     if (IsDelimiter(profile, b)) {
       if (line_len > 0) {
-        for (int j = 0; j < DevProfileBlock::ItemCount; ++j) {
+        for (int j = 0; j < DevProfileBlock::kItemCount; ++j) {
           const DevProfileBlockItem& item = profile.Items[j];
           if (item.Flag != line_number + 101) continue;
           TakeFromLine(line, line_len, item.Pos, item.Len, out.Values[j]);
@@ -92,14 +92,14 @@ void PrintCaptureLinePass(const BYTE* work, int length, const DevProfileBlock& p
 
 void PrintCaptureTagPass(const BYTE* work, int length, const DevProfileBlock& profile,
                          PrintCaptureValues& out) {
-  length = std::clamp(length, 0, PrintWorkSize - 1);
+  length = std::clamp(length, 0, kPrintWorkSize - 1);
   int p = 0;
   while (p < length) {
     int match = -1;
-    for (int j = 0; j < DevProfileBlock::ItemCount && match < 0; ++j) {
+    for (int j = 0; j < DevProfileBlock::kItemCount && match < 0; ++j) {
       const DevProfileBlockItem& item = profile.Items[j];
       const int tag_len = TagLength(item);
-      if (tag_len <= 0 || p + tag_len > PrintWorkSize) continue;
+      if (tag_len <= 0 || p + tag_len > kPrintWorkSize) continue;
       if (std::memcmp(work + p, item.Tag, static_cast<size_t>(tag_len)) == 0) match = j;
     }
     if (match < 0) {
@@ -116,7 +116,7 @@ void PrintCaptureTagPass(const BYTE* work, int length, const DevProfileBlock& pr
     } else if (item.Flag == 5) {
       const int first = p + TagLength(item);
       int q = first;
-      while (q < PrintWorkSize && q - first < TagTextMax && work[q] != 0x0D) ++q;
+      while (q < kPrintWorkSize && q - first < kTagTextMax && work[q] != 0x0D) ++q;
       TakeBytes(work + first, q - first, out.Values[match]);
       out.HasValue[match] = true;
       // Just after the carriage return, or one byte after the 80 taken.
@@ -129,7 +129,7 @@ void PrintCaptureTagPass(const BYTE* work, int length, const DevProfileBlock& pr
 
 void PrintCaptureReceivedCheck(const DevProfileBlock& profile, PrintCaptureValues& out) {
   out.ReceivedCheck = 0;
-  for (int j = 0; j < DevProfileBlock::ItemCount; ++j) {
+  for (int j = 0; j < DevProfileBlock::kItemCount; ++j) {
     if (profile.Items[j].Name != "CHK" || !out.HasValue[j]) continue;
     const char* text = out.Values[j].c_str();
     char* end = nullptr;

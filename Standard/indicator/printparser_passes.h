@@ -7,26 +7,26 @@
 #include "platform/core/wintypes.h"
 #include "settings/devprofile.h"
 
-// The work area; a capture is cut to PrintWorkSize - 1 bytes so its copy with
+// The work area; a capture is cut to kPrintWorkSize - 1 bytes so its copy with
 // the byte after it fits.
-constexpr int PrintWorkSize = 512;
+constexpr int kPrintWorkSize = 512;
 // The most a text-after-tag item takes.
-constexpr int TagTextMax = 80;
+constexpr int kTagTextMax = 80;
 
 struct PrintCaptureValues {
-  CString Values[DevProfileBlock::ItemCount];
-  bool HasValue[DevProfileBlock::ItemCount] = {};
+  CString Values[DevProfileBlock::kItemCount];
+  bool HasValue[DevProfileBlock::kItemCount] = {};
   CString CheckText;
   BYTE CheckByte = 0;
   BYTE ReceivedCheck = 0;
 
   // The values for the plug-in: NULL for items that got none.
-  void Pointers(const char* (&out)[DevProfileBlock::ItemCount]) const;
+  void Pointers(const char* (&out)[DevProfileBlock::kItemCount]) const;
   // "Name: value " for each item with a value, in item order.
   CString LogText(const DevProfileBlock& profile) const;
 };
 
-// Positions 0..length-1 of work (PrintWorkSize bytes, zeros past the capture):
+// Positions 0..length-1 of work (kPrintWorkSize bytes, zeros past the capture):
 // lines cut at the delimiters fill the line items (Flag 101 + line number), and
 // the bytes between the first and the fifth-last enter the check byte.
 void PrintCaptureLinePass(const BYTE* work, int length, const DevProfileBlock& profile,

@@ -47,7 +47,7 @@ void RestartIndicators() {
   CWinApp* app = AfxGetApp();
   if (app) app->CloseAllDocuments(FALSE);
   LogMessage("Indicators Closed, Sleeping 3 seconds...");
-  Sleep(IndicatorReopenDelayMs);
+  Sleep(kIndicatorReopenDelayMs);
   LogMessage("Sleep finished, Starting Indicators...");
   if (app && app->m_pMainWnd) app->m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_INDICATORS, 0);
 }

@@ -55,11 +55,11 @@ struct WatchThreadState;
 // or a direct capture fills it, the parser copies it out.
 class CFrameAssembler {
  public:
-  static constexpr int BufferSize = 512;
+  static constexpr int kBufferSize = 512;
   // A frame handed on holds at most this many bytes: with its NUL and the one
-  // byte more that the parsers copy out it fills BufferSize.
-  static constexpr int MaxFrameLen = BufferSize - 2;
-  static_assert(FrameHandOverQueue::SlotSize == BufferSize);
+  // byte more that the parsers copy out it fills kBufferSize.
+  static constexpr int kMaxFrameLen = kBufferSize - 2;
+  static_assert(FrameHandOverQueue::kSlotSize == kBufferSize);
 
   enum : int { Hunting = 0, CollectingFrame = 1, CollectingCapture = 2 };
 
@@ -88,12 +88,12 @@ class CFrameAssembler {
   // User-interface thread.
   BOOL TakeFrame(UINT msg, int handed_on, int* dropped_captures = nullptr);
   // A capture handed to the print parser by a direct call (the capture time-out,
-  // a watched file): `length` bytes (cut to BufferSize - 1) and a NUL into
+  // a watched file): `length` bytes (cut to kBufferSize - 1) and a NUL into
   // FrameBuffer, kept for the call that carries `handed_on`. User-interface thread.
   void PutDirectCapture(const BYTE* bytes, int length, int handed_on);
   // Captures dropped because the queue held only captures, since the last call.
   int TakeDroppedCaptures();
-  // Captures dropped for passing MaxFrameLen bytes without their end character
+  // Captures dropped for passing kMaxFrameLen bytes without their end character
   // since the last call; the next such drop is announced (ReportOverlongCaptures)
   // once OverlongReportInterval has passed. User-interface thread.
   int TakeOverlongCaptures();
@@ -101,9 +101,9 @@ class CFrameAssembler {
   int QueuedFrames(UINT msg = 0);
 
   int FrameState = Hunting;
-  BYTE RecvBuffer[BufferSize] = {};
+  BYTE RecvBuffer[kBufferSize] = {};
   int RecvIndex = 0;
-  BYTE FrameBuffer[BufferSize] = {};
+  BYTE FrameBuffer[kBufferSize] = {};
   // Guards the hand-over queue, FrameBuffer, and the assembler state across each step.
   CRITICAL_SECTION FrameLock;
   // 0 while a print capture is being collected and parsed; read by the poll timer.
@@ -144,8 +144,8 @@ class CFrameAssembler {
 };
 
 // The 256-byte buffer every TCP document reads into, on the user-interface thread.
-constexpr int SocketReadBufferSize = 256;
-extern BYTE SocketReadBuffer[SocketReadBufferSize];
+constexpr int kSocketReadBufferSize = 256;
+extern BYTE SocketReadBuffer[kSocketReadBufferSize];
 
 // The system's text for a last-error code (doc_serial.cpp).
 CString SystemErrorText(DWORD code);
@@ -164,8 +164,8 @@ UINT TimedCapturePeriod(int count, int unit);
 
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
  public:
-  static constexpr int ItemSlots = DdeItemCount;  // 14
-  static constexpr int PlatformCount = 3;
+  static constexpr int kItemSlots = DdeItemCount;  // 14
+  static constexpr int kPlatformCount = 3;
 
   CTessmarkDoc();
   ~CTessmarkDoc() override;
@@ -288,8 +288,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   HSZ TopicHsz = nullptr;
 
   // DDE items
-  CDDEItem* Items[ItemSlots] = {};
-  int ItemCount = 0;
+  CDDEItem* Items[kItemSlots] = {};
+  int kItemCount = 0;
 
   // connection: 0 serial, 1 TCP, 2 watched file
   int ConnType = 0;
@@ -324,9 +324,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   int InMotion = 0;
   char DisplayLine[21] = {};
   char WeightText[20] = {};
-  char PlatformTexts[PlatformCount][20] = {};
+  char PlatformTexts[kPlatformCount][20] = {};
   CWtVal Weight;
-  CWtVal PlatformWeights[PlatformCount];
+  CWtVal PlatformWeights[kPlatformCount];
   int UnitIndex = 0;
   int ModeIndex = 0;
   int PieceCount = 0;
@@ -334,7 +334,7 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   int StableCount = 0;
   CWtVal StableRef;
   CWtVal StableWeight;
-  CWtVal StablePlatforms[PlatformCount];
+  CWtVal StablePlatforms[kPlatformCount];
   CSampleDlg* SampleDlg = nullptr;
   // The unit of the settings' on threshold, set at the start.
   BYTE WeightUnit = 1;

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-const char* const StatusTexts[DevProfileBlock::StatusCount + 1] = {"  ", "OC", "BZ", "MO", "CZ"};
+const char* const StatusTexts[DevProfileBlock::kStatusCount + 1] = {"  ", "OC", "BZ", "MO", "CZ"};
 
 namespace {
 
-const char* const DisplayUnitTexts[DevProfileBlock::UnitCount] = {"TN", "LB", "KG", "t ", "to"};
-const char DisplayModeLetters[DevProfileBlock::ModeCount] = {'G', 'T', 'N'};
+const char* const DisplayUnitTexts[DevProfileBlock::kUnitCount] = {"TN", "LB", "KG", "t ", "to"};
+const char DisplayModeLetters[DevProfileBlock::kModeCount] = {'G', 'T', 'N'};
 
 bool LetterAt(const BYTE* frame, int frame_len, int pos, BYTE letter) {
   return pos >= 0 && pos < frame_len && frame[pos] == letter;
@@ -29,10 +29,10 @@ int FirstMatch(const BYTE* frame, int frame_len, const SHORT (&pos)[N], const BY
 // Copies frame[first..last] (both included, clipped to the frame) into text,
 // leaving out blanks when asked; stops at 19 characters or a NUL byte.
 int CopyField(const BYTE* frame, int frame_len, int first, int last, bool drop_blanks,
-              char (&text)[WeightTextSize]) {
+              char (&text)[kWeightTextSize]) {
   int n = 0;
   int end = std::min(last, frame_len - 1);
-  for (int i = std::max(first, 0); i <= end && n < WeightTextSize - 1; ++i) {
+  for (int i = std::max(first, 0); i <= end && n < kWeightTextSize - 1; ++i) {
     BYTE b = frame[i];
     if (b == 0) break;
     if (drop_blanks && b == ' ') continue;
@@ -46,7 +46,7 @@ int CopyField(const BYTE* frame, int frame_len, int first, int last, bool drop_b
 
 void ReadWeightFrame(const BYTE* frame, int frame_len, const DevProfileBlock& profile,
                      WeightFrameFields& out) {
-  frame_len = std::clamp(frame_len, 0, WeightFrameWorkSize - 1);
+  frame_len = std::clamp(frame_len, 0, kWeightFrameWorkSize - 1);
 
   out.Shift = 0;
   if (profile.DpOffset) {
@@ -60,7 +60,7 @@ void ReadWeightFrame(const BYTE* frame, int frame_len, const DevProfileBlock& pr
   }
   const int s = out.Shift;
 
-  for (int i = 0; i < DevProfileBlock::StatusCount; ++i) {
+  for (int i = 0; i < DevProfileBlock::kStatusCount; ++i) {
     out.Flags[i] = LetterAt(frame, frame_len, profile.StatusPos[i] + s, profile.StatusChar[i]);
   }
   out.Unit = FirstMatch(frame, frame_len, profile.UnitPos, profile.UnitChar, s);
@@ -68,7 +68,7 @@ void ReadWeightFrame(const BYTE* frame, int frame_len, const DevProfileBlock& pr
   out.WeightLen =
       CopyField(frame, frame_len, profile.WtStartPos, profile.WtEndPos + s, true, out.WeightText);
 
-  for (int p = 0; p < DevProfileBlock::PlatformCount; ++p) {
+  for (int p = 0; p < DevProfileBlock::kPlatformCount; ++p) {
     out.PlatformUsed[p] = profile.PlatformStart[p] != 0 || profile.PlatformEnd[p] != 0;
     if (out.PlatformUsed[p]) {
       CopyField(frame, frame_len, profile.PlatformStart[p], profile.PlatformEnd[p], false,
@@ -79,22 +79,22 @@ void ReadWeightFrame(const BYTE* frame, int frame_len, const DevProfileBlock& pr
   }
 }
 
-void BuildDisplayLine(char (&line)[DisplayLineLength + 1], const char* weight_text, int weight_len,
+void BuildDisplayLine(char (&line)[kDisplayLineLength + 1], const char* weight_text, int weight_len,
                       int unit, int mode, int status, int shift) {
-  std::memset(line, ' ', DisplayLineLength);
-  line[DisplayLineLength] = '\0';
+  std::memset(line, ' ', kDisplayLineLength);
+  line[kDisplayLineLength] = '\0';
   auto put = [&line](int pos, char c) {
-    if (pos >= 0 && pos < DisplayLineLength) line[pos] = c;
+    if (pos >= 0 && pos < kDisplayLineLength) line[pos] = c;
   };
-  const int n = std::clamp(weight_len, 0, WeightTextSize - 1);
+  const int n = std::clamp(weight_len, 0, kWeightTextSize - 1);
   const int w = std::max(n, 6);
   for (int i = 0; i < n; ++i) put(w - n + i, weight_text[i]);
-  if (unit >= 0 && unit < DevProfileBlock::UnitCount) {
+  if (unit >= 0 && unit < DevProfileBlock::kUnitCount) {
     put(w + 2 + shift, DisplayUnitTexts[unit][0]);
     put(w + 3 + shift, DisplayUnitTexts[unit][1]);
   }
-  if (mode >= 0 && mode < DevProfileBlock::ModeCount) put(w + 5 + shift, DisplayModeLetters[mode]);
-  if (status >= 0 && status <= DevProfileBlock::StatusCount) {
+  if (mode >= 0 && mode < DevProfileBlock::kModeCount) put(w + 5 + shift, DisplayModeLetters[mode]);
+  if (status >= 0 && status <= DevProfileBlock::kStatusCount) {
     put(w + 7 + shift, StatusTexts[status][0]);
     put(w + 8 + shift, StatusTexts[status][1]);
   }

@@ -5,7 +5,7 @@
 #include "settings_file.h"
 
 namespace {
-constexpr int ConfigSchema = 1;
+constexpr int kConfigSchema = 1;
 }
 
 CString CAppConfig::FileName() {
@@ -42,7 +42,7 @@ BOOL CAppConfig::Save() {
 
 void CAppConfig::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << ConfigSchema;
+    ar << kConfigSchema;
     ar << ServiceName << SecondText;
     ar.StoreWidened16(TCPServerPort);
     ar << AutoOpenMask;

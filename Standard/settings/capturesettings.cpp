@@ -3,7 +3,7 @@
 #include "settings_file.h"
 
 namespace {
-constexpr int CaptureSchema = 2;
+constexpr int kCaptureSchema = 2;
 }
 
 CCaptureSettings::CCaptureSettings()
@@ -16,20 +16,20 @@ CCaptureSettings::CCaptureSettings()
       PrintStartRow(5),
       PrintDateTimeColumn("E") {
   // Item columns follow the date/time column: "F" for item 1 up to "Y" for item 20.
-  for (int i = 0; i < ItemCount; ++i) ItemColumns[i] = CString(static_cast<char>('F' + i));
+  for (int i = 0; i < kItemCount; ++i) ItemColumns[i] = CString(static_cast<char>('F' + i));
 }
 
 void CCaptureSettings::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << CaptureSchema;
+    ar << kCaptureSchema;
     ar << StableStartRow << StableWeightColumn << StableDateTimeColumn;
     ar << TimedStartRow << TimedWeightColumn << TimedDateTimeColumn;
     ar << PrintStartRow << PrintDateTimeColumn;
-    ar << ItemCount;
+    ar << kItemCount;
     for (const CString& column : ItemColumns) ar << column;
-    ar << PlatformCount;
+    ar << kPlatformCount;
     // Pairs per platform, not the two arrays one after the other.
-    for (int p = 0; p < PlatformCount; ++p)
+    for (int p = 0; p < kPlatformCount; ++p)
       ar << StablePlatformColumns[p] << TimedPlatformColumns[p];
     return;
   }
@@ -42,13 +42,13 @@ void CCaptureSettings::Serialize(CArchive& ar) {
   int items = 0;
   ar >> items;
   CString dropped;
-  ReadCountedList(items, ItemCount, [&](int i) { ar >> (i >= 0 ? ItemColumns[i] : dropped); });
+  ReadCountedList(items, kItemCount, [&](int i) { ar >> (i >= 0 ? ItemColumns[i] : dropped); });
   if (schema <= 1) return;
   int platforms = 0;
   ar >> platforms;
   // Pairs beyond the third are read and dropped like the item columns beyond the
   // twentieth, so the indicator settings stored after this record still line up.
-  ReadCountedList(platforms, PlatformCount, [&](int p) {
+  ReadCountedList(platforms, kPlatformCount, [&](int p) {
     if (p >= 0)
       ar >> StablePlatformColumns[p] >> TimedPlatformColumns[p];
     else

@@ -7,8 +7,8 @@
 
 class CCaptureSettings {
  public:
-  static constexpr int ItemCount = 20;
-  static constexpr int PlatformCount = 3;
+  static constexpr int kItemCount = 20;
+  static constexpr int kPlatformCount = 3;
 
   CCaptureSettings();
   CCaptureSettings(const CCaptureSettings&) = default;
@@ -26,7 +26,7 @@ class CCaptureSettings {
   CString TimedDateTimeColumn;
   int PrintStartRow;
   CString PrintDateTimeColumn;
-  CString ItemColumns[ItemCount];
-  CString StablePlatformColumns[PlatformCount];
-  CString TimedPlatformColumns[PlatformCount];
+  CString ItemColumns[kItemCount];
+  CString StablePlatformColumns[kPlatformCount];
+  CString TimedPlatformColumns[kPlatformCount];
 };

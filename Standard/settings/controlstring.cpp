@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr UINT IdsInvalidControlCode = 61224;
-constexpr UINT IdsInvalidHexCode = 61225;
+constexpr UINT kIdsInvalidControlCode = 61224;
+constexpr UINT kIdsInvalidHexCode = 61225;
 
 bool IsUpperHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -38,7 +38,7 @@ void DecodeEach(const CString& text, Put put) {
       else if (has_next && next >= 'A' && next <= 'Z')
         put(static_cast<BYTE>(next - 0x40));
       else
-        ReportBadCode(IdsInvalidControlCode);
+        ReportBadCode(kIdsInvalidControlCode);
       i += 2;
     } else if (c == '%') {
       if (has_next && next == '%') {
@@ -49,7 +49,7 @@ void DecodeEach(const CString& text, Put put) {
       if (has_next && i + 2 < len && IsUpperHexDigit(next) && IsUpperHexDigit(text[i + 2]))
         put(static_cast<BYTE>(HexValue(next) << 4 | HexValue(text[i + 2])));
       else
-        ReportBadCode(IdsInvalidHexCode);
+        ReportBadCode(kIdsInvalidHexCode);
       i += 3;
     } else {
       put(static_cast<BYTE>(c));

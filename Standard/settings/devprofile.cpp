@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int ItemSchema = 1;
+constexpr int kItemSchema = 1;
 
 void ReportArchiveError(const CString& description) {
   CString text;
@@ -19,7 +19,7 @@ void ReportArchiveError(const CString& description) {
 
 void CDevProfileItem::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << ItemSchema << Tag;
+    ar << kItemSchema << Tag;
     ar.StoreWidened16(Pos);
     ar.StoreWidened16(Len);
     ar.StoreWidened16(Flag);
@@ -77,33 +77,33 @@ void CDevProfile::Load(const char* path) {
 void CDevProfile::Serialize(CArchive& ar) {
   try {
     if (ar.IsStoring()) {
-      ar << Schema << OnDemand;
+      ar << kSchema << OnDemand;
       ar.StoreWidened16(PollInterval);
       ar << Enquiry << StartChars << EndChars;
       for (SHORT v : {MinLen, MaxLen, WtStartPos, WtEndPos}) ar.StoreWidened16(v);
       ar << DpOffset;
-      for (int i = 0; i < StatusCount; ++i) {
+      for (int i = 0; i < kStatusCount; ++i) {
         ar.StoreWidened16(StatusPos[i]);
         ar << StatusChar[i];
       }
-      for (int i = 0; i < UnitCount; ++i) {
+      for (int i = 0; i < kUnitCount; ++i) {
         ar.StoreWidened16(UnitPos[i]);
         ar << UnitChar[i];
       }
-      for (int i = 0; i < ModeCount; ++i) {
+      for (int i = 0; i < kModeCount; ++i) {
         ar.StoreWidened16(ModePos[i]);
         ar << ModeChar[i];
       }
-      ar << CommandCount;
+      ar << kCommandCount;
       for (const CString& command : Commands) ar << command;
       ar << PrintStart << PrintEnd;
       ar.StoreWidened16(PrintTimeout);
       ar << Delimiters << CountEmpty;
-      ar << ItemCount;
+      ar << kItemCount;
       for (CDevProfileItem& item : Items) item.Serialize(ar);
       ar << Check << GoodResponse << BadResponse;
-      ar << PlatformCount;
-      for (int p = 0; p < PlatformCount; ++p) ar << PlatformStart[p] << PlatformEnd[p];
+      ar << kPlatformCount;
+      for (int p = 0; p < kPlatformCount; ++p) ar << PlatformStart[p] << PlatformEnd[p];
       // Flushed here so that a full disk is reported like any other archive error.
       ar.Flush();
       return;
@@ -115,35 +115,36 @@ void CDevProfile::Serialize(CArchive& ar) {
     ar >> Enquiry >> StartChars >> EndChars;
     for (SHORT* v : {&MinLen, &MaxLen, &WtStartPos, &WtEndPos}) *v = ar.LoadNarrowed16();
     ar >> DpOffset;
-    for (int i = 0; i < StatusCount; ++i) {
+    for (int i = 0; i < kStatusCount; ++i) {
       StatusPos[i] = ar.LoadNarrowed16();
       ar >> StatusChar[i];
     }
-    for (int i = 0; i < UnitCount; ++i) {
+    for (int i = 0; i < kUnitCount; ++i) {
       UnitPos[i] = ar.LoadNarrowed16();
       ar >> UnitChar[i];
     }
-    for (int i = 0; i < ModeCount; ++i) {
+    for (int i = 0; i < kModeCount; ++i) {
       ModePos[i] = ar.LoadNarrowed16();
       ar >> ModeChar[i];
     }
     int commands = 0;
     ar >> commands;
     CString dropped;
-    ReadCountedList(commands, CommandCount, [&](int i) { ar >> (i >= 0 ? Commands[i] : dropped); });
+    ReadCountedList(commands, kCommandCount,
+                    [&](int i) { ar >> (i >= 0 ? Commands[i] : dropped); });
     ar >> PrintStart >> PrintEnd;
     PrintTimeout = ar.LoadNarrowed16();
     ar >> Delimiters >> CountEmpty;
     int items = 0;
     ar >> items;
     CDevProfileItem scratch;
-    ReadCountedList(items, ItemCount, [&](int i) { (i >= 0 ? Items[i] : scratch).Serialize(ar); });
+    ReadCountedList(items, kItemCount, [&](int i) { (i >= 0 ? Items[i] : scratch).Serialize(ar); });
     ar >> Check >> GoodResponse >> BadResponse;
     if (schema > 1) {
       // The platforms close the file: pairs beyond the third are simply not read.
       unsigned int platforms = 0;
       ar >> platforms;
-      for (unsigned int p = 0; p < platforms && p < PlatformCount; ++p)
+      for (unsigned int p = 0; p < platforms && p < kPlatformCount; ++p)
         ar >> PlatformStart[p] >> PlatformEnd[p];
     }
   } catch (const CArchiveException& e) {

@@ -8,9 +8,9 @@
 
 // One print-capture item of the compiled profile.
 struct DevProfileBlockItem {
-  static constexpr int TagSize = 2;
+  static constexpr int kTagSize = 2;
 
-  BYTE Tag[TagSize] = {0, 0};
+  BYTE Tag[kTagSize] = {0, 0};
   SHORT TagLen = 0;  // 0: the item has no tag
   SHORT Pos = 0;
   SHORT Len = 0;
@@ -22,53 +22,53 @@ struct DevProfileBlockItem {
 // starts. Byte fields hold raw bytes without terminator; the count beside each says
 // how many are valid. The reading path uses it as it is: no decoding per frame.
 struct DevProfileBlock {
-  static constexpr int StringSize = 10;
-  static constexpr int CommandSize = 20;
-  static constexpr int StatusCount = 4;
-  static constexpr int UnitCount = 5;
-  static constexpr int ModeCount = 3;
-  static constexpr int CommandCount = 15;
-  static constexpr int ItemCount = 20;
-  static constexpr int PlatformCount = 3;
+  static constexpr int kStringSize = 10;
+  static constexpr int kCommandSize = 20;
+  static constexpr int kStatusCount = 4;
+  static constexpr int kUnitCount = 5;
+  static constexpr int kModeCount = 3;
+  static constexpr int kCommandCount = 15;
+  static constexpr int kItemCount = 20;
+  static constexpr int kPlatformCount = 3;
 
   int OnDemand = 0;
   SHORT PollInterval = 0;
-  BYTE Enquiry[StringSize] = {};
+  BYTE Enquiry[kStringSize] = {};
   int EnquiryLen = 0;
-  BYTE StartChars[StringSize] = {};
+  BYTE StartChars[kStringSize] = {};
   int StartLen = 0;
-  BYTE EndChars[StringSize] = {};
+  BYTE EndChars[kStringSize] = {};
   int EndLen = 0;
   SHORT MinLen = 0;
   SHORT MaxLen = 0;
   SHORT WtStartPos = 0;
   SHORT WtEndPos = 0;
   int DpOffset = 0;
-  SHORT StatusPos[StatusCount] = {};
-  BYTE StatusChar[StatusCount] = {};
-  SHORT UnitPos[UnitCount] = {};
-  BYTE UnitChar[UnitCount] = {};
-  SHORT ModePos[ModeCount] = {};
-  BYTE ModeChar[ModeCount] = {};
-  BYTE Commands[CommandCount][CommandSize] = {};
-  int CommandLen[CommandCount] = {};
-  BYTE PrintStart[StringSize] = {};
+  SHORT StatusPos[kStatusCount] = {};
+  BYTE StatusChar[kStatusCount] = {};
+  SHORT UnitPos[kUnitCount] = {};
+  BYTE UnitChar[kUnitCount] = {};
+  SHORT ModePos[kModeCount] = {};
+  BYTE ModeChar[kModeCount] = {};
+  BYTE Commands[kCommandCount][kCommandSize] = {};
+  int CommandLen[kCommandCount] = {};
+  BYTE PrintStart[kStringSize] = {};
   SHORT PrintStartLen = 0;
-  BYTE PrintEnd[StringSize] = {};
+  BYTE PrintEnd[kStringSize] = {};
   SHORT PrintEndLen = 0;
   SHORT PrintTimeout = 0;
-  BYTE Delimiters[StringSize] = {};
+  BYTE Delimiters[kStringSize] = {};
   SHORT DelimiterLen = 0;
   int CountEmpty = 0;
-  DevProfileBlockItem Items[ItemCount];
-  BYTE Check[StringSize] = {};
+  DevProfileBlockItem Items[kItemCount];
+  BYTE Check[kStringSize] = {};
   SHORT CheckLen = 0;
-  BYTE GoodResponse[StringSize] = {};
+  BYTE GoodResponse[kStringSize] = {};
   SHORT GoodLen = 0;
-  BYTE BadResponse[StringSize] = {};
+  BYTE BadResponse[kStringSize] = {};
   SHORT BadLen = 0;
-  SHORT PlatformStart[PlatformCount] = {};
-  SHORT PlatformEnd[PlatformCount] = {};
+  SHORT PlatformStart[kPlatformCount] = {};
+  SHORT PlatformEnd[kPlatformCount] = {};
 };
 
 // The letter an empty status, unit or mode text compiles to. Indicators send their
@@ -76,7 +76,7 @@ struct DevProfileBlock {
 // on an 8-bit one; 0x00 would be a poor choice because the parser's work area holds
 // a NUL after every frame and zeros beyond it, so a position past the frame's end
 // would "find" the letter.
-constexpr BYTE NoLetter = 0xFF;
+constexpr BYTE kNoLetter = 0xFF;
 
 // The profile folder: DataFolder + "DevProfiles/". The program does not create it.
 CString DevProfileFolder();
@@ -100,13 +100,13 @@ class CDevProfileItem {
 
 class CDevProfile {
  public:
-  static constexpr int StatusCount = DevProfileBlock::StatusCount;
-  static constexpr int UnitCount = DevProfileBlock::UnitCount;
-  static constexpr int ModeCount = DevProfileBlock::ModeCount;
-  static constexpr int CommandCount = DevProfileBlock::CommandCount;
-  static constexpr int ItemCount = DevProfileBlock::ItemCount;
-  static constexpr int PlatformCount = DevProfileBlock::PlatformCount;
-  static constexpr int Schema = 2;
+  static constexpr int kStatusCount = DevProfileBlock::kStatusCount;
+  static constexpr int kUnitCount = DevProfileBlock::kUnitCount;
+  static constexpr int kModeCount = DevProfileBlock::kModeCount;
+  static constexpr int kCommandCount = DevProfileBlock::kCommandCount;
+  static constexpr int kItemCount = DevProfileBlock::kItemCount;
+  static constexpr int kPlatformCount = DevProfileBlock::kPlatformCount;
+  static constexpr int kSchema = 2;
 
   CDevProfile();
   CDevProfile(const CDevProfile&) = delete;
@@ -119,7 +119,7 @@ class CDevProfile {
   // reported as "Archive Error [%s]"; fields read before the error keep their new values.
   void Serialize(CArchive& ar);
   // Fills every field of `block`. Texts longer than their field are cut to it; an
-  // empty letter text compiles to NoLetter.
+  // empty letter text compiles to kNoLetter.
   void Compile(DevProfileBlock& block) const;
 
   // DevProfileFolder() + `id` + ".DDE_Prof".
@@ -136,22 +136,22 @@ class CDevProfile {
   SHORT WtStartPos = 1;
   SHORT WtEndPos = 7;
   int DpOffset = 0;
-  SHORT StatusPos[StatusCount] = {1, 1, 4, 1};
-  CString StatusChar[StatusCount];
-  SHORT UnitPos[UnitCount] = {16, 16, 16, 16, 16};
-  CString UnitChar[UnitCount];
-  SHORT ModePos[ModeCount] = {3, 3, 3};
-  CString ModeChar[ModeCount];
-  CString Commands[CommandCount];
+  SHORT StatusPos[kStatusCount] = {1, 1, 4, 1};
+  CString StatusChar[kStatusCount];
+  SHORT UnitPos[kUnitCount] = {16, 16, 16, 16, 16};
+  CString UnitChar[kUnitCount];
+  SHORT ModePos[kModeCount] = {3, 3, 3};
+  CString ModeChar[kModeCount];
+  CString Commands[kCommandCount];
   CString PrintStart;
   CString PrintEnd;
   SHORT PrintTimeout = 0;
   CString Delimiters;
   int CountEmpty = 0;
-  CDevProfileItem Items[ItemCount];
+  CDevProfileItem Items[kItemCount];
   CString Check;
   CString GoodResponse;
   CString BadResponse;
-  int PlatformStart[PlatformCount] = {0, 0, 0};
-  int PlatformEnd[PlatformCount] = {0, 0, 0};
+  int PlatformStart[kPlatformCount] = {0, 0, 0};
+  int PlatformEnd[kPlatformCount] = {0, 0, 0};
 };

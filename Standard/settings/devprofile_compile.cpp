@@ -11,9 +11,9 @@ void DecodeField(const CString& text, BYTE (&field)[N], Count& count) {
 }
 
 // A letter is the first byte of its text; an empty text (or one whose escapes were
-// all bad) gives NoLetter rather than a byte left over from another letter.
+// all bad) gives kNoLetter rather than a byte left over from another letter.
 BYTE DecodeLetter(const CString& text) {
-  BYTE letter = NoLetter;
+  BYTE letter = kNoLetter;
   DecodeControlStringInto(text, &letter, 1);
   return letter;
 }
@@ -31,26 +31,26 @@ void CDevProfile::Compile(DevProfileBlock& block) const {
   block.WtStartPos = WtStartPos;
   block.WtEndPos = WtEndPos;
   block.DpOffset = DpOffset;
-  for (int i = 0; i < StatusCount; ++i) {
+  for (int i = 0; i < kStatusCount; ++i) {
     block.StatusPos[i] = StatusPos[i];
     block.StatusChar[i] = DecodeLetter(StatusChar[i]);
   }
-  for (int i = 0; i < UnitCount; ++i) {
+  for (int i = 0; i < kUnitCount; ++i) {
     block.UnitPos[i] = UnitPos[i];
     block.UnitChar[i] = DecodeLetter(UnitChar[i]);
   }
-  for (int i = 0; i < ModeCount; ++i) {
+  for (int i = 0; i < kModeCount; ++i) {
     block.ModePos[i] = ModePos[i];
     block.ModeChar[i] = DecodeLetter(ModeChar[i]);
   }
-  for (int i = 0; i < CommandCount; ++i)
+  for (int i = 0; i < kCommandCount; ++i)
     DecodeField(Commands[i], block.Commands[i], block.CommandLen[i]);
   DecodeField(PrintStart, block.PrintStart, block.PrintStartLen);
   DecodeField(PrintEnd, block.PrintEnd, block.PrintEndLen);
   block.PrintTimeout = PrintTimeout;
   DecodeField(Delimiters, block.Delimiters, block.DelimiterLen);
   block.CountEmpty = CountEmpty;
-  for (int i = 0; i < ItemCount; ++i) {
+  for (int i = 0; i < kItemCount; ++i) {
     DevProfileBlockItem& out = block.Items[i];
     DecodeField(Items[i].Tag, out.Tag, out.TagLen);
     out.Pos = Items[i].Pos;
@@ -61,7 +61,7 @@ void CDevProfile::Compile(DevProfileBlock& block) const {
   DecodeField(Check, block.Check, block.CheckLen);
   DecodeField(GoodResponse, block.GoodResponse, block.GoodLen);
   DecodeField(BadResponse, block.BadResponse, block.BadLen);
-  for (int p = 0; p < PlatformCount; ++p) {
+  for (int p = 0; p < kPlatformCount; ++p) {
     block.PlatformStart[p] = static_cast<SHORT>(PlatformStart[p]);
     block.PlatformEnd[p] = static_cast<SHORT>(PlatformEnd[p]);
   }

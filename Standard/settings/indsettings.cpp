@@ -41,7 +41,7 @@ BOOL CIndSettings::Save(int index) {
 
 void CIndSettings::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << Schema;
+    ar << kSchema;
     ar << Name << Port << IPAddress << TCPPort << PingInterval << Baud;
     ar.StoreWidened8(Parity);
     ar.StoreWidened8(DataBits);
@@ -52,7 +52,7 @@ void CIndSettings::Serialize(CArchive& ar) {
     ar << Sample << DDETopic << OutputFlags << PlugInName << OutputTarget << Reserved << CountingOn;
     PieceWeight.Serialize(ar);
     ar << SampleSize;
-    ar << ShiftTimeCount;
+    ar << kShiftTimeCount;
     for (SHORT time : ShiftTimes) ar.StoreWidened16(time);
     Sound.Serialize(ar);
     ar << Tolerance << Target << TimedCount << TimedUnit;
@@ -87,7 +87,7 @@ void CIndSettings::Serialize(CArchive& ar) {
   ar >> SampleSize;
   int shifts = 0;
   ar >> shifts;
-  ReadCountedList(shifts, ShiftTimeCount, [&](int i) {
+  ReadCountedList(shifts, kShiftTimeCount, [&](int i) {
     SHORT time = ar.LoadNarrowed16();
     if (i >= 0) ShiftTimes[i] = time;
   });

@@ -19,20 +19,20 @@ class CSoundTrigger {
 
 class CSoundSettings {
  public:
-  static constexpr int TriggerCount = 10;
+  static constexpr int kTriggerCount = 10;
 
   void Serialize(CArchive& ar);
 
   BYTE Voice = 0;       // 0 no voice, 2 piece count spoken, any other value weight spoken
   BYTE VoiceStyle = 0;  // 1 male voice, any other value female voice
   int SoundEffectsOn = 0;
-  CSoundTrigger Triggers[TriggerCount];
+  CSoundTrigger Triggers[kTriggerCount];
 };
 
 class CIndSettings {
  public:
-  static constexpr int ShiftTimeCount = 3;
-  static constexpr int Schema = 7;
+  static constexpr int kShiftTimeCount = 3;
+  static constexpr int kSchema = 7;
 
   CIndSettings();
   ~CIndSettings() = default;
@@ -76,7 +76,7 @@ class CIndSettings {
   int CountingOn = 0;
   CWtVal PieceWeight;
   int SampleSize = 100;
-  SHORT ShiftTimes[ShiftTimeCount] = {0, 0, 0};  // hours * 100 + minutes
+  SHORT ShiftTimes[kShiftTimeCount] = {0, 0, 0};  // hours * 100 + minutes
   CSoundSettings Sound;
   double Tolerance = 0.0;
   double Target = 0.0;

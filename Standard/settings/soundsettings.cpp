@@ -2,13 +2,13 @@
 #include "settings_file.h"
 
 namespace {
-constexpr int SoundSchema = 1;
-constexpr int TriggerSchema = 1;
+constexpr int kSoundSchema = 1;
+constexpr int kTriggerSchema = 1;
 }  // namespace
 
 void CSoundTrigger::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << TriggerSchema;
+    ar << kTriggerSchema;
     TriggerWeight.Serialize(ar);
     ar.StoreWidened8(Mode);
     ar << WavFile;
@@ -23,11 +23,11 @@ void CSoundTrigger::Serialize(CArchive& ar) {
 
 void CSoundSettings::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << SoundSchema;
+    ar << kSoundSchema;
     ar.StoreWidened8(Voice);
     ar.StoreWidened8(VoiceStyle);
     ar << SoundEffectsOn;
-    ar << TriggerCount;
+    ar << kTriggerCount;
     for (CSoundTrigger& trigger : Triggers) trigger.Serialize(ar);
     return;
   }
@@ -39,6 +39,6 @@ void CSoundSettings::Serialize(CArchive& ar) {
   int count = 0;
   ar >> count;
   CSoundTrigger dropped;
-  ReadCountedList(count, TriggerCount,
+  ReadCountedList(count, kTriggerCount,
                   [&](int i) { (i >= 0 ? Triggers[i] : dropped).Serialize(ar); });
 }

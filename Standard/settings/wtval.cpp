@@ -8,7 +8,7 @@ namespace {
 // Indexed by from * 5 + to. The entries are the values as published for each pair,
 // not reciprocals of each other: a round trip between two units need not give back
 // the value it started with, and stored weights rely on exactly these factors.
-constexpr double ConversionTable[UnitCount * UnitCount] = {
+constexpr double kConversionTable[kUnitCount * kUnitCount] = {
     1,
     2000,
     907.184,
@@ -50,8 +50,8 @@ double ToSixDigits(double r) {
 }  // namespace
 
 double ConvertWeight(double value, BYTE from_unit, BYTE to_unit) {
-  if (from_unit >= UnitCount || to_unit >= UnitCount) return 0.0;
-  return value * ConversionTable[from_unit * UnitCount + to_unit];
+  if (from_unit >= kUnitCount || to_unit >= kUnitCount) return 0.0;
+  return value * kConversionTable[from_unit * kUnitCount + to_unit];
 }
 
 double CWtVal::GetRounded(BYTE unit, double step) const {

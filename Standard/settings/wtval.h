@@ -12,11 +12,11 @@ enum WeightUnit : BYTE {
   UnitKilogram = 2,
   UnitMetricTonne = 3,
   UnitLongTon = 4,
-  UnitCount = 5,
+  kUnitCount = 5,
 };
 
 // What every unit list shows, in unit-code order ("t " keeps its blank).
-inline constexpr const char* UnitLabels[UnitCount] = {"TN", "LB", "KG", "t ", "ton"};
+inline constexpr const char* UnitLabels[kUnitCount] = {"TN", "LB", "KG", "t ", "ton"};
 
 // value x table[from * 5 + to]; 0.0 when either unit code is 5 or more.
 double ConvertWeight(double value, BYTE from_unit, BYTE to_unit);

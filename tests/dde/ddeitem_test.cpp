@@ -89,7 +89,7 @@ auto Bool(int v) {
 }
 
 TEST_F(DdeItemTest, RendersTextAndXlTableBlocks) {
-  std::string banner = DdeBanner;
+  std::string banner = kDdeBanner;
   Bytes banner_block = Concat(Header(0x02, 56), {55});
   banner_block.insert(banner_block.end(), banner.begin(), banner.end());
   const RenderCase cases[] = {
@@ -109,7 +109,7 @@ TEST_F(DdeItemTest, RendersTextAndXlTableBlocks) {
       {"bool low byte", [] { return Bool(0x102); }, Text("1"), Concat(Header(0x03, 2), {2, 0})},
       {"STAT blanks", [] { return Str("  "); }, Text("  "), Concat(Header(0x02, 3), {2, ' ', ' '})},
       {"STAT empty", [] { return Str(""); }, Text(""), Concat(Header(0x02, 1), {0})},
-      {"INFO banner", [] { return Str(DdeBanner); }, Text(DdeBanner), banner_block},
+      {"INFO banner", [] { return Str(kDdeBanner); }, Text(kDdeBanner), banner_block},
   };
   for (const RenderCase& c : cases) {
     auto item = c.make();
@@ -120,7 +120,7 @@ TEST_F(DdeItemTest, RendersTextAndXlTableBlocks) {
   }
   EXPECT_EQ(Fetch(Dbl(12.5)->Render(XlTableFormat)).size(), 20u);
   EXPECT_EQ(Fetch(Bool(1)->Render(XlTableFormat)).size(), 14u);
-  EXPECT_EQ(Fetch(Str(DdeBanner)->Render(XlTableFormat)).size(), 68u);
+  EXPECT_EQ(Fetch(Str(kDdeBanner)->Render(XlTableFormat)).size(), 68u);
 }
 
 TEST_F(DdeItemTest, LongStringBlockKeepsLengthByteAndCharactersInStep) {
@@ -209,7 +209,7 @@ TEST_F(DdeItemTest, TableCreatesFourteenTypedItemsFoundWithoutRegardToCase) {
   const int types[DdeItemCount] = {3, 0, 3, 3, 4, 4, 4, 4, 2, 2, 1, 0, 0, 0};
   for (int i = 0; i < DdeItemCount; ++i) {
     ASSERT_NE(items[i], nullptr);
-    EXPECT_EQ(items[i]->GetType(), types[i]) << DdeItemTable[i].name;
+    EXPECT_EQ(items[i]->GetType(), types[i]) << kDdeItemTable[i].name;
     EXPECT_EQ(items[i]->AdviseActive, 0);
   }
   struct Case {

@@ -108,7 +108,7 @@ TEST_F(IndicatorSetup, EnablingAndEditingATabWritesItsFileAndTheMask) {
     SelectTab(box, IDC_IND_TABS, 1);
     Click(box, IDC_IND_ENABLED);
     Type(box, IDC_IND_NAME, "Weighbridge In");
-    Choose(box, IDC_IND_PORT, CIndDialog::TcpEntry);
+    Choose(box, IDC_IND_PORT, CIndDialog::kTcpEntry);
     EXPECT_TRUE(Shown(box, IDC_IND_IP_ADDRESS));
     EXPECT_FALSE(Shown(box, IDC_IND_BAUD));
     Type(box, IDC_IND_IP_ADDRESS, "10.0.0.7");

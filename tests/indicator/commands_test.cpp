@@ -34,7 +34,7 @@ DevProfileBlock CommandProfile() {
   framing.print_start = "\x02";
   framing.print_end = "\x03";
   DevProfileBlock p = tarvex::test::MakeProfile(framing);
-  for (int n = 0; n < DevProfileBlock::CommandCount; ++n) {
+  for (int n = 0; n < DevProfileBlock::kCommandCount; ++n) {
     SetCommand(p, n, "C" + std::to_string(n) + "\r");
   }
   std::memcpy(p.Enquiry, "P\r", 2);

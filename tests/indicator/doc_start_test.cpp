@@ -162,7 +162,7 @@ TEST(DocHandOver, WithoutViewNoFrameStaysQueued) {
   doc.ProfileBlock = tarvex::test::MakeProfile({"<", ">", 1, 10, "", "", 0});
   // More frames than the queue holds: none waits for a message that never comes.
   std::string bytes;
-  for (int i = 0; i < 2 * FrameHandOverQueue::Slots; ++i) bytes += "<ab>";
+  for (int i = 0; i < 2 * FrameHandOverQueue::kSlots; ++i) bytes += "<ab>";
   doc.AssembleFrames(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
   EXPECT_EQ(doc.QueuedFrames(), 0);
 }
@@ -234,10 +234,10 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
   char topic[32] = {};
   DdeQueryStringA(DdeInst, doc.TopicHsz, topic, sizeof topic, CP_WINANSI);
   EXPECT_STREQ(topic, "Bridge1");
-  EXPECT_EQ(doc.ItemCount, 14);
+  EXPECT_EQ(doc.kItemCount, 14);
   for (int i = 0; i < DdeItemCount; ++i) {
     ASSERT_NE(doc.Items[i], nullptr);
-    EXPECT_STREQ(doc.Items[i]->Name.c_str(), DdeItemTable[i].name);
+    EXPECT_STREQ(doc.Items[i]->Name.c_str(), kDdeItemTable[i].name);
   }
   EXPECT_STREQ(static_cast<CDDEItemStr*>(doc.Items[ItemINFO])->Value.c_str(),
                "Tarvex Server Ver 2.30.1 Compiled: May 24 2017 09:31:39");

@@ -144,12 +144,12 @@ TEST_P(FramingTest, HandsOverExactlyTheExpectedFrames) {
                  static_cast<int>(step.size()));
     }
     ASSERT_GE(a.RecvIndex, 0);
-    ASSERT_LT(a.RecvIndex, CFrameAssembler::BufferSize);
+    ASSERT_LT(a.RecvIndex, CFrameAssembler::kBufferSize);
   }
   EXPECT_EQ(a.Take(), c.expected);
   EXPECT_EQ(a.FrameState, c.final_state);
   EXPECT_FALSE(a.bad_terminator);
-  EXPECT_LE(a.longest, CFrameAssembler::MaxFrameLen);
+  EXPECT_LE(a.longest, CFrameAssembler::kMaxFrameLen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FramingTest, ::testing::ValuesIn(kCases),

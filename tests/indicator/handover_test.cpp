@@ -107,7 +107,7 @@ int CountKind(const std::vector<std::string>& events, char kind) {
   return n;
 }
 
-constexpr int kSlots = FrameHandOverQueue::Slots;
+constexpr int kSlots = FrameHandOverQueue::kSlots;
 
 // A stalled user-interface thread, more frames than the queue holds.
 TEST(HandOverQueueFull, NewWeightsAreDroppedTheQueuedOnesKept) {

@@ -455,8 +455,8 @@ TEST_F(OutputHost, ClientLineGoesToTheServer) {
 }
 
 TEST(ClientLine, Template) {
-  const CString values[ClientLineKeyCount] = {" ", "03/05/2017",        "14:05:09",      "  1234.5",
-                                              "1", "Enter Part Number", "Enter Material"};
+  const CString values[kClientLineKeyCount] = {
+      " ", "03/05/2017", "14:05:09", "  1234.5", "1", "Enter Part Number", "Enter Material"};
   struct Case {
     const char* tmpl;
     const char* line;

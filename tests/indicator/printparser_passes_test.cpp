@@ -38,8 +38,8 @@ DevProfileBlock Profile(const std::string& delimiters, bool count_empty,
 // Delivered as the assembler does: the capture, its NUL, length + 1.
 PrintCaptureValues Cut(const std::string& capture, const DevProfileBlock& profile,
                        bool with_nul = true) {
-  BYTE work[PrintWorkSize] = {};
-  std::memcpy(work, capture.data(), std::min<size_t>(capture.size(), PrintWorkSize - 1));
+  BYTE work[kPrintWorkSize] = {};
+  std::memcpy(work, capture.data(), std::min<size_t>(capture.size(), kPrintWorkSize - 1));
   PrintCaptureValues v;
   int length = static_cast<int>(capture.size()) + (with_nul ? 1 : 0);
   PrintCaptureLinePass(work, length, profile, v);
@@ -189,7 +189,7 @@ TEST(PrintCapturePasses, LogTextAndPointers) {
       Profile("\n", false, {{0, "", 0, 0, 101, "TRUCK"}, {2, "", 0, 0, 102, "GROSS"}});
   PrintCaptureValues v = Cut("T12\n1500\n", profile);
   EXPECT_EQ(v.LogText(profile), "TRUCK: T12 GROSS: 1500 ");
-  const char* ptrs[DevProfileBlock::ItemCount];
+  const char* ptrs[DevProfileBlock::kItemCount];
   v.Pointers(ptrs);
   EXPECT_STREQ(ptrs[0], "T12");
   EXPECT_EQ(ptrs[1], nullptr);
@@ -199,16 +199,16 @@ TEST(PrintCapturePasses, LogTextAndPointers) {
 TEST(PrintCapturePasses, OversizedLengthsAndTagsStayInsideTheWorkArea) {
   DevProfileBlock profile = Profile("\n", false, {{0, "\0\0", 0, 0, 5, "Z"}});
   profile.Items[0].TagLen = 300;  // a damaged block: compared as its 2 tag bytes
-  BYTE work[PrintWorkSize];
+  BYTE work[kPrintWorkSize];
   std::memset(work, 'a', sizeof work);
-  work[PrintWorkSize - 2] = 0;
-  work[PrintWorkSize - 1] = 0;
+  work[kPrintWorkSize - 2] = 0;
+  work[kPrintWorkSize - 1] = 0;
   PrintCaptureValues v;
   PrintCaptureLinePass(work, 100000, profile, v);
   PrintCaptureTagPass(work, 100000, profile, v);
   EXPECT_TRUE(v.HasValue[0]);
   EXPECT_EQ(v.Values[0], "");
-  EXPECT_EQ(v.CheckText.GetLength(), PrintWorkSize - 1 - 6);
+  EXPECT_EQ(v.CheckText.GetLength(), kPrintWorkSize - 1 - 6);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST(WeightFrameFields, DisplayLineLayout) {
       {"unit out of range shows nothing", "1", 9, 0, 0, 0, "     1     G        "},
   };
   for (const Case& c : cases) {
-    char line[DisplayLineLength + 1];
+    char line[kDisplayLineLength + 1];
     BuildDisplayLine(line, c.weight, static_cast<int>(std::string(c.weight).size()), c.unit, c.mode,
                      c.status, c.shift);
     EXPECT_STREQ(line, c.line) << c.label;

@@ -42,7 +42,8 @@ inline std::string SmaFrame(char status, char mode, char motion, const std::stri
 }
 
 // Sets print-capture delimiters and responses from plain strings.
-inline void SetBytes(BYTE (&field)[DevProfileBlock::StringSize], SHORT& len, const std::string& s) {
+inline void SetBytes(BYTE (&field)[DevProfileBlock::kStringSize], SHORT& len,
+                     const std::string& s) {
   len = static_cast<SHORT>(s.size());
   std::memcpy(field, s.data(), s.size());
 }

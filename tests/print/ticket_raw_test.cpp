@@ -28,7 +28,7 @@ class RawTicketTest : public testing::Test {
 
   // Prints a capture whose item i holds values[i] (empty: no value).
   void Print(const std::vector<std::string>& values) {
-    const char* pointers[DevProfileBlock::ItemCount] = {};
+    const char* pointers[DevProfileBlock::kItemCount] = {};
     for (size_t i = 0; i < values.size(); ++i) {
       if (!values[i].empty()) pointers[i] = values[i].c_str();
     }

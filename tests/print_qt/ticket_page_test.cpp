@@ -44,7 +44,7 @@ TEST(PageTicket, DrawsOneLinePerValueWithItsName) {
   h.doc.ProfileBlock.Items[0].Name = "GROSS";
   h.doc.ProfileBlock.Items[2].Name = "NET";
   h.doc.ProfileBlock.Items[7].Name = "TRUCK";
-  const char* values[DevProfileBlock::ItemCount] = {};
+  const char* values[DevProfileBlock::kItemCount] = {};
   values[0] = "12.5 kg";
   values[2] = "3.0 kg";
   values[7] = "AB-123";

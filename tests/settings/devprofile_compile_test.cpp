@@ -97,7 +97,7 @@ void PrintTo(const LetterCase& c, std::ostream* os) {
 
 class CompileLetters : public CompileTest, public ::testing::WithParamInterface<LetterCase> {};
 
-// A letter is the first decoded byte; a text that yields no byte compiles to NoLetter,
+// A letter is the first decoded byte; a text that yields no byte compiles to kNoLetter,
 // whatever the letter before it decoded to.
 TEST_P(CompileLetters, FirstDecodedByteOrNoLetter) {
   const LetterCase& c = GetParam();
@@ -113,15 +113,15 @@ TEST_P(CompileLetters, FirstDecodedByteOrNoLetter) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompileLetters,
                          ::testing::Values(LetterCase{"%4Dx", 'M', 0}, LetterCase{"U", 'U', 0},
-                                           LetterCase{"%00", 0x00, 0}, LetterCase{"", NoLetter, 0},
-                                           LetterCase{"%zz", NoLetter, 1},
-                                           LetterCase{"^a", NoLetter, 1},
+                                           LetterCase{"%00", 0x00, 0}, LetterCase{"", kNoLetter, 0},
+                                           LetterCase{"%zz", kNoLetter, 1},
+                                           LetterCase{"^a", kNoLetter, 1},
                                            LetterCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'A', 0}));
 
 TEST_F(CompileTest, NoLetterIsNotAByteOfAnyDefaultFrame) {
   // The default frame is 7-bit text with a NUL after it in the parser's work area.
-  EXPECT_GT(NoLetter, 0x7F);
-  EXPECT_NE(NoLetter, 0x00);
+  EXPECT_GT(kNoLetter, 0x7F);
+  EXPECT_NE(kNoLetter, 0x00);
 }
 
 TEST_F(CompileTest, TextsLongerThanTheirFieldAreCutToIt) {

@@ -32,7 +32,7 @@ void RecordingView::Perform(ViewCall call, WPARAM arg) {
   }
   const bool weight = call == ViewCall::OnDataFrame;
   const char* kind = weight ? "F:" : "P:";
-  if (arg < 1 || arg > static_cast<WPARAM>(CFrameAssembler::BufferSize)) return;
+  if (arg < 1 || arg > static_cast<WPARAM>(CFrameAssembler::kBufferSize)) return;
   if (parse) {
     // The parser takes its frame into FrameBuffer itself.
     const int before = doc->QueuedFrames();

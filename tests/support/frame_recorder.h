@@ -103,7 +103,7 @@ class RecordingAssembler : public CFrameAssembler {
       events_.push_back("X:" + std::to_string(length_plus_one));
       return;
     }
-    if (length_plus_one < 1 || length_plus_one > BufferSize ||
+    if (length_plus_one < 1 || length_plus_one > kBufferSize ||
         FrameBuffer[length_plus_one - 1] != 0) {
       bad_terminator = true;
       return;

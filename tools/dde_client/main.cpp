@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr DWORD TimeoutMs = 5000;
-constexpr int ExitRefused = 1;
-constexpr int ExitNoServer = 2;
-constexpr int ExitUsage = 64;
+constexpr DWORD kTimeoutMs = 5000;
+constexpr int kExitRefused = 1;
+constexpr int kExitNoServer = 2;
+constexpr int kExitUsage = 64;
 
 void Usage(FILE* to) {
   std::fprintf(to,
@@ -110,7 +110,7 @@ HDDEDATA Callback(UINT type, UINT, HCONV, HSZ, HSZ item, HDDEDATA data, ULONG_PT
 
 int NoServer(const Options& o) {
   std::fprintf(stderr, "tarvex-dde: no program serves the DDE service \"%s\"\n", o.service.c_str());
-  return ExitNoServer;
+  return kExitNoServer;
 }
 
 // After a failed transaction: refused, or the server is gone.
@@ -119,7 +119,7 @@ int Failed(const Session& s, const std::string& what) {
   if (error == DMLERR_NOTPROCESSED) {
     std::fprintf(stderr, "tarvex-dde: \"%s\" refused %s on topic \"%s\"\n",
                  s.options.service.c_str(), what.c_str(), s.options.topic.c_str());
-    return ExitRefused;
+    return kExitRefused;
   }
   if (error != DMLERR_SERVER_DIED) {
     std::fprintf(stderr, "tarvex-dde: \"%s\" did not answer %s in time (DDE error 0x%04X)\n",
@@ -131,7 +131,7 @@ int Failed(const Session& s, const std::string& what) {
 int Request(Session& s, HCONV conv) {
   HSZ item = DdeCreateStringHandleA(s.inst, s.options.args[0].c_str(), CP_WINANSI);
   HDDEDATA data =
-      DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_REQUEST, TimeoutMs, nullptr);
+      DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_REQUEST, kTimeoutMs, nullptr);
   if (!data) return Failed(s, "the request for item \"" + s.options.args[0] + "\"");
   std::printf("%s\n", Show(data, s.options.xltable).c_str());
   DdeFreeDataHandle(data);
@@ -142,7 +142,7 @@ int Execute(Session& s, HCONV conv) {
   const std::string& text = s.options.args[0];
   if (!DdeClientTransaction(reinterpret_cast<const BYTE*>(text.c_str()),
                             static_cast<DWORD>(text.size() + 1), conv, nullptr, 0, XTYP_EXECUTE,
-                            TimeoutMs, nullptr)) {
+                            kTimeoutMs, nullptr)) {
     return Failed(s, "the command");
   }
   return 0;
@@ -152,7 +152,7 @@ int Advise(Session& s, HCONV conv) {
   std::vector<HSZ> items;
   for (const std::string& name : s.options.args) {
     HSZ item = DdeCreateStringHandleA(s.inst, name.c_str(), CP_WINANSI);
-    if (!DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_ADVSTART, TimeoutMs,
+    if (!DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_ADVSTART, kTimeoutMs,
                               nullptr)) {
       return Failed(s, "an advise loop on item \"" + name + "\"");
     }
@@ -165,7 +165,7 @@ int Advise(Session& s, HCONV conv) {
     return NoServer(s.options);
   }
   for (HSZ item : items) {
-    DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_ADVSTOP, TimeoutMs, nullptr);
+    DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_ADVSTOP, kTimeoutMs, nullptr);
   }
   return 0;
 }
@@ -182,14 +182,14 @@ int main(int argc, char** argv) {
   }
   if (!Parse(argc, argv, s.options)) {
     Usage(stderr);
-    return ExitUsage;
+    return kExitUsage;
   }
   // A reader of our output that goes away ends us through the failed write.
   ::signal(SIGPIPE, SIG_IGN);
   session = &s;
   if (DdeInitializeA(&s.inst, &Callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) {
     std::fprintf(stderr, "tarvex-dde: cannot start DDE\n");
-    return ExitNoServer;
+    return kExitNoServer;
   }
   if (s.options.xltable) s.format = RegisterClipboardFormatA("XlTable");
   HSZ service = DdeCreateStringHandleA(s.inst, s.options.service.c_str(), CP_WINANSI);
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     if (DdeServiceServed(s.inst, service)) {
       std::fprintf(stderr, "tarvex-dde: \"%s\" refused the topic \"%s\"\n",
                    s.options.service.c_str(), s.options.topic.c_str());
-      code = ExitRefused;
+      code = kExitRefused;
     } else {
       code = NoServer(s.options);
     }

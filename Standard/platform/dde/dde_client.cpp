@@ -27,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 using dde_wire::Kind;
 using dde_wire::Message;
 
-constexpr DWORD ConnectTimeoutMs = 5000;
-constexpr std::size_t ReadChunk = 4096;
+constexpr DWORD kConnectTimeoutMs = 5000;
+constexpr std::size_t kReadChunk = 4096;
 
 struct Advise {
   std::string item;
@@ -145,8 +145,8 @@ Got Receive(Conversation& c, Message* reply) {
       c.gone = true;
       return Got::Gone;
     }
-    char* space = c.reader.Space(ReadChunk);
-    ssize_t n = ::read(c.fd, space, ReadChunk);
+    char* space = c.reader.Space(kReadChunk);
+    ssize_t n = ::read(c.fd, space, kReadChunk);
     if (n > 0) {
       c.reader.Wrote(static_cast<std::size_t>(n));
       continue;
@@ -224,7 +224,7 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT*) {
   request.kind = Kind::Connect;
   request.name1 = service_text;
   request.name2 = topic_text;
-  if (Transact(*c, request, reply, ConnectTimeoutMs, DMLERR_NO_CONV_ESTABLISHED) != 0 ||
+  if (Transact(*c, request, reply, kConnectTimeoutMs, DMLERR_NO_CONV_ESTABLISHED) != 0 ||
       reply.result != 1) {
     ::close(fd);
     SetLastError(inst, DMLERR_NO_CONV_ESTABLISHED);
@@ -246,7 +246,7 @@ BOOL DdeDisconnect(HCONV conv) {
     bye.kind = Kind::Disconnect;
     std::vector<char> bytes;
     dde_wire::Encode(bye, bytes);
-    SendAll(c->fd, bytes, DeadlineIn(ConnectTimeoutMs));
+    SendAll(c->fd, bytes, DeadlineIn(kConnectTimeoutMs));
   }
   Remove(conv);
   return TRUE;
@@ -291,7 +291,7 @@ HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conv, HSZ item
     request.name1 = item_text;
     request.name2 = format_text;
   }
-  if (timeout_ms == INFINITE) timeout_ms = ConnectTimeoutMs;  // no asynchronous transactions
+  if (timeout_ms == INFINITE) timeout_ms = kConnectTimeoutMs;  // no asynchronous transactions
   Message reply;
   if (UINT error = Transact(*c, request, reply, timeout_ms, timeout_error); error != 0) {
     SetLastError(c->inst, error);

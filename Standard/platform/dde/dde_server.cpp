@@ -24,10 +24,10 @@ namespace {
 
 // What a conversation may have waiting unread before it is dropped: a client
 // that advises and never reads must not hold the program's memory.
-constexpr std::size_t QueueLimit = 256 * 1024;
+constexpr std::size_t kQueueLimit = 256 * 1024;
 // Read at most this much per wake-up, so one busy client cannot hold the loop.
-constexpr std::size_t ReadPerWake = 64 * 1024;
-constexpr std::size_t ReadChunk = 4096;
+constexpr std::size_t kReadPerWake = 64 * 1024;
+constexpr std::size_t kReadChunk = 4096;
 
 using dde_wire::Kind;
 using dde_wire::Message;
@@ -214,9 +214,9 @@ void Server::Accept(Listener& l) {
 
 void Server::Read(Conversation& c) {
   std::size_t total = 0;
-  while (c.fd >= 0 && total < ReadPerWake) {
-    char* space = c.reader.Space(ReadChunk);
-    ssize_t n = ::read(c.fd, space, ReadChunk);
+  while (c.fd >= 0 && total < kReadPerWake) {
+    char* space = c.reader.Space(kReadChunk);
+    ssize_t n = ::read(c.fd, space, kReadChunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
@@ -379,7 +379,7 @@ void Server::Send(Conversation& c, const Message& m) {
     return;
   }
   Flush(c);
-  if (c.fd >= 0 && c.out.size() - c.out_pos > QueueLimit) {
+  if (c.fd >= 0 && c.out.size() - c.out_pos > kQueueLimit) {
     Drop(c, "the client does not read what it asked for");
   }
 }
@@ -400,7 +400,7 @@ void Server::Flush(Conversation& c) {
   if (c.out_pos == c.out.size()) {
     c.out.clear();  // keeps its capacity
     c.out_pos = 0;
-  } else if (c.out_pos > QueueLimit) {
+  } else if (c.out_pos > kQueueLimit) {
     c.out.erase(c.out.begin(), c.out.begin() + static_cast<std::ptrdiff_t>(c.out_pos));
     c.out_pos = 0;
   }

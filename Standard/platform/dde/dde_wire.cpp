@@ -6,7 +6,7 @@ namespace dde_wire {
 
 namespace {
 
-constexpr std::size_t PrefixSize = 4;
+constexpr std::size_t kPrefixSize = 4;
 
 bool HasTwoNames(Kind kind) {
   switch (kind) {
@@ -58,17 +58,17 @@ bool SentByClient(Kind kind) {
 
 bool Encode(const Message& m, std::vector<char>& out) {
   const bool names = HasTwoNames(m.kind);
-  if (names && (m.name1.size() > MaxName || m.name2.size() > MaxName)) return false;
+  if (names && (m.name1.size() > kMaxName || m.name2.size() > kMaxName)) return false;
   std::size_t body = 1;
   if (names) body += 2 + m.name1.size() + m.name2.size();
   if (m.kind == Kind::Reply) body += 1;
   if (HasData(m.kind)) body += m.data.size();
-  if (body > MaxBody) return false;
+  if (body > kMaxBody) return false;
 
   const std::size_t at = out.size();
-  out.resize(at + PrefixSize + body);
+  out.resize(at + kPrefixSize + body);
   char* p = out.data() + at;
-  for (std::size_t i = 0; i < PrefixSize; ++i) *p++ = static_cast<char>((body >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < kPrefixSize; ++i) *p++ = static_cast<char>((body >> (8 * i)) & 0xFF);
   *p++ = static_cast<char>(m.kind);
   if (names) {
     for (std::string_view name : {m.name1, m.name2}) {
@@ -136,17 +136,17 @@ void Reader::Wrote(std::size_t n) {
 
 Reader::Status Reader::Next(Message& message) {
   if (error_) return Status::Bad;
-  if (end_ - begin_ < PrefixSize) return Status::NeedMore;
+  if (end_ - begin_ < kPrefixSize) return Status::NeedMore;
   const auto* p = reinterpret_cast<const unsigned char*>(buffer_.data() + begin_);
   const std::uint32_t body = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
-  if (body == 0 || body > MaxBody) {
+  if (body == 0 || body > kMaxBody) {
     error_ = body == 0 ? "empty message" : "message longer than 64 KiB";
     return Status::Bad;
   }
-  if (end_ - begin_ < PrefixSize + body) return Status::NeedMore;
-  std::string_view bytes(buffer_.data() + begin_ + PrefixSize, body);
+  if (end_ - begin_ < kPrefixSize + body) return Status::NeedMore;
+  std::string_view bytes(buffer_.data() + begin_ + kPrefixSize, body);
   if (!DecodeBody(bytes, message, &error_)) return Status::Bad;
-  begin_ += PrefixSize + body;
+  begin_ += kPrefixSize + body;
   return Status::Message;
 }
 

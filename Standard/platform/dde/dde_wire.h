@@ -23,9 +23,9 @@ enum class Kind : std::uint8_t {
 };
 
 // A longer body is refused before it is read: no peer makes the reader hold more.
-constexpr std::size_t MaxBody = 64 * 1024;
+constexpr std::size_t kMaxBody = 64 * 1024;
 // Names travel with a one-byte length, as DDE strings hold at most 255 characters.
-constexpr std::size_t MaxName = 255;
+constexpr std::size_t kMaxName = 255;
 
 // One decoded message. The views point into the reader's buffer (or the
 // encoder's caller's strings) and are valid until the next read.
@@ -41,7 +41,7 @@ struct Message {
 bool SentByClient(Kind kind);
 
 // Appends the message's length prefix and body to `out`. FALSE (and nothing
-// appended) when a name is longer than MaxName or the body longer than MaxBody.
+// appended) when a name is longer than kMaxName or the body longer than kMaxBody.
 bool Encode(const Message& message, std::vector<char>& out);
 
 // Decodes one body (without its length prefix). On failure returns FALSE and
@@ -57,7 +57,7 @@ class Reader {
   // Room for at least `min` more bytes; write into it, then call Wrote.
   char* Space(std::size_t min);
   void Wrote(std::size_t n);
-  // The next whole message; Bad (with error()) for a body over MaxBody, an
+  // The next whole message; Bad (with error()) for a body over kMaxBody, an
   // empty body or one that does not decode. After Bad the reader stays Bad.
   Status Next(Message& message);
   // Bytes of an unfinished message are waiting (a stream that ends now was cut).
