@@ -23,6 +23,7 @@
 #include "platform/window/doctemplate.h"
 #include "settings/indsettings.h"
 #include "support/event_loop.h"
+#include "support/main_frame_fixture.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
 #include "support/temp_dir.h"
@@ -69,7 +70,7 @@ class TestApp : public CTessmarkApp {
   }
 };
 
-class AppCommands : public testing::Test {
+class AppCommands : public tarvex::test::MainFrameFixture<TestApp> {
  protected:
   void SetUp() override {
     opened.clear();
@@ -77,15 +78,7 @@ class AppCommands : public testing::Test {
     app_.AddDocTemplate(new CMultiDocTemplate(IDR_TESSMARKTYPE, RUNTIME_CLASS_DOC(IndexDoc),
                                               RUNTIME_CLASS_FRAME(CMDIChildWnd),
                                               RUNTIME_CLASS_VIEW(CView)));
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME));
-    app_.m_pMainWnd = frame_;
-  }
-  void TearDown() override {
-    if (app_.m_pMainWnd) {
-      MessageBoxRecorder yes(IDYES);
-      frame_->SendMessage(WM_CLOSE);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateMainFrame());
   }
   std::vector<int> OpenIndices() {
     std::vector<int> out;
@@ -97,9 +90,6 @@ class AppCommands : public testing::Test {
   QMdiArea* Area() {
     return qobject_cast<QMainWindow*>(TestWindowSystem()->WidgetOf(frame_))->findChild<QMdiArea*>();
   }
-
-  TestApp app_;
-  CMainFrame* frame_ = nullptr;
 };
 
 struct MaskCase {

@@ -123,7 +123,8 @@ TEST_F(SingleInstance, AKnockDuringAMessageBoxBringsTheBoxForward) {
     if (answered >= 0) box.done(QMessageBox::Ok);
   });
   poll.start(10);
-  QTimer::singleShot(15000, [&] { box.done(QMessageBox::Cancel); });  // never left waiting
+  // Tied to the box, so the guard goes with it and never fires into a later test.
+  QTimer::singleShot(15000, &box, [&] { box.done(QMessageBox::Cancel); });
   EXPECT_EQ(box.exec(), QMessageBox::Ok);
   second.join();
   EXPECT_EQ(answered.load(), 1);

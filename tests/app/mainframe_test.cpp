@@ -17,6 +17,7 @@
 #include "app/speech.h"
 #include "platform/window/winapp.h"
 #include "support/event_loop.h"
+#include "support/main_frame_fixture.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
 #include "support/temp_dir.h"
@@ -27,24 +28,13 @@ using tarvex::test::MessageBoxRecorder;
 using tarvex::test::PumpUntil;
 using tarvex::test::TestWindowSystem;
 
-class MainFrameTest : public testing::Test {
+class MainFrameTest : public tarvex::test::MainFrameFixture<CWinApp> {
  protected:
   void SetUp() override {
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME));
-    app_.m_pMainWnd = frame_;
+    ASSERT_NO_FATAL_FAILURE(CreateMainFrame());
     frame_->ShowWindow(SW_HIDE);
   }
-  void TearDown() override {
-    if (app_.m_pMainWnd) {
-      MessageBoxRecorder yes(IDYES);
-      frame_->SendMessage(WM_CLOSE);
-    }
-  }
   QSystemTrayIcon* Tray() { return TestWindowSystem()->TrayIcon(); }
-
-  CWinApp app_;
-  CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(MainFrameTest, CreationAddsTheTrayIconTheStatusBarAndTheDdeInstance) {

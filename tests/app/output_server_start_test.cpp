@@ -12,6 +12,7 @@
 #include "netserver/netserver.h"
 #include "support/event_loop.h"
 #include "support/loopback_server.h"
+#include "support/main_frame_fixture.h"
 #include "support/message_box_recorder.h"
 #include "support/tcp_client.h"
 #include "support/temp_dir.h"
@@ -21,19 +22,13 @@ namespace {
 using tarvex::test::PumpUntil;
 using tarvex::test::TcpClient;
 
-class OutputServerStart : public testing::Test {
+class OutputServerStart : public tarvex::test::MainFrameFixture<CTessmarkApp> {
  protected:
   void SetUp() override {
     DataFolder = dir_.folder().c_str();
     std::ofstream(dir_.folder() + "log.txt").flush();
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME));
-    app_.m_pMainWnd = frame_;
+    ASSERT_NO_FATAL_FAILURE(CreateMainFrame());
     theLogger = new CLogger((dir_.folder() + "log.txt").c_str());
-  }
-  void TearDown() override {
-    tarvex::test::MessageBoxRecorder yes(IDYES);
-    if (app_.m_pMainWnd) frame_->SendMessage(WM_CLOSE);
   }
   void StartDdeServer() {
     frame_->PostMessage(WM_START_DDE_SERVER);
@@ -47,8 +42,6 @@ class OutputServerStart : public testing::Test {
   }
 
   tarvex::test::TempDir dir_;
-  CTessmarkApp app_;
-  CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(OutputServerStart, ListensOnTheConfiguredPortAndLogsToTheLogFile) {

@@ -13,6 +13,7 @@
 #include "platform/window/winapp.h"
 #include "support/alsa_fifo_sink.h"
 #include "support/event_loop.h"
+#include "support/main_frame_fixture.h"
 #include "support/message_box_recorder.h"
 #include "support/temp_dir.h"
 
@@ -31,31 +32,24 @@ Bytes Samples(const fs::path& wav) {
                file.begin() + static_cast<std::ptrdiff_t>(info.data_offset + info.data_bytes));
 }
 
-class SpeechTimerTest : public testing::Test {
+class SpeechTimerTest : public tarvex::test::MainFrameFixture<CWinApp> {
  protected:
   void SetUp() override {
     if (!fs::exists(sounds_))
       GTEST_SKIP() << "no " << sounds_ << ": espeak-ng was not installed at configure time";
     sink_ = std::make_unique<tarvex::test::AlsaFifoSink>(dir_ / "device.fifo");
     SetSoundDevice(sink_->Device().c_str());
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME));
-    app_.m_pMainWnd = frame_;
+    ASSERT_NO_FATAL_FAILURE(CreateMainFrame());
     frame_->ShowWindow(SW_HIDE);
   }
   void TearDown() override {
-    if (app_.m_pMainWnd) {
-      tarvex::test::MessageBoxRecorder yes(IDYES);
-      frame_->SendMessage(WM_CLOSE);
-    }
+    MainFrameFixture::TearDown();
     SetSoundDevice(nullptr);
   }
 
   const fs::path sounds_ = fs::path(TARVEX_BINARY_DIR) / "Sounds";
   tarvex::test::TempDir dir_;
   std::unique_ptr<tarvex::test::AlsaFifoSink> sink_;
-  CWinApp app_;
-  CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(SpeechTimerTest, TheFrameSpeaksANumberWordByWordFromItsSoundsFolder) {
