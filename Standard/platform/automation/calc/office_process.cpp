@@ -185,7 +185,18 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
   return true;
 }
 
+// The bridge writes to a pipe the office may close at any moment (killed, or
+// closed by the user); with the default action that write would end whatever
+// program hosts the plug-in instead of failing the call.
+static void IgnoreBrokenPipes() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+    signal(SIGPIPE, SIG_IGN);
+  }
+}
+
 bool OfficeProcess::Start(bool with_display, CString* why) {
+  IgnoreBrokenPipes();
   uno::Reference<uno::XComponentContext> local = LocalContext(why);
   if (!local.is()) return false;
   profile_ = MakeProfile(why);
