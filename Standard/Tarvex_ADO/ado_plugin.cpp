@@ -11,6 +11,7 @@
 #include "platform/ado/adodb.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/datalinks.h"
+#include "platform/core/text_append.h"
 #include "plugin_common/instance_record.h"
 
 namespace {
@@ -47,7 +48,8 @@ class CInstanceData : public CInstanceRecord {
   CString Command;
   int kCommandCount = -1;
   std::vector<const char*> Values;
-  char Stamp[32] = {};
+  // Values points into it until the next capture.
+  CString Stamp;
 
  private:
   // Runs the capture's statement; true when it went in.
@@ -114,10 +116,7 @@ int CInstanceData::WritePrint(const char** fields, int count) {
   // An instance that could not connect tries again, once per capture.
   if (!Connected && (!HasTarget || !ConnectDatabase(*this, Target))) return 0;
   try {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(Stamp, sizeof Stamp, "%Y-%m-%d %H:%M:%S", &local);
+    Stamp = LocalTimeText("%Y-%m-%d %H:%M:%S", std::time(nullptr));
     if (count != kCommandCount) {
       Command = BuildInsertCommand(TableName, ColumnList, Settings, count);
       kCommandCount = count;
