@@ -8,17 +8,14 @@ constexpr int kReplaceKeyLength = 16;
 void AddHistoryLine(const CString& line) {
   History[HistoryNext] = line;
   HistoryNext = (HistoryNext + 1) % kHistorySize;
-  if (HistoryCount < kHistorySize) {
-    ++HistoryCount;
-  } else {
-    // The ring was full: the slot just written held the oldest line.
-    HistoryOldest = (HistoryOldest + 1) % kHistorySize;
-  }
+  if (HistoryCount < kHistorySize) ++HistoryCount;
 }
 
 void GetHistoryText(CString& out) {
   // Each line carries its own line end, so the lines follow each other as they are.
-  for (int i = 0, slot = HistoryOldest; i < HistoryCount; ++i, slot = (slot + 1) % kHistorySize)
+  // The oldest line lies HistoryCount slots behind the next one to be written.
+  const int oldest = (HistoryNext + kHistorySize - HistoryCount) % kHistorySize;
+  for (int i = 0, slot = oldest; i < HistoryCount; ++i, slot = (slot + 1) % kHistorySize)
     out += History[slot];
 }
 

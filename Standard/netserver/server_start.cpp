@@ -58,7 +58,7 @@ void StopHttpServer() {
   if (ListenSocket != INVALID_SOCKET) ws::closesocket(ListenSocket);
   ListenSocket = INVALID_SOCKET;
   for (CString& line : History) line.Empty();
-  HistoryOldest = HistoryNext = HistoryCount = 0;
+  HistoryNext = HistoryCount = 0;
   ClientLine.Empty();
   AboutIndex = 0;
   NotifyWnd = nullptr;

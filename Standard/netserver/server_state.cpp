@@ -6,7 +6,6 @@ UINT NotifyMsg = 0;
 char WebRoot[kMaxPath] = "";
 SOCKET ListenSocket = INVALID_SOCKET;
 CString History[kHistorySize];
-int HistoryOldest = 0;
 int HistoryNext = 0;
 int HistoryCount = 0;
 ClientInfo* ClientList = nullptr;

@@ -20,7 +20,6 @@ extern UINT NotifyMsg;
 extern char WebRoot[kMaxPath];
 extern SOCKET ListenSocket;
 extern CString History[kHistorySize];
-extern int HistoryOldest;
 extern int HistoryNext;
 extern int HistoryCount;
 extern ClientInfo* ClientList;
