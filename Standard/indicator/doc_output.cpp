@@ -147,15 +147,16 @@ void CTessmarkDoc::LogTimedWeight(CRichCtrl& log) {
   if (Settings.ClientLineOn == 1 && (Settings.OutputFlags & 4)) {
     const std::time_t now = CurrentTime();
     // Key values in the order of kClientLineKeys.
-    OutputStrings[0] = CString(' ');
-    OutputStrings[1] = LocalTimeText("%m/%d/%Y", now);
-    OutputStrings[2] = LocalTimeText("%H:%M:%S", now);
-    OutputStrings[3].Format("%8g", values[0]);
-    OutputStrings[4] = Settings.ClientWindowText;
-    OutputStrings[5] = Settings.PartNumberText;
-    OutputStrings[6] = Settings.MaterialText;
+    CString keys[kClientLineKeyCount];
+    keys[0] = CString(' ');
+    keys[1] = LocalTimeText("%m/%d/%Y", now);
+    keys[2] = LocalTimeText("%H:%M:%S", now);
+    keys[3].Format("%8g", values[0]);
+    keys[4] = Settings.ClientWindowText;
+    keys[5] = Settings.PartNumberText;
+    keys[6] = Settings.MaterialText;
     // Sent to every client of the output server and kept in its history.
-    BroadcastLine(ExpandClientLine(Settings.ClientLineTemplate, OutputStrings), TRUE);
+    BroadcastLine(ExpandClientLine(Settings.ClientLineTemplate, keys), TRUE);
   }
   if (CapDll == nullptr || !(Settings.OutputFlags & 4)) return;
   CapDll->WriteTimeDbl(values, 4, 1);

@@ -348,7 +348,6 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   enum : int { DayStampValid = 0, DayStampInvalid = 1 };
   double DayStamp = 0.0;  // days since 30 December 1899, today at 00:00
   int DayStampStatus = DayStampValid;
-  CString OutputStrings[9];  // values of the client-line template keys
 
  protected:
   // CFrameAssembler: through the first view.
