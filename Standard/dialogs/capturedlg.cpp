@@ -25,9 +25,7 @@ void CCaptureDlg::Exchange(bool save) {
     if (save) {
       value = std::atoi(GetDlgItemText(id));
     } else {
-      CString text;
-      text.Format("%d", value);
-      SetDlgItemText(id, text);
+      SetDlgItemInt(id, value);
     }
   };
   auto column = [&](UINT id, CString& value) {

@@ -70,12 +70,6 @@ int CProfDlg::ReadNumber(UINT id) const {
   return static_cast<int>(std::strtol(GetDlgItemText(id), nullptr, 10));
 }
 
-void CProfDlg::ShowNumber(UINT id, int value) {
-  CString text;
-  text.Format("%d", value);
-  SetDlgItemText(id, text);
-}
-
 BOOL CProfDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   CDevProfile& p = *m_pProfile;
@@ -84,13 +78,13 @@ BOOL CProfDlg::OnInitDialog() {
 
   OnDemand.SetCheck(p.OnDemand ? BST_CHECKED : BST_UNCHECKED);
   Enquiry.SetWindowText(p.Enquiry);
-  ShowNumber(IDC_PROF_INTERVAL, p.PollInterval);
-  ShowNumber(IDC_PROF_MIN_LEN, p.MinLen);
-  ShowNumber(IDC_PROF_MAX_LEN, p.MaxLen);
+  SetDlgItemInt(IDC_PROF_INTERVAL, p.PollInterval);
+  SetDlgItemInt(IDC_PROF_MIN_LEN, p.MinLen);
+  SetDlgItemInt(IDC_PROF_MAX_LEN, p.MaxLen);
   SetDlgItemText(IDC_PROF_START_CHRS, p.StartChars);
   SetDlgItemText(IDC_PROF_END_CHRS, p.EndChars);
-  ShowNumber(IDC_PROF_WT_START, p.WtStartPos);
-  ShowNumber(IDC_PROF_WT_END, p.WtEndPos);
+  SetDlgItemInt(IDC_PROF_WT_START, p.WtStartPos);
+  SetDlgItemInt(IDC_PROF_WT_END, p.WtEndPos);
   DpOffset.SetCheck(p.DpOffset ? BST_CHECKED : BST_UNCHECKED);
 
   for (CTabCtrl* tabs : {&StatusTabs, &UnitTabs, &ModeTabs, &CommandTabs, &ItemTabs})
@@ -122,7 +116,7 @@ BOOL CProfDlg::OnInitDialog() {
 
   SetDlgItemText(IDC_PROF_PRINT_START, p.PrintStart);
   SetDlgItemText(IDC_PROF_PRINT_END, p.PrintEnd);
-  ShowNumber(IDC_PROF_PRINT_TIMEOUT, p.PrintTimeout);
+  SetDlgItemInt(IDC_PROF_PRINT_TIMEOUT, p.PrintTimeout);
   SetDlgItemText(IDC_PROF_DELIMITERS, p.Delimiters);
   CountEmpty.SetCheck(p.CountEmpty ? BST_CHECKED : BST_UNCHECKED);
 
@@ -140,8 +134,8 @@ BOOL CProfDlg::OnInitDialog() {
   SetDlgItemText(IDC_PROF_GOOD, p.GoodResponse);
   SetDlgItemText(IDC_PROF_BAD, p.BadResponse);
   for (int i = 0; i < CDevProfile::kPlatformCount; ++i) {
-    ShowNumber(IDC_PROF_PLATFORM_START[i], p.PlatformStart[i]);
-    ShowNumber(IDC_PROF_PLATFORM_END[i], p.PlatformEnd[i]);
+    SetDlgItemInt(IDC_PROF_PLATFORM_START[i], p.PlatformStart[i]);
+    SetDlgItemInt(IDC_PROF_PLATFORM_END[i], p.PlatformEnd[i]);
   }
   return TRUE;
 }
@@ -158,7 +152,7 @@ void CProfDlg::StoreLetter(Letter& entry, UINT pos_id, UINT chr_id) {
 }
 
 void CProfDlg::LoadLetter(const Letter& entry, UINT pos_id, UINT chr_id) {
-  ShowNumber(pos_id, entry.Pos);
+  SetDlgItemInt(pos_id, entry.Pos);
   SetDlgItemText(chr_id, entry.Text);
 }
 
@@ -211,9 +205,9 @@ void CProfDlg::LoadItem() {
   m_CurItem = ItemTabs.GetCurSel();
   const Item& item = m_Items[m_CurItem];
   SetDlgItemText(IDC_PROF_ITEM_FIND, item.Tag);
-  ShowNumber(IDC_PROF_ITEM_POS, item.Pos);
-  ShowNumber(IDC_PROF_ITEM_LEN, item.Len);
-  ShowNumber(IDC_PROF_ITEM_FLAG, item.Flag);
+  SetDlgItemInt(IDC_PROF_ITEM_POS, item.Pos);
+  SetDlgItemInt(IDC_PROF_ITEM_LEN, item.Len);
+  SetDlgItemInt(IDC_PROF_ITEM_FLAG, item.Flag);
   SetDlgItemText(IDC_PROF_ITEM_NAME, item.Name);
 }
 

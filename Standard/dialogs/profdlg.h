@@ -79,5 +79,4 @@ class CProfDlg : public CDialog {
   void StoreLetter(Letter& entry, UINT pos_id, UINT chr_id);
   void LoadLetter(const Letter& entry, UINT pos_id, UINT chr_id);
   int ReadNumber(UINT id) const;
-  void ShowNumber(UINT id, int value);
 };

@@ -15,6 +15,7 @@
 #include "app/tessmark_app.h"
 #include "indicator/tessmarkdoc.h"
 #include "platform/window/keystate.h"
+#include "support/end_program.h"
 #include "support/event_loop.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
@@ -47,11 +48,7 @@ class Startup : public testing::TestWithParam<StartCase> {
     data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
   }
   void TearDown() override {
-    if (app_.m_pMainWnd) {
-      MessageBoxRecorder yes(IDYES);
-      app_.m_pMainWnd->SendMessage(WM_CLOSE);
-    }
-    app_.ExitInstance();
+    tarvex::test::EndProgram(app_);
     SetKeyStateSource(nullptr);
     CTessmarkApp::CommDisabled = 0;
     for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {

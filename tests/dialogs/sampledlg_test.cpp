@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include "app/tessmarkview.h"
 #include "dialog_driver.h"
 #include "indicator/comm.h"
 #include "indicator/tessmarkdoc.h"
 #include "resources/dialog_templates.h"
 #include "settings/devprofile.h"
+#include "support/event_loop.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
 #include "support/pty_pair.h"
@@ -20,16 +18,6 @@
 
 namespace tarvex::test {
 namespace {
-
-bool RunUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() >= timeout_ms) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
-}
 
 TEST(CountingSample, WeighsTheSampleWithTheLiveWeightOfTheIndicator) {
   TempDir data;
@@ -58,7 +46,7 @@ TEST(CountingSample, WeighsTheSampleWithTheLiveWeightOfTheIndicator) {
     texts.push_back(call.text);
     if (call.text.Find("Place the sample") >= 0) {
       sim.Start({WeightFrame({}, 25, 'l')}, 100, 0);
-      EXPECT_TRUE(RunUntil([&] { return dialog.CurrentWeight.Value == 25.0; }))
+      EXPECT_TRUE(PumpUntil([&] { return dialog.CurrentWeight.Value == 25.0; }))
           << dialog.CurrentWeight.Value;
     }
     return IDOK;

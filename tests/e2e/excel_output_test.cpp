@@ -15,6 +15,7 @@
 #include "e2e/ticket_profile.h"
 #include "excel/office_user.h"
 #include "indicator/tessmarkdoc.h"
+#include "support/end_program.h"
 #include "support/message_box_recorder.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
@@ -41,13 +42,7 @@ class ExcelApp : public testing::Test {
     env_.Unset("DISPLAY");
     data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
   }
-  void TearDown() override {
-    if (app_.m_pMainWnd) {
-      MessageBoxRecorder yes(IDYES);
-      app_.m_pMainWnd->SendMessage(WM_CLOSE);
-    }
-    app_.ExitInstance();
-  }
+  void TearDown() override { tarvex::test::EndProgram(app_); }
 
   void Start(const std::string& target) {
     std::vector<CIndSettings> indicators(1);

@@ -22,6 +22,7 @@
 #include "indicator/capdll.h"
 #include "indicator/tessmarkdoc.h"
 #include "platform/core/clock.h"
+#include "support/end_program.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
 #include "support/postgres_server.h"
@@ -94,11 +95,7 @@ class OutputApp : public testing::Test {
   }
 
   void TearDown() override {
-    if (app_.m_pMainWnd) {
-      MessageBoxRecorder yes(IDYES);
-      app_.m_pMainWnd->SendMessage(WM_CLOSE);
-    }
-    app_.ExitInstance();
+    tarvex::test::EndProgram(app_);
     weights_.Stop();
     SetClockSource(nullptr);
   }

@@ -9,6 +9,7 @@
 #include "app/mainfrm.h"
 #include "app/tessmark_app.h"
 #include "e2e/tcp_qt_loop.h"
+#include "support/end_program.h"
 #include "support/indicator_simulator.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
@@ -42,11 +43,7 @@ class OutputServerApp : public testing::Test {
     data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
   }
   void TearDown() override {
-    if (app_.m_pMainWnd) {
-      MessageBoxRecorder yes(IDYES);
-      app_.m_pMainWnd->SendMessage(WM_CLOSE);
-    }
-    app_.ExitInstance();
+    tarvex::test::EndProgram(app_);
     sim_.Stop();
   }
 

@@ -4,7 +4,6 @@
 // in the test output folder.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -16,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/watch_data_folder.h"
+#include "support/xvfb.h"
 
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
@@ -29,64 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A child process with its own environment additions; ended by its pid.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int out_fd = -1) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
-    if (out_fd >= 0) dup2(out_fd, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-bool WaitExit(pid_t pid, int* status, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (waitpid(pid, status, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status = 0;
-  if (!WaitExit(pid, &status, 5000ms)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-}
-
-// An X server of our own on a free display.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
-                  "-nolisten", "tcp"},
-                 {});
-    close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n > 0) name_ = ":" + std::to_string(std::atoi(buf));
-  }
-  ~VirtualDisplay() { Stop(pid_); }
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // The whole screen of `display` as a PNG.
 bool SaveScreen(const std::string& display, const fs::path& file, QImage* shot) {
@@ -171,8 +114,8 @@ class Screenshot : public testing::TestWithParam<ShotCase> {};
 TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   const std::string program = std::string(TARVEX_BINARY_DIR) + "/Tarvex";
   ASSERT_TRUE(fs::exists(program)) << "the program is built with the tests: " << program;
-  VirtualDisplay display;
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/setup installs it)";
+  tarvex::test::Xvfb display("1280x800x24");
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start (scripts/setup installs it)";
 
   tarvex::test::TempDir root;
   const std::string common = root.folder() + "common/";
@@ -180,16 +123,16 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   ASSERT_TRUE(tarvex::test::WriteWatchDataFolder(data, root.folder() + "drop/", 2));
   fs::create_directories(root / "runtime");
   const std::vector<std::string> env = {
-      "DISPLAY=" + display.name(),        "QT_QPA_PLATFORM=xcb",
+      "DISPLAY=" + display.display(),     "QT_QPA_PLATFORM=xcb",
       "TARVEX_COMMON_APPDATA=" + common,  "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
       "XDG_CONFIG_HOME=" + root.folder(), "QT_QPA_PLATFORMTHEME="};
 
   std::unique_ptr<HeldShift> shift;
   if (GetParam().shift_held) {
-    shift = std::make_unique<HeldShift>(display.name());
+    shift = std::make_unique<HeldShift>(display.display());
     ASSERT_TRUE(shift->held());
   }
-  pid_t first = Spawn({program}, env);
+  tarvex::test::ChildProcess first({program}, env);
   // The first copy is up when it listens for a second one.
   fs::path channel = root / "runtime" / ("Tarvex-" + std::to_string(getuid()) + ".sock");
   auto end = std::chrono::steady_clock::now() + 15s;
@@ -200,17 +143,17 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   // A second copy ends at once; the first comes forward once its indicators are
   // open (its title then begins "Tarvex "), so knock until it has.
   auto titled = [&] {
-    for (const std::string& name : TopLevelNames(display.name())) {
+    for (const std::string& name : TopLevelNames(display.display())) {
       if (name.rfind(GetParam().title, 0) == 0) return true;
     }
     return false;
   };
   end = std::chrono::steady_clock::now() + 20s;
   do {
-    int status = -1;
-    pid_t second = Spawn({program}, env);
-    ASSERT_TRUE(WaitExit(second, &status, 15000ms)) << "the second copy did not end";
-    ASSERT_TRUE(WIFEXITED(status));
+    tarvex::test::ChildProcess second({program}, env);
+    const int code = second.Wait(15000ms);
+    ASSERT_NE(code, -1) << "the second copy did not end";
+    ASSERT_LT(code, 128);
     std::this_thread::sleep_for(200ms);
   } while (!titled() && std::chrono::steady_clock::now() < end);
   EXPECT_TRUE(titled()) << GetParam().title;
@@ -233,11 +176,12 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   bool saved = false;
   end = std::chrono::steady_clock::now() + 10s;
   do {
-    saved = SaveScreen(display.name(), out, &shot);
+    saved = SaveScreen(display.display(), out, &shot);
     if (saved && colours(shot) > 4) break;
     std::this_thread::sleep_for(50ms);
   } while (std::chrono::steady_clock::now() < end);
-  Stop(first);
+  first.Signal(SIGTERM);
+  if (first.Wait(5000ms) == -1) first.Signal(SIGKILL);
   ASSERT_TRUE(saved) << out;
   const size_t seen = colours(shot);
   EXPECT_GT(seen, 4u) << "the screen is blank: " << out;

@@ -34,6 +34,7 @@
 #include "indicator/tessmarkdoc.h"
 #include "platform/window/frame.h"
 #include "support/advise_recorder.h"
+#include "support/end_program.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
 #include "support/pty_modem_lines.h"
@@ -180,11 +181,7 @@ class SerialApp : public testing::Test {
 
   // The user ends the program, while the indicator may still be streaming.
   void TearDown() override {
-    if (app_.m_pMainWnd) {
-      MessageBoxRecorder yes(IDYES);
-      app_.m_pMainWnd->SendMessage(WM_CLOSE);
-    }
-    app_.ExitInstance();
+    tarvex::test::EndProgram(app_);
     sim_.Stop();
   }
 

@@ -140,8 +140,7 @@ TEST_P(FramingTest, HandsOverExactlyTheExpectedFrames) {
     if (step == kTimeout) {
       a.TimeOut();
     } else {
-      a.Assemble(profile, reinterpret_cast<const BYTE*>(step.data()),
-                 static_cast<int>(step.size()));
+      a.Assemble(profile, step);
     }
     ASSERT_GE(a.RecvIndex, 0);
     ASSERT_LT(a.RecvIndex, CFrameAssembler::kBufferSize);
@@ -184,7 +183,7 @@ TEST(FramingState, DroppedOverlongCaptureMarksIdleAgain) {
   const DevProfileBlock profile = MakeProfile(Print("S", "", 0));
   RecordingAssembler a;
   const std::string bytes = "S" + kLong600;
-  a.Assemble(profile, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+  a.Assemble(profile, bytes);
   EXPECT_EQ(a.CaptureIdle, 1);
   EXPECT_EQ(a.FrameState, CFrameAssembler::Hunting);
 }

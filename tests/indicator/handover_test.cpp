@@ -74,8 +74,7 @@ TEST_P(HandOverQueueTest, EachMessageTakesItsOwnFrame) {
     } else if (step == kDeliver) {
       a.Deliver();
     } else {
-      a.Assemble(profile, reinterpret_cast<const BYTE*>(step.data()),
-                 static_cast<int>(step.size()));
+      a.Assemble(profile, step);
     }
   }
   a.Deliver();
@@ -109,14 +108,19 @@ int CountKind(const std::vector<std::string>& events, char kind) {
 
 constexpr int kSlots = FrameHandOverQueue::kSlots;
 
-// A stalled user-interface thread, more frames than the queue holds.
-TEST(HandOverQueueFull, NewWeightsAreDroppedTheQueuedOnesKept) {
+// A stalled user-interface thread: the messages wait for Deliver.
+class HandOverQueueFull : public testing::Test {
+ protected:
+  void SetUp() override { a.take_at_once = false; }
+
   const DevProfileBlock profile = MakeProfile(Mixed());
   RecordingAssembler a;
-  a.take_at_once = false;
+};
+
+// More frames than the queue holds.
+TEST_F(HandOverQueueFull, NewWeightsAreDroppedTheQueuedOnesKept) {
   const std::string weights = Repeat("<#>", kSlots + 10);
-  a.Assemble(profile, reinterpret_cast<const BYTE*>(weights.data()),
-             static_cast<int>(weights.size()));
+  a.Assemble(profile, weights);
   EXPECT_EQ(a.QueuedFrames(WM_COMM_FRAME), kSlots);
   a.Deliver();
   const auto events = a.Take();
@@ -126,15 +130,12 @@ TEST(HandOverQueueFull, NewWeightsAreDroppedTheQueuedOnesKept) {
   EXPECT_EQ(a.TakeDroppedCaptures(), 0);
 }
 
-TEST(HandOverQueueFull, CapturesTakeThePlaceOfTheOldestWeights) {
-  const DevProfileBlock profile = MakeProfile(Mixed());
-  RecordingAssembler a;
-  a.take_at_once = false;
+TEST_F(HandOverQueueFull, CapturesTakeThePlaceOfTheOldestWeights) {
   // Weights of one length: a message whose weight gave way may take a later
   // weight of that length, but never a capture, and every capture arrives.
   const std::string bytes = Repeat("<w#>", 10) + Repeat("<x#>", kSlots - 10, 10) +
                             Repeat("Sticket #E", 5) + Repeat("<y#>", 3, 70);
-  a.Assemble(profile, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+  a.Assemble(profile, bytes);
   EXPECT_EQ(a.QueuedFrames(WM_COMM_PRINT_FRAME), 5);
   EXPECT_EQ(a.QueuedFrames(), kSlots);
   a.Deliver();
@@ -153,13 +154,9 @@ TEST(HandOverQueueFull, CapturesTakeThePlaceOfTheOldestWeights) {
   EXPECT_EQ(a.QueuedFrames(), 0);
 }
 
-TEST(HandOverQueueFull, CapturesBeyondTheBoundAreCounted) {
-  const DevProfileBlock profile = MakeProfile(Mixed());
-  RecordingAssembler a;
-  a.take_at_once = false;
+TEST_F(HandOverQueueFull, CapturesBeyondTheBoundAreCounted) {
   const std::string tickets = Repeat("S#E", kSlots + 3);
-  a.Assemble(profile, reinterpret_cast<const BYTE*>(tickets.data()),
-             static_cast<int>(tickets.size()));
+  a.Assemble(profile, tickets);
   EXPECT_EQ(a.TakeDroppedCaptures(), 3);
   EXPECT_EQ(a.TakeDroppedCaptures(), 0) << "counted once";
   a.Deliver();
@@ -192,7 +189,7 @@ TEST(HandOverQueueTake, CaptureMessagePassesWeightsWhoseMessagesWereLost) {
   RecordingAssembler a;
   a.take_at_once = false;
   const std::string bytes = "<w><ww>SabE<x>";
-  a.Assemble(profile, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+  a.Assemble(profile, bytes);
   // The two weights' messages never arrive (a window gone and made again).
   ASSERT_TRUE(a.TakeFrame(WM_COMM_PRINT_FRAME, 5));
   EXPECT_STREQ(reinterpret_cast<const char*>(a.FrameBuffer), "SabE");

@@ -46,6 +46,12 @@ inline DevProfileBlock MakeProfile(const Framing& f) {
 // length + 1, which must end in the NUL.
 class RecordingAssembler : public CFrameAssembler {
  public:
+  using CFrameAssembler::Assemble;
+  // All of `bytes` as one block from the line.
+  void Assemble(const DevProfileBlock& profile, const std::string& bytes) {
+    Assemble(profile, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+  }
+
   // The capture time-out as the document runs it, with the take of the direct
   // call that follows.
   void TimeOut() {

@@ -14,12 +14,12 @@ extern char** environ;
 
 namespace tarvex::test {
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const std::string& screen) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return;
   // The server writes the display number it took to this descriptor.
   std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(pipe_fds[1]),
-                                   "-screen",   "0",          "1024x768x24",
+                                   "-screen",   "0",          screen,
                                    "-nolisten", "tcp",        "-noreset"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -10,8 +10,9 @@ namespace tarvex::test {
 
 class Xvfb {
  public:
-  // Starts the server and waits until it names its display; `ok()` says whether it did.
-  Xvfb();
+  // Starts the server with one screen of `screen` ("WxHxDepth") and waits until
+  // it names its display; `ok()` says whether it did.
+  explicit Xvfb(const std::string& screen = "1024x768x24");
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;

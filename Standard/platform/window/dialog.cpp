@@ -177,9 +177,7 @@ void DDX_Text(CDataExchange* dx, UINT id, CString& value) {
 void DDX_Text(CDataExchange* dx, UINT id, int& value) {
   if (dx->Failed()) return;
   if (!dx->m_bSaveAndValidate) {
-    CString text;
-    text.Format("%d", value);
-    dx->m_pDlgWnd->SetDlgItemText(id, text);
+    dx->m_pDlgWnd->SetDlgItemInt(id, value);
     return;
   }
   CString text = dx->m_pDlgWnd->GetDlgItemText(id);
@@ -287,6 +285,12 @@ CDlgItem* CDialog::GetDlgItem(UINT id) const {
 
 void CDialog::SetDlgItemText(UINT id, const char* text) {
   if (CDlgItem* item = GetDlgItem(id)) item->Control()->SetText(text);
+}
+
+void CDialog::SetDlgItemInt(UINT id, int value) {
+  CString text;
+  text.Format("%d", value);
+  SetDlgItemText(id, text);
 }
 
 CString CDialog::GetDlgItemText(UINT id) const {

@@ -251,6 +251,8 @@ class CDialog : public CWnd {
   CDlgItem* GetDlgItem(UINT id) const;
   void SetDlgItemText(UINT id, const char* text);
   CString GetDlgItemText(UINT id) const;
+  // Shows `value` as a decimal number.
+  void SetDlgItemInt(UINT id, int value);
   UINT IsDlgButtonChecked(UINT id) const;
   void CheckDlgButton(UINT id, UINT check);
   // The average character width of the dialog's font, in pixels.
