@@ -3,6 +3,8 @@
 // programs it looks for, so only their document windows are known here.
 #pragma once
 
+#include <sys/types.h>
+
 #include "../core/wintypes.h"
 #include "../window/shellapi.h"
 
@@ -28,6 +30,9 @@ DWORD GetWindowThreadProcessId(HWND wnd, DWORD* process_id);
 // A handle on a running process (waitable: signalled when it ends); NULL when no
 // such process runs.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
+// FALSE once the process's main thread has ended (a zombie, or going), though
+// its parent has not collected it yet; FALSE too for no such process.
+bool ProcessRunning(pid_t pid);
 // Posts to a window: a document window takes WM_SYSCOMMAND SC_MINIMIZE,
 // SC_MAXIMIZE and SC_RESTORE; other windows take their messages as usual.
 BOOL PostMessageA(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);

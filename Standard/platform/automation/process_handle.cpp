@@ -21,9 +21,11 @@ class ProcessObject : public platform::KernelObject {
   int fd_;
 };
 
+}  // namespace
+
 // A process that ended but was not yet collected by its parent still has an
 // entry; it no longer runs.
-bool Running(pid_t pid) {
+bool ProcessRunning(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text;
   if (!std::getline(stat, text)) return false;
@@ -33,12 +35,10 @@ bool Running(pid_t pid) {
   return state != 'Z' && state != 'X';
 }
 
-}  // namespace
-
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id) {
   (void)access, (void)inherit;
   pid_t pid = static_cast<pid_t>(process_id);
-  if (pid <= 0 || !Running(pid)) return nullptr;
+  if (pid <= 0 || !ProcessRunning(pid)) return nullptr;
   int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) return nullptr;
   return static_cast<platform::KernelObject*>(new ProcessObject(fd));

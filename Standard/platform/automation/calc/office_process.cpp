@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "../office_windows.h"
 #include "uno_text.h"
 
 using namespace com::sun::star;
@@ -132,16 +133,6 @@ CString NewPipeName() {
               static_cast<unsigned long>(
                   std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF));
   return name;
-}
-
-// The process's main thread has ended (it is a zombie or going).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  auto close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() &&
-         (text[close + 2] == 'Z' || text[close + 2] == 'X');
 }
 
 }  // namespace
@@ -253,7 +244,7 @@ bool OfficeProcess::Alive() {
   pid_t r = waitpid(pid_, &status, WNOHANG);
   // A killed office whose main thread has ended is dead, though its other
   // threads may still be going: it is collected as soon as they are.
-  if (r == 0 && Ended(pid_)) r = waitpid(pid_, &status, 0);
+  if (r == 0 && !ProcessRunning(pid_)) r = waitpid(pid_, &status, 0);
   // ECHILD: someone else collected it (or children are reaped automatically).
   if (r == pid_ || (r < 0 && errno == ECHILD)) {
     pid_ = -1;
