@@ -77,6 +77,7 @@ struct Indicator {
   DWORD flags = 0;
   int timed_count = 0;
   int timed_unit = 1;
+  BYTE weight_unit = UnitKilogram;  // the "On:" threshold's unit, that of the weights
 };
 
 class OutputApp : public testing::Test {
@@ -115,7 +116,7 @@ class OutputApp : public testing::Test {
       ind.TimedCount = wanted[i]->timed_count;
       ind.TimedUnit = wanted[i]->timed_unit;
       ind.Capture = capture_[i];
-      ind.OnThreshold = CWtVal(100, UnitKilogram);
+      ind.OnThreshold = CWtVal(100, wanted[i]->weight_unit);
       ind.Sample = 3;
     }
     CDevProfile profile;
@@ -201,6 +202,19 @@ TEST_F(OutputApp, StableAndTimedWeightsReachThePlugin) {
       << log;
   EXPECT_GE(Count(log, "Timer Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
       << log;
+}
+
+// Kilograms from the scale, pounds out: the converted weight keeps its point in
+// the log and at the plug-in whatever the desktop's locale (scripts/test runs
+// this again under de_DE.UTF-8).
+TEST_F(OutputApp, ConvertedWeightsKeepTheirDecimalPoint) {
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "weights", 2, 0, 1, UnitPound}, {}));
+  weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 0);
+  ASSERT_TRUE(WaitForCalls("WriteDbl 0 3306.94 0 0 0\n")) << Calls();
+  EXPECT_TRUE(Run([] {
+    return Log(0).find("Stable Wt:  3306.94 Platform 1:        0 2:        0 3:        0\r\n") !=
+           std::string::npos;
+  })) << Log(0);
 }
 
 // Indicator 1 writes through indicator 2's binding ("*2"): one library, one
