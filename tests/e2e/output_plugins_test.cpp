@@ -231,11 +231,11 @@ TEST_F(OutputApp, MissingLibraryAndMissingExports) {
   // Output starts once the documents are open.
   ASSERT_TRUE(Run([&] { return !boxes_.calls().empty(); }));
   ASSERT_EQ(boxes_.calls().size(), 1u);
-  EXPECT_EQ(
-      boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") + TARVEX_BINARY_DIR +
-                                             "/CapDLLs/Tarvex_No_Such.so]\r\n",
-                                         0),
-      0u)
+  EXPECT_EQ(boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") +
+                                                   TARVEX_TEST_PROGRAM_DIR +
+                                                   "CapDLLs/Tarvex_No_Such.so]\r\n",
+                                               0),
+            0u)
       << boxes_.calls()[0].text.str();
   // Both still take tickets; a missing WritePrt is a write that went well.
   ASSERT_TRUE(PlayTicket(0, 5));
