@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -179,10 +181,8 @@ TEST_F(OutputApp, AnUnwritableTextFileIsSaidOnceInTheWindow) {
   ASSERT_NO_FATAL_FAILURE(Start({"Text", out, 1}, {}));
   ASSERT_TRUE(PlayTicket(0, 17));
   ASSERT_TRUE(PlayTicket(0, 18));
-  const std::string said = "Error - Text output failed: " + out +
-                           ": Not a directory; the lost "
-                           "lines are kept in [" +
-                           data_ + "Text_Err.txt]\r\n";
+  const std::string said = "Error - Text output failed: " + out + ": " + std::strerror(ENOTDIR) +
+                           "; the lost lines are kept in [" + data_ + "Text_Err.txt]\r\n";
   EXPECT_EQ(Count(Log(0), said), 1u) << Log(0);
   const std::string lost = FileText(data_ + "Text_Err.txt");
   EXPECT_EQ(Count(lost, "',17,1200 kg\r\n"), 1u) << lost;
