@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "../core/system_error.h"
 #include "../net/socket_notifier.h"
 #include "dde_endpoint.h"
 #include "dde_transport.h"
@@ -188,7 +189,7 @@ void Server::Accept(Listener& l) {
     if (fd < 0) {
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
         std::fprintf(stderr, "DDE service %s: cannot accept a conversation: %s\n",
-                     l.service.c_str(), std::strerror(errno));
+                     l.service.c_str(), ErrnoText(errno).c_str());
       }
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
@@ -220,7 +221,7 @@ void Server::Read(Conversation& c) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      Drop(c, std::strerror(errno));
+      Drop(c, ErrnoText(errno).c_str());
       return;
     }
     if (n == 0) {
@@ -391,7 +392,7 @@ void Server::Flush(Conversation& c) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       // A client that left: its reading side reports the end.
-      Drop(c, errno == EPIPE || errno == ECONNRESET ? nullptr : std::strerror(errno));
+      Drop(c, errno == EPIPE || errno == ECONNRESET ? nullptr : ErrnoText(errno).c_str());
       return;
     }
     c.out_pos += static_cast<std::size_t>(n);
