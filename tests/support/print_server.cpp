@@ -58,7 +58,7 @@ bool Answers(const std::string& socket_path) {
 
 }  // namespace
 
-PrintServer::PrintServer() {
+PrintServer::PrintServer(size_t max_request_bytes) {
   const fs::path root = dir_.path();
   socket_ = (root / "cups.sock").string();
   for (const char* sub : {"bin", "bin/backend", "cache", "state", "spool", "tmp", "out", "ppd"}) {
@@ -75,8 +75,9 @@ PrintServer::PrintServer() {
   ::chmod(backend.c_str(), 0700);
   ::chmod(root.c_str(), 0755);
 
-  WriteFile(root / "cupsd.conf", "Listen " + socket_ +
-                                     "\n"
+  const std::string limit =
+      max_request_bytes > 0 ? "MaxRequestSize " + std::to_string(max_request_bytes) + "\n" : "";
+  WriteFile(root / "cupsd.conf", "Listen " + socket_ + "\n" + limit +
                                      "LogLevel error\n"
                                      "Browsing No\n"
                                      "DefaultAuthType None\n"
@@ -154,6 +155,10 @@ bool PrintServer::AddQueue(const std::string& name, bool make_default) {
   const std::string uri = "tarvexcapture:" + (dir_.path() / "out" / name).string();
   if (Run({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", uri}) != 0) return false;
   return !make_default || Run({"lpadmin", "-h", socket_, "-d", name}) == 0;
+}
+
+bool PrintServer::Reject(const std::string& queue) {
+  return Run({"cupsreject", "-h", socket_, queue}) == 0;
 }
 
 std::vector<PrintServer::Job> PrintServer::Jobs(const std::string& queue) const {
