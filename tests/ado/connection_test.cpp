@@ -127,8 +127,9 @@ TEST(AdoConnection, ALoginWithoutAnswerEndsWithinTheLoginTimeout) {
   tarvex::test::LoopbackServer silent;
   _ConnectionPtr connection;
   ASSERT_EQ(connection.CreateInstance(), S_OK);
-  const std::string text = "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=" +
-                           std::to_string(silent.port()) + ";Database=postgres;UID=postgres";
+  const std::string text =
+      "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=" + std::to_string(silent.port()) +
+      ";Database=postgres;UID=postgres";
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(connection->Open(text.c_str(), "", "", adOptionUnspecified), _com_error);
   const auto held = std::chrono::steady_clock::now() - start;

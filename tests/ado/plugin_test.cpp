@@ -18,6 +18,7 @@
 #include "ado/modal_answer.h"
 #include "platform/core/clock.h"
 #include "plugins/plugin_library.h"
+#include "support/file_text.h"
 #include "support/postgres_server.h"
 #include "support/run_command.h"
 #include "support/scoped_env.h"
@@ -43,18 +44,8 @@ const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
 const std::string kTricky =
     "O'Brien, \"7\"\r\nline 2'); DELETE FROM WTRECORDS; -- \xC3\xB8\xE2\x82\xAC";
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tarvex::test::CountOf;
+using tarvex::test::FileText;
 
 class AdoPlugin : public testing::Test {
  protected:
@@ -77,7 +68,7 @@ class AdoPlugin : public testing::Test {
   void Write(Fields fields) { EXPECT_EQ(ado_.WritePrt(0, fields.data(), 20), 0); }
 
   std::string ErrorLog() const {
-    return ReadFile(common_.path() / "Halvorik Scale Mfg" / "Tarvex_2_2" / "ADO_Err.txt");
+    return FileText(common_.path() / "Halvorik Scale Mfg" / "Tarvex_2_2" / "ADO_Err.txt");
   }
   int ErrorEntries() const {
     std::string log = ErrorLog();
@@ -363,11 +354,11 @@ TEST_F(AdoPluginPostgres, EveryTicketOfAnOutageIsARowOrAnEntryWithItsValues) {
             "1\n" + std::to_string(ticket) + "\n");
   const std::string log = ErrorLog();
   for (int lost = 2; lost < ticket; ++lost) {
-    EXPECT_EQ(Count(log, "','" + std::to_string(lost) + "','g','N')] Message : "), 1u) << lost;
+    EXPECT_EQ(CountOf(log, "','" + std::to_string(lost) + "','g','N')] Message : "), 1u) << lost;
   }
-  EXPECT_EQ(Count(log, "Exception [INSERT INTO WTRECORDS"), static_cast<size_t>(ticket - 2));
-  EXPECT_EQ(Count(log, "Exception [Driver=PostgreSQL Unicode;"), 1u) << log;
-  EXPECT_EQ(Count(log, ";PWD=;Password=****] Message : "), 1u) << log;
+  EXPECT_EQ(CountOf(log, "Exception [INSERT INTO WTRECORDS"), static_cast<size_t>(ticket - 2));
+  EXPECT_EQ(CountOf(log, "Exception [Driver=PostgreSQL Unicode;"), 1u) << log;
+  EXPECT_EQ(CountOf(log, ";PWD=;Password=****] Message : "), 1u) << log;
   EXPECT_EQ(log.find("hunter2"), std::string::npos);
 }
 
