@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "file_text.h"
+
 extern char** environ;
 
 namespace tarvex::test {
@@ -37,13 +39,6 @@ exit 0
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool Answers(const std::string& socket_path) {
@@ -111,7 +106,7 @@ PrintServer::PrintServer(size_t max_request_bytes) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      error_ = "cupsd ended at its start: " + ReadFile(root / "error_log");
+      error_ = "cupsd ended at its start: " + FileText(root / "error_log");
       return;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -170,7 +165,7 @@ std::vector<PrintServer::Job> PrintServer::Jobs(const std::string& queue) const 
     const std::string id = file.substr(prefix.size());
     if (id.empty() || !std::all_of(id.begin(), id.end(), ::isdigit)) continue;
     found.push_back(
-        {std::stoi(id), Job{ReadFile(entry.path().string() + ".title"), ReadFile(entry.path())}});
+        {std::stoi(id), Job{FileText(entry.path().string() + ".title"), FileText(entry.path())}});
   }
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
