@@ -31,6 +31,7 @@
 #include "support/postgres_server.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
+#include "support/run_command.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/watch_data_folder.h"
@@ -199,6 +200,43 @@ TEST_F(OutputApp, TicketBecomesARowOfAPostgresTable) {
       "FROM WTRECORDS;";
   // The row is in once the ticket has been logged; the query only reads it.
   EXPECT_EQ(server.Psql(query), "17|1200 kg|North|t\n");
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+// The README's database example as written: its table, and the layout it tells
+// the user to set (indicator 2). The default layout (indicator 1) names the
+// spreadsheet columns E to Y, which the table does not have: the ticket goes to
+// the error log with the reason.
+TEST_F(OutputApp, TheReadmeDatabaseExampleStoresATicket) {
+  const fs::path db = root_ / "scale.db";
+  const auto created = tarvex::test::RunCommand(
+      {"sqlite3", db.string()},
+      "CREATE TABLE WTRECORDS (\n  DateTime TIMESTAMP,\n  Ticket   VARCHAR(20),\n"
+      "  Gross    VARCHAR(20),\n  Site     VARCHAR(20)\n);\n");
+  ASSERT_EQ(created.exit_code, 0) << created.output;
+  CCaptureSettings& layout = capture_[1];
+  layout.PrintDateTimeColumn = "DateTime";
+  layout.ItemColumns[0] = "Ticket";
+  layout.ItemColumns[1] = "Gross";
+  layout.ItemColumns[2] = "Site=North";
+  for (int i = 3; i < CCaptureSettings::kItemCount; ++i) layout.ItemColumns[i].Empty();
+  const std::string target = "Driver=SQLite3;Database=" + db.string();
+  ASSERT_NO_FATAL_FAILURE(Start({"ADO", target, 1}, {"ADO", target, 1}));
+  ASSERT_TRUE(PlayTicket(0, 16));
+  ASSERT_TRUE(PlayTicket(1, 17));
+  const auto rows = tarvex::test::RunCommand(
+      {"sqlite3", db.string(),
+       "SELECT Ticket, Gross, Site, abs(strftime('%s', DateTime) - strftime('%s', 'now', "
+       "'localtime')) < 60 FROM WTRECORDS;"});
+  EXPECT_EQ(rows.output, "17|1200 kg|North|1\n");
+  const std::string log = FileText(root_ / "Halvorik Scale Mfg/Tarvex_2_2/ADO_Err.txt");
+  EXPECT_EQ(CountOf(log,
+                    "Exception [INSERT INTO WTRECORDS (E,F,G,H,I,J,K,L,M,N,O,P,Q,R,S,T,U,V,"
+                    "W,X,Y) VALUES('"),
+            1u)
+      << log;
+  EXPECT_EQ(CountOf(log, "','16','1200 kg',NULL,"), 1u) << log;
+  EXPECT_EQ(CountOf(log, "table WTRECORDS has no column named E"), 1u) << log;
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
