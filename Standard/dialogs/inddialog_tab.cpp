@@ -207,8 +207,9 @@ void CIndDialog::ShowDlgItem(UINT id, bool show) {
 
 void CIndDialog::UpdatePortControls() {
   const int c = Port.GetCurSel();
-  // A device path found on this machine is a serial port too.
-  const bool serial = (c >= 0 && c < kComPortCount) || c > kFileEntry;
+  // No choice (-1) shows the serial line's settings too; a device path found on
+  // this machine is a serial port.
+  const bool serial = c < kComPortCount || c > kFileEntry;
   for (UINT id : {IDC_IND_BAUD, IDC_IND_DATA_BITS, IDC_IND_PARITY, IDC_IND_STOP_BITS,
                   IDC_IND_BAUD_LABEL, IDC_IND_DATA_LABEL, IDC_IND_PARITY_LABEL, IDC_IND_STOP_LABEL})
     ShowDlgItem(id, serial);

@@ -320,6 +320,53 @@ TEST_F(IndicatorSetup, ValuesOutsideTheListsAreKeptAndUnitsShownWithTheirValues)
   EXPECT_EQ(dialog.Records[1].PlugInName, "");
 }
 
+struct PortCase {
+  const char* name;
+  const char* port;  // the first indicator's saved port
+  int chosen;        // the port list's choice; -1 none
+  bool serial, tcp, watch;
+};
+
+class PortControls : public IndicatorSetup, public testing::WithParamInterface<PortCase> {};
+
+// Only the settings of the chosen kind of port show; with no port chosen, the
+// serial line's.
+TEST_P(PortControls, ShowTheSettingsOfTheChosenKindOfPort) {
+  const PortCase& c = GetParam();
+  CIndSettings first = Prefilled(0);
+  first.Port = c.port;
+  first.WatchFile = "/srv/drop/*.DAT";
+  Enable(0, first);
+  CIndDialog dialog(config);
+  RunDialog(dialog, [&](QDialog* box) {
+    EXPECT_EQ(Chosen(box, IDC_IND_PORT), c.chosen);
+    for (UINT id :
+         {IDC_IND_BAUD, IDC_IND_PARITY, IDC_IND_DATA_BITS, IDC_IND_STOP_BITS, IDC_IND_BAUD_LABEL,
+          IDC_IND_PARITY_LABEL, IDC_IND_DATA_LABEL, IDC_IND_STOP_LABEL})
+      EXPECT_EQ(Shown(box, id), c.serial) << id;
+    for (UINT id : {IDC_IND_IP_ADDRESS, IDC_IND_IP_PORT, IDC_IND_PING, IDC_IND_IP_ADDRESS_LABEL,
+                    IDC_IND_IP_PORT_LABEL, IDC_IND_PING_LABEL})
+      EXPECT_EQ(Shown(box, id), c.tcp) << id;
+    for (UINT id : {IDC_IND_WATCH_FILE, IDC_IND_WATCH_LABEL})
+      EXPECT_EQ(Shown(box, id), c.watch) << id;
+    EXPECT_EQ(Text(box, IDC_IND_WATCH_FILE), "/srv/drop/*.DAT");
+    Type(box, IDC_IND_WATCH_FILE, "/srv/other/T*.TXT");
+    Click(box, IDOK);
+  });
+  CIndSettings saved;
+  saved.Load(0);
+  EXPECT_EQ(saved.Port, c.port) << "no choice keeps the saved port";
+  EXPECT_EQ(saved.WatchFile, "/srv/other/T*.TXT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, PortControls,
+    testing::Values(PortCase{"ComPort", "COM7", 6, true, false, false},
+                    PortCase{"NoChoice", "com3", -1, true, false, false},
+                    PortCase{"Tcp", "TCP/IP", CIndDialog::kTcpEntry, false, true, false},
+                    PortCase{"WatchedFile", "File", CIndDialog::kFileEntry, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(IndicatorSetup, SendToPrinterReloadsTheTabFromTheRecord) {
   CIndDialog dialog(config);
   RunDialog(dialog, [](QDialog* box) {
