@@ -299,9 +299,11 @@ void CProfDlg::OnOK() {
   // The ID names the file: one that would reach outside the profile folder is
   // refused before anything is written, and the dialog stays open.
   if (!AcceptableId(m_pProfile->Id)) return;
+  // A write that fails is said once, naming the file and the reason ("Cannot
+  // save"), not first as an archive error without the file.
   auto result = StoreSettingsFile(CDevProfile::FileName(m_pProfile->Id), [this](CArchive& ar) {
     SaveControls();
-    m_pProfile->Serialize(ar);
+    m_pProfile->Store(ar);
   });
   if (result.step == SettingsFileResult::OpenFailed) {
     AfxMessageBox(result.error.GetErrorMessage(), MB_OK | MB_ICONSTOP);
