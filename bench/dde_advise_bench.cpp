@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -463,6 +465,75 @@ void DdePostToClientLine(benchmark::State& state) {
 }
 
 BENCHMARK(DdePostToClientLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The floor under the DDE leg: the same two wake-ups with nothing of ours in
+// between. A value a millisecond goes down a Unix stream socket to a child
+// process, which writes it on as a line to a pipe that a thread of this
+// process reads.
+void BareSocketToLine(benchmark::State& state) {
+  int sock[2], lines[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0 ||
+      ::pipe2(lines, O_CLOEXEC) != 0) {
+    state.SkipWithError("no socket pair or pipe");
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only what is safe after a fork: read, write, exit.
+    ::close(sock[0]);
+    ::close(lines[0]);
+    char value[64];
+    for (;;) {
+      const ssize_t n = ::read(sock[1], value, sizeof value);
+      if (n <= 0 || ::write(lines[1], value, static_cast<size_t>(n)) != n) _exit(0);
+    }
+  }
+  ::close(sock[1]);
+  ::close(lines[1]);
+  constexpr int Values = 2000;
+  std::vector<Clock::time_point> sent(Values + 1), seen(Values + 1);
+  std::thread reader([&] {
+    std::string pending;
+    char buffer[4096];
+    for (int got = 0; got < Values;) {
+      pollfd p{lines[0], POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) break;
+      const ssize_t n = ::read(lines[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      pending.append(buffer, static_cast<size_t>(n));
+      for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+        got = std::atoi(pending.c_str());
+        if (got >= 1 && got <= Values) seen[got] = Clock::now();
+      }
+    }
+  });
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int v = 1; v <= Values; ++v) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(v));
+      char value[16];
+      const int n = std::snprintf(value, sizeof value, "%d\n", v);
+      sent[v] = Clock::now();
+      if (::write(sock[0], value, static_cast<size_t>(n)) != n) break;
+    }
+  }
+  reader.join();
+  ::close(sock[0]);
+  ::close(lines[0]);
+  ::waitpid(child, nullptr, 0);
+  std::vector<double> latencies;
+  int missing = 0;
+  for (int v = 1; v <= Values; ++v) {
+    if (seen[v] == Clock::time_point{}) {
+      ++missing;
+    } else {
+      latencies.push_back(std::chrono::duration<double, std::micro>(seen[v] - sent[v]).count());
+    }
+  }
+  Report(state, "Bare socket to a child, line to a pipe", latencies, missing);
+}
+
+BENCHMARK(BareSocketToLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
