@@ -229,13 +229,13 @@ void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
   }
 }
 
-// Plays weights 1 to FramesEach on the indicator's pty at Rate, the lanes
+// Plays weights 1 to sent.size() - 1 on the indicator's pty at Rate, the lanes
 // spread evenly over a period; sent[w] is taken just before weight w's end
 // character is written.
 void PlayIndicator(tarvex::test::PtyPair& pty, int lane, std::vector<Clock::time_point>& sent) {
   const auto start =
       Clock::now() + std::chrono::microseconds(static_cast<long>(lane * 1e6 / Rate / Indicators));
-  for (int w = 1; w <= FramesEach; ++w) {
+  for (int w = 1; w < static_cast<int>(sent.size()); ++w) {
     std::this_thread::sleep_until(
         start + std::chrono::microseconds(static_cast<long>((w - 1) * 1e6 / Rate)));
     char field[16];
@@ -247,11 +247,11 @@ void PlayIndicator(tarvex::test::PtyPair& pty, int lane, std::vector<Clock::time
   }
 }
 
-// sent[i][w] and seen[i][w]: weight w (1..FramesEach) of indicator i.
+// sent[i][w] and seen[i][w]: weight w (1..frames) of indicator i.
 using FrameTimes = std::vector<std::vector<Clock::time_point>>;
 
-FrameTimes NoFrameTimes() {
-  return FrameTimes(Indicators, std::vector<Clock::time_point>(FramesEach + 1));
+FrameTimes NoFrameTimes(int frames = FramesEach) {
+  return FrameTimes(Indicators, std::vector<Clock::time_point>(frames + 1));
 }
 
 // Plays every indicator on its pty while `collect(i, seen[i])` takes lane i's
@@ -355,17 +355,20 @@ BENCHMARK(DdeAdviseLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BarePtyLatency(benchmark::State& state) {
   std::vector<std::unique_ptr<tarvex::test::PtyPair>> ptys;
   for (int i = 0; i < Indicators; ++i) ptys.push_back(std::make_unique<tarvex::test::PtyPair>());
-  FrameTimes sent = NoFrameTimes(), seen = NoFrameTimes();
+  // Fewer frames than the program's run: enough for a p99, and the test script
+  // runs every benchmark.
+  constexpr int Frames = 150;
+  FrameTimes sent = NoFrameTimes(Frames), seen = NoFrameTimes(Frames);
   for (auto _ : state) {
     StreamFrames([&](int i) -> tarvex::test::PtyPair& { return *ptys[i]; },
                  [&](int i, std::vector<Clock::time_point>& arrived) {
                    char buffer[1024];
-                   for (int got = 0; got < FramesEach;) {
+                   for (int got = 0; got < Frames;) {
                      pollfd p{ptys[i]->slave(), POLLIN, 0};
                      if (::poll(&p, 1, 5000) <= 0) return;
                      const auto woke = Clock::now();
                      const ssize_t n = ::read(ptys[i]->slave(), buffer, sizeof buffer);
-                     for (ssize_t k = 0; k < n && got < FramesEach; ++k) {
+                     for (ssize_t k = 0; k < n && got < Frames; ++k) {
                        if (buffer[k] == '\r') arrived[++got] = woke;
                      }
                    }
@@ -375,7 +378,7 @@ void BarePtyLatency(benchmark::State& state) {
   std::vector<double> latencies;
   int missing = 0;
   for (int i = 0; i < Indicators; ++i) {
-    for (int w = 1; w <= FramesEach; ++w) {
+    for (int w = 1; w <= Frames; ++w) {
       if (seen[i][w] == Clock::time_point{}) {
         ++missing;
       } else {
