@@ -10,7 +10,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,20 +63,8 @@ void Report(benchmark::State& state, const char* what, const std::vector<double>
 // The table the program and the clients stamp, in a file of a temp folder.
 class StageTable {
  public:
-  StageTable() {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    if (::ftruncate(fd, sizeof(stage_trace::Table)) == 0) {
-      void* map =
-          ::mmap(nullptr, sizeof(stage_trace::Table), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-      if (map != MAP_FAILED) table_ = static_cast<stage_trace::Table*>(map);
-    }
-    ::close(fd);
-    if (table_) table_->magic = stage_trace::Table::kMagic;
-  }
-  ~StageTable() {
-    if (table_) ::munmap(table_, sizeof(stage_trace::Table));
-  }
+  StageTable() : table_(stage_trace::MapTable(path_.c_str(), true)) {}
+  ~StageTable() { stage_trace::UnmapTable(table_); }
   StageTable(const StageTable&) = delete;
   StageTable& operator=(const StageTable&) = delete;
 
@@ -109,7 +96,7 @@ class StageTable {
  private:
   tarvex::test::TempDir folder_;
   std::filesystem::path path_ = folder_ / "stages";
-  stage_trace::Table* table_ = nullptr;
+  stage_trace::Table* table_;
 };
 
 // What a thread or process spent on a processor and waiting for one while

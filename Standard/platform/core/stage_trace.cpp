@@ -14,22 +14,7 @@ namespace {
 
 Table* Open() {
   const char* path = std::getenv("TARVEX_STAGE_TRACE");
-  if (!path || !*path) return nullptr;
-  const int fd = ::open(path, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  void* map = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= sizeof(Table)) {
-    map = ::mmap(nullptr, sizeof(Table), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  }
-  ::close(fd);
-  if (map == MAP_FAILED) return nullptr;
-  auto* table = static_cast<Table*>(map);
-  if (table->magic != Table::kMagic) {
-    ::munmap(map, sizeof(Table));
-    return nullptr;
-  }
-  return table;
+  return path && *path ? MapTable(path, false) : nullptr;
 }
 
 std::int64_t Now() {
@@ -51,6 +36,31 @@ void Append(Table& table, Stage stage, std::uint32_t lane, std::int64_t ns) {
 }
 
 }  // namespace
+
+Table* MapTable(const char* path, bool make) {
+  const int fd = ::open(path, O_RDWR | O_CLOEXEC | (make ? O_CREAT | O_TRUNC : 0), 0600);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if ((!make || ::ftruncate(fd, sizeof(Table)) == 0) && ::fstat(fd, &st) == 0 &&
+      static_cast<std::size_t>(st.st_size) >= sizeof(Table)) {
+    map = ::mmap(nullptr, sizeof(Table), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  }
+  ::close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  auto* table = static_cast<Table*>(map);
+  // A new file reads as zeros: not armed, nothing counted.
+  if (make) table->magic = Table::kMagic;
+  if (table->magic != Table::kMagic) {
+    UnmapTable(table);
+    return nullptr;
+  }
+  return table;
+}
+
+void UnmapTable(Table* table) {
+  if (table) ::munmap(table, sizeof(Table));
+}
 
 Table* Active() {
   // Mapped once for the life of the process.

@@ -37,6 +37,11 @@ struct Table {
   std::int64_t ns[kStages][kLanes][kSlots];  // CLOCK_MONOTONIC
 };
 
+// Maps the table file at `path`, making it first (all zeros: not armed) when
+// `make`; nullptr when it cannot be made, mapped or is no table.
+Table* MapTable(const char* path, bool make);
+void UnmapTable(Table* table);
+
 // The table of this process, or nullptr when tracing is off.
 Table* Active();
 // The lane TARVEX_STAGE_TRACE_LANE names (0 when unset).
