@@ -289,7 +289,7 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
 
   // DDE items
   CDDEItem* Items[kItemSlots] = {};
-  int kItemCount = 0;
+  int ItemCount = 0;  // how many of Items are made: 0 until the start, then all 14
 
   // connection: 0 serial, 1 TCP, 2 watched file
   int ConnType = 0;

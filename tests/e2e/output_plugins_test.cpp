@@ -170,6 +170,25 @@ TEST_F(OutputApp, TicketBecomesALineOfTheTextFile) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+// A file under a plain file can never be made: the ticket's line goes to the
+// error log and the indicator's window says once why output failed.
+TEST_F(OutputApp, AnUnwritableTextFileIsSaidOnceInTheWindow) {
+  std::ofstream(root_ / "plain") << "x";
+  const std::string out = (root_ / "plain" / "tickets.txt").string();
+  ASSERT_NO_FATAL_FAILURE(Start({"Text", out, 1}, {}));
+  ASSERT_TRUE(PlayTicket(0, 17));
+  ASSERT_TRUE(PlayTicket(0, 18));
+  const std::string said = "Error - Text output failed: " + out +
+                           ": Not a directory; the lost "
+                           "lines are kept in [" +
+                           data_ + "Text_Err.txt]\r\n";
+  EXPECT_EQ(Count(Log(0), said), 1u) << Log(0);
+  const std::string lost = FileText(data_ + "Text_Err.txt");
+  EXPECT_EQ(Count(lost, "',17,1200 kg\r\n"), 1u) << lost;
+  EXPECT_EQ(Count(lost, "',18,1200 kg\r\n"), 1u) << lost;
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
 TEST_F(OutputApp, TicketBecomesARowOfAPostgresTable) {
   tarvex::test::PostgresServer server;
   server.Psql(
@@ -231,11 +250,11 @@ TEST_F(OutputApp, MissingLibraryAndMissingExports) {
   // Output starts once the documents are open.
   ASSERT_TRUE(Run([&] { return !boxes_.calls().empty(); }));
   ASSERT_EQ(boxes_.calls().size(), 1u);
-  EXPECT_EQ(
-      boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") + TARVEX_BINARY_DIR +
-                                             "/CapDLLs/Tarvex_No_Such.so]\r\n",
-                                         0),
-      0u)
+  EXPECT_EQ(boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") +
+                                                   TARVEX_TEST_PROGRAM_DIR +
+                                                   "CapDLLs/Tarvex_No_Such.so]\r\n",
+                                               0),
+            0u)
       << boxes_.calls()[0].text.str();
   // Both still take tickets; a missing WritePrt is a write that went well.
   ASSERT_TRUE(PlayTicket(0, 5));

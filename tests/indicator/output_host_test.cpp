@@ -67,7 +67,7 @@ class OutputHost : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_program_folder_ = ProgramFolder;
-    ProgramFolder = TARVEX_BINARY_DIR "/";
+    ProgramFolder = TARVEX_TEST_PROGRAM_DIR;
     env_.Set("TARVEX_TEST_PLUGIN_LOG", (dir_ / "calls.txt").string());
     env_.Unset("TARVEX_TEST_PLUGIN_INIT");
     now_ = LocalNoon(2017, 3, 5);
@@ -193,7 +193,7 @@ TEST_F(OutputHost, LibraryNames) {
     const size_t before = boxes_.calls().size();
     CCapDll dll(c.name, 4);
     EXPECT_EQ(dll.Module != nullptr, c.loads);
-    const std::string path = std::string(TARVEX_BINARY_DIR) + "/CapDLLs/" + c.file;
+    const std::string path = std::string(TARVEX_TEST_PROGRAM_DIR) + "CapDLLs/" + c.file;
     if (c.loads) {
       EXPECT_EQ(boxes_.calls().size(), before);
       continue;

@@ -97,9 +97,14 @@ TEST_F(GetRequestTest, PathsThatWouldLeaveTheWebFolderAreRefused) {
   fs::create_symlink(outside.folder() + "secret.txt", root_ + "/link.txt");
   fs::create_directory_symlink(outside.folder(), root_ + "/out");
   fs::create_symlink(root_ + "/a/page.txt", root_ + "/inside.txt");
+  // A sibling whose name begins with the web folder's is still outside it.
+  fs::create_directories(root_ + "X");
+  std::ofstream(root_ + "X/secret.txt") << "sibling secret";
+  fs::create_directory_symlink(root_ + "X", root_ + "/sibling");
   const std::string bad = "<body><h1>400 Bad Request</h1></body>";
   EXPECT_EQ(Request("GET /link.txt"), bad);
   EXPECT_EQ(Request("GET /out/secret.txt"), bad);
+  EXPECT_EQ(Request("GET /sibling/secret.txt"), bad);
   EXPECT_EQ(Request("GET /" + std::string(300, 'n')), bad);
   EXPECT_EQ(Request("GET /" + std::string(100000, '/')), bad);
   // A link that stays inside is served.

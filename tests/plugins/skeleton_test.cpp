@@ -211,5 +211,18 @@ TEST(PluginLoader, MissingExportIsNull) {
   EXPECT_EQ(lib.WriteDbl, nullptr);
 }
 
+// The program's own folder offers only the program's plug-ins in "Storage:"; the
+// test plug-ins sit in the tests' program folder beside links to the real ones.
+TEST(PluginFolders, TestPluginsStayOutOfTheProgramsFolder) {
+  const fs::path program = fs::path(TARVEX_BINARY_DIR) / "CapDLLs";
+  const fs::path tests = fs::path(TARVEX_TEST_PROGRAM_DIR) / "CapDLLs";
+  for (const char* name : {"Tarvex_TestRecorder.so", "Tarvex_TestPartial.so"}) {
+    EXPECT_FALSE(fs::exists(program / name)) << name;
+    EXPECT_TRUE(fs::exists(tests / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(program / "Tarvex_Text.so"));
+  EXPECT_TRUE(fs::exists(tests / "Tarvex_Text.so"));
+}
+
 }  // namespace
 }  // namespace tarvex::test
