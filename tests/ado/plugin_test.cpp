@@ -15,6 +15,7 @@
 
 #include "ado/modal_answer.h"
 #include "plugins/plugin_library.h"
+#include "support/file_text.h"
 #include "support/postgres_server.h"
 #include "support/run_command.h"
 #include "support/scoped_env.h"
@@ -40,12 +41,7 @@ const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
 const std::string kTricky =
     "O'Brien, \"7\"\r\nline 2'); DELETE FROM WTRECORDS; -- \xC3\xB8\xE2\x82\xAC";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tarvex::test::FileText;
 
 class AdoPlugin : public testing::Test {
  protected:
@@ -66,7 +62,7 @@ class AdoPlugin : public testing::Test {
   void Write(Fields fields) { EXPECT_EQ(ado_.WritePrt(0, fields.data(), 20), 0); }
 
   std::string ErrorLog() const {
-    return ReadFile(common_.path() / "Halvorik Scale Mfg" / "Tarvex_2_2" / "ADO_Err.txt");
+    return FileText(common_.path() / "Halvorik Scale Mfg" / "Tarvex_2_2" / "ADO_Err.txt");
   }
   int ErrorEntries() const {
     std::string log = ErrorLog();

@@ -421,8 +421,10 @@ bool Server::Handle(Conversation& c, const Message& m) {
   }
   const UINT format = FormatFromName(m.name2);
   if (format == 0) {
-    Drop(c, "unknown format");
-    return false;
+    // A format nobody here registered is one no document serves: refused as
+    // the callback refuses one it does not serve, and the conversation goes on.
+    Reply(c, false);
+    return c.fd >= 0;
   }
   HSZ item = MakeString(c.inst, m.name1);
   if (m.kind == Kind::Request) {

@@ -31,6 +31,7 @@ constexpr WindowsErrorText kWindowsErrorTexts[] = {
     {ERROR_IO_PENDING, "The operation is in progress."},
     {ERROR_DEVICE_REMOVED, "The device has been removed."},
     {ERROR_ACCESS_DENIED, "Access is denied."},
+    {ERROR_NOT_READY, "The device is not ready."},
     {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
     {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
     {RPC_S_SERVER_UNAVAILABLE, "The print server is unavailable."},
