@@ -3,10 +3,8 @@
 // the server on the configured port receive them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "e2e/tcp_qt_loop.h"
 #include "netserver/netserver.h"
 #include "support/end_program.h"
+#include "support/file_text.h"
 #include "support/indicator_simulator.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
@@ -80,9 +79,7 @@ class OutputServerApp : public testing::Test {
   }
 
   size_t LogLines() const {
-    std::ifstream in(data_ + "log.txt");
-    return static_cast<size_t>(
-        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+    return tarvex::test::CountOf(tarvex::test::FileText(data_ + "log.txt"), "\n");
   }
 
   static size_t ServedClients() {
