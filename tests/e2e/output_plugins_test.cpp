@@ -23,6 +23,7 @@
 #include "indicator/tessmarkdoc.h"
 #include "platform/core/clock.h"
 #include "support/end_program.h"
+#include "support/file_text.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
 #include "support/postgres_server.h"
@@ -37,18 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 using tarvex::test::MessageBoxRecorder;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tarvex::test::FileText;
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using tarvex::test::CountOf;
 
 std::time_t LocalNoon(int year, int month, int day) {
   std::tm tm{};
@@ -136,14 +128,14 @@ class OutputApp : public testing::Test {
   }
   std::string Calls() const { return FileText(root_ / "calls.txt"); }
   bool WaitForCalls(const std::string& part, size_t times = 1, int limit_ms = 10000) {
-    return Run([&] { return Count(Calls(), part) >= times; }, limit_ms);
+    return Run([&] { return CountOf(Calls(), part) >= times; }, limit_ms);
   }
   // Plays a ticket on indicator `index`'s line and waits until its log shows it.
   bool PlayTicket(int index, int number) {
     const std::string shown = "Ticket: " + std::to_string(number) + " ";
-    const size_t before = Count(Log(index), shown);
+    const size_t before = CountOf(Log(index), shown);
     return pty_[index].Write(Ticket(number)) &&
-           Run([&] { return Count(Log(index), shown) > before; });
+           Run([&] { return CountOf(Log(index), shown) > before; });
   }
 
   tarvex::test::TempDir root_;
@@ -182,10 +174,10 @@ TEST_F(OutputApp, AnUnwritableTextFileIsSaidOnceInTheWindow) {
                            ": Not a directory; the lost "
                            "lines are kept in [" +
                            data_ + "Text_Err.txt]\r\n";
-  EXPECT_EQ(Count(Log(0), said), 1u) << Log(0);
+  EXPECT_EQ(CountOf(Log(0), said), 1u) << Log(0);
   const std::string lost = FileText(data_ + "Text_Err.txt");
-  EXPECT_EQ(Count(lost, "',17,1200 kg\r\n"), 1u) << lost;
-  EXPECT_EQ(Count(lost, "',18,1200 kg\r\n"), 1u) << lost;
+  EXPECT_EQ(CountOf(lost, "',17,1200 kg\r\n"), 1u) << lost;
+  EXPECT_EQ(CountOf(lost, "',18,1200 kg\r\n"), 1u) << lost;
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
@@ -214,11 +206,12 @@ TEST_F(OutputApp, StableAndTimedWeightsReachThePlugin) {
   weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 0);
   ASSERT_TRUE(WaitForCalls("WriteDbl 0 1500 0 0 0\n")) << Calls();
   ASSERT_TRUE(WaitForCalls("WriteTimeDbl 0 1500 0 0 0\n", 2)) << Calls();
-  EXPECT_EQ(Count(Calls(), "WriteDbl"), 1u) << "one capture while the weight stays";
+  EXPECT_EQ(CountOf(Calls(), "WriteDbl"), 1u) << "one capture while the weight stays";
   const std::string log = Log(0);
-  EXPECT_EQ(Count(log, "Stable Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
+  EXPECT_EQ(CountOf(log, "Stable Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"),
+            1u)
       << log;
-  EXPECT_GE(Count(log, "Timer Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
+  EXPECT_GE(CountOf(log, "Timer Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
       << log;
 }
 
@@ -278,7 +271,7 @@ TEST_F(OutputApp, DatedTargetAcrossADayChange) {
   const fs::path day1 = root_ / "Batch_2017_03_05.xls";
   const fs::path day2 = root_ / "Batch_2017_03_06.xls";
   ASSERT_TRUE(PlayTicket(0, 1));
-  EXPECT_EQ(Count(FileText(day1), ",1,1200 kg\r\n"), 1u) << FileText(day1);
+  EXPECT_EQ(CountOf(FileText(day1), ",1,1200 kg\r\n"), 1u) << FileText(day1);
   EXPECT_EQ(FileText(day1).rfind("head\r\n", 0), 0u);
 
   now = LocalNoon(2017, 3, 6);
@@ -289,8 +282,8 @@ TEST_F(OutputApp, DatedTargetAcrossADayChange) {
   }));
   ASSERT_TRUE(PlayTicket(0, 2));
   EXPECT_EQ(FileText(day2).rfind("head\r\n", 0), 0u);
-  EXPECT_EQ(Count(FileText(day2), ",2,1200 kg\r\n"), 1u) << FileText(day2);
-  EXPECT_EQ(Count(FileText(day1), "1200 kg"), 1u);
+  EXPECT_EQ(CountOf(FileText(day2), ",2,1200 kg\r\n"), 1u) << FileText(day2);
+  EXPECT_EQ(CountOf(FileText(day1), "1200 kg"), 1u);
 }
 
 TEST_F(OutputApp, InitAnsweringOneStopsOutput) {

@@ -35,6 +35,7 @@
 #include "platform/window/frame.h"
 #include "support/advise_recorder.h"
 #include "support/end_program.h"
+#include "support/file_text.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
 #include "support/pty_modem_lines.h"
@@ -76,12 +77,7 @@ long Ms(Clock::duration d) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tarvex::test::FileText;
 
 // The profile of the pty indicator: the built-in weight frames; tickets between
 // STX and ETX, lines ending CR LF, "TICKET n" and "GROSS w", and the two hex

@@ -14,6 +14,7 @@
 
 #include "platform/module/plugin_note.h"
 #include "plugins/plugin_library.h"
+#include "support/file_text.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -75,21 +76,14 @@ class ExcelPlugin : public ::testing::Test {
   std::filesystem::path LogFolder() const {
     return root_.path() / "Halvorik Scale Mfg" / "Tarvex_2_30";
   }
-  std::string ErrorLog() const {
-    std::ifstream in(LogFolder() / "Excel2002_Err.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string ErrorLog() const { return FileText(LogFolder() / "Excel2002_Err.txt"); }
   std::filesystem::path Workbook(const std::string& name) {
     auto path = root_ / name;
     CopyBlankWorkbook(name.substr(name.rfind('.') + 1), path);
     return path;
   }
   static size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
+    return CountOf(text, part);
   }
 
   // The files in the data folder whose names begin with `prefix`.

@@ -20,6 +20,7 @@
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
+#include "support/file_text.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -29,13 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Timer = DocPostView::Timer;
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::time_t LocalNoon(int year, int month, int day) {
   std::tm tm{};
@@ -86,7 +80,7 @@ class OutputHost : public ::testing::Test {
     d->doc.Settings.OutputFlags = flags;
     return d;
   }
-  std::string Calls() { return ReadText(dir_ / "calls.txt"); }
+  std::string Calls() { return FileText(dir_ / "calls.txt"); }
 
   TempDir dir_;
   ScopedEnv env_;
@@ -235,7 +229,7 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
   d->doc.StartOutput();
   const fs::path day1 = dir_ / "Batch_2017_03_05.xls";
   EXPECT_EQ(d->doc.OutputFile.str(), day1.string());
-  EXPECT_EQ(ReadText(day1), "template\r\n");
+  EXPECT_EQ(FileText(day1), "template\r\n");
 
   // The same day changes nothing.
   d->doc.OnDayCheck();
@@ -248,7 +242,7 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
   EXPECT_EQ(d->view.posts()[0], (DocPostView::Post{WM_COMMAND, ID_START_OUTPUT, 0}));
   std::ofstream(dir_ / "Batch_2017_03_06.xls", std::ios::binary) << "already there\r\n";
   d->doc.StartOutput();
-  EXPECT_EQ(ReadText(dir_ / "Batch_2017_03_06.xls"), "already there\r\n");
+  EXPECT_EQ(FileText(dir_ / "Batch_2017_03_06.xls"), "already there\r\n");
   EXPECT_EQ(Calls(), "load\nInit 0 [" + day1.string() +
                          "] visible 1 rows 5 5 5\nDeInit 0\nunload\n" + "load\nInit 0 [" +
                          (dir_ / "Batch_2017_03_06.xls").string() + "] visible 1 rows 5 5 5\n");

@@ -12,18 +12,12 @@
 #include "platform/module/plugin_note.h"
 #include "plugin_library.h"
 #include "support/file_size_limit.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace tarvex::test {
 namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The line without its 21-character time stamp, after checking the stamp's form.
 std::string AfterStamp(const std::string& line) {
@@ -51,7 +45,7 @@ class TextPlugin : public ::testing::Test {
     values.resize(20, nullptr);
     return lib_.WritePrt(0, values.data(), 20);
   }
-  std::string ErrorLog() { return ReadText(dir_ / "Halvorik Scale Mfg/Tarvex_2_30/Text_Err.txt"); }
+  std::string ErrorLog() { return FileText(dir_ / "Halvorik Scale Mfg/Tarvex_2_30/Text_Err.txt"); }
 
   TempDir dir_;
   ScopedEnv env_;
@@ -84,7 +78,7 @@ TEST_F(TextPlugin, CaptureLines) {
     for (int item : c.columns_cleared) settings.ItemColumns[item - 1] = "";
     ASSERT_EQ(lib_.Init(0, out_.c_str(), &settings, 1), 0);
     EXPECT_EQ(Write(c.values), 0);
-    EXPECT_EQ(AfterStamp(ReadText(out_)), c.expected);
+    EXPECT_EQ(AfterStamp(FileText(out_)), c.expected);
     lib_.DeInit(0);
   }
   EXPECT_EQ(ErrorLog(), "");
@@ -96,7 +90,7 @@ TEST_F(TextPlugin, LinesAreAppendedAndTheFileComesBackWhenDeleted) {
   { std::ofstream(out_, std::ios::binary) << "kept\r\n"; }
   Write({"one"});
   Write({"two"});
-  std::string text = ReadText(out_);
+  std::string text = FileText(out_);
   ASSERT_EQ(text.size(), 6u + 2 * 27);
   EXPECT_EQ(text.substr(0, 6), "kept\r\n");
   EXPECT_EQ(AfterStamp(text.substr(6, 27)), ",one\r\n");
@@ -104,7 +98,7 @@ TEST_F(TextPlugin, LinesAreAppendedAndTheFileComesBackWhenDeleted) {
 
   std::filesystem::remove(out_);
   Write({"three"});
-  EXPECT_EQ(AfterStamp(ReadText(out_)), ",three\r\n");
+  EXPECT_EQ(AfterStamp(FileText(out_)), ",three\r\n");
 }
 
 // The record holds its own copy of the layout: the program's later changes
@@ -114,7 +108,7 @@ TEST_F(TextPlugin, SettingsChangedAfterInitDoNotCount) {
   ASSERT_EQ(lib_.Init(0, out_.c_str(), &settings, 1), 0);
   settings.ItemColumns[0] = "";
   Write({"first"});
-  EXPECT_EQ(AfterStamp(ReadText(out_)), ",first\r\n");
+  EXPECT_EQ(AfterStamp(FileText(out_)), ",first\r\n");
 }
 
 // 255 bytes at most, CR LF always last.
@@ -123,7 +117,7 @@ TEST_F(TextPlugin, LongLineIsCutBeforeItsEnd) {
   ASSERT_EQ(lib_.Init(0, out_.c_str(), &settings, 1), 0);
   const std::string long_value(300, 'x');
   Write({"ab", long_value.c_str(), "never"});
-  const std::string line = ReadText(out_);
+  const std::string line = FileText(out_);
   ASSERT_EQ(line.size(), 255u);
   EXPECT_EQ(AfterStamp(line), ",ab," + std::string(253 - 21 - 4, 'x') + "\r\n");
 }
@@ -135,7 +129,7 @@ TEST_F(TextPlugin, MoreThanTwentyFieldsUseTheFirstTwenty) {
   lib_.WritePrt(0, values.data(), 25);
   std::string expected;
   for (int i = 0; i < 20; ++i) expected += ",v";
-  EXPECT_EQ(AfterStamp(ReadText(out_)), expected + "\r\n");
+  EXPECT_EQ(AfterStamp(FileText(out_)), expected + "\r\n");
 }
 
 // A line that cannot be written goes whole into the plug-in's error log after
