@@ -1,5 +1,7 @@
 #include "oledisp.h"
 
+#include "../core/system_error.h"
+
 CString OleStatusText(SCODE sc) {
   const char* words = nullptr;
   switch (sc) {
@@ -27,13 +29,12 @@ CString OleStatusText(SCODE sc) {
     case DISP_E_EXCEPTION:
       words = "the application raised an error";
       break;
-    case E_INVALIDARG:
-      words = "an argument is invalid";
-      break;
     default:
-      words = "an automation call failed";
       break;
   }
+  // Any other status in the system's own words, where it has some.
+  const CString system = words ? CString() : ResultCodeText(sc);
+  if (!words) words = system.IsEmpty() ? "an automation call failed" : system.c_str();
   CString text;
   text.Format("%s (status %08X)", words, static_cast<unsigned>(static_cast<std::uint32_t>(sc)));
   return text;

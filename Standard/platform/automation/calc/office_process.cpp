@@ -169,7 +169,7 @@ static std::vector<std::string> OfficeEnvironment() {
 bool OfficeProcess::Spawn(bool with_display, CString* why) {
   std::string program = OfficeProgram();
   if (access(program.c_str(), X_OK) != 0) {
-    why->Format("%s cannot be run: %s", program.c_str(), std::strerror(errno));
+    why->Format("%s cannot be run: %s", program.c_str(), ErrnoText(errno).c_str());
     return false;
   }
   std::string profile_arg = "-env:UserInstallation=file://" + profile_.str();
