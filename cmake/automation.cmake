@@ -87,7 +87,7 @@ if(TARVEX_BENCH AND TARGET Tarvex_Excel2002 AND TARGET tarvex_testsupport)
     target_link_libraries(excel_ticket_bench PRIVATE tarvex_testsupport benchmark::benchmark
                                                      ${CMAKE_DL_LIBS})
     target_compile_definitions(excel_ticket_bench PRIVATE TARVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    target_link_options(excel_ticket_bench PRIVATE ${TARVEX_EXPORT_MESSAGE_BOX})
+    target_link_options(excel_ticket_bench PRIVATE ${TARVEX_PROGRAM_EXPORTS})
     add_dependencies(excel_ticket_bench Tarvex_Excel2002)
   endif()
 endif()

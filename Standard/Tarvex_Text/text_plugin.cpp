@@ -6,18 +6,24 @@
 #include "Tarvex_Text/text_line.h"
 #include "platform/core/file.h"
 #include "platform/core/text_append.h"
+#include "platform/module/plugin_note.h"
+#include "platform/shell/folders.h"
 #include "plugin_common/error_log.h"
 #include "plugin_common/instance_record.h"
 
 namespace {
 
-// A capture line that cannot be written is reported here and on standard error,
-// so the user learns which file and why instead of finding lines missing.
-void ReportLost(const char* stamp, const CFileException& error) {
+constexpr const char* kErrorLog = "C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_30\\Text_Err.txt";
+
+// A capture line that cannot be written goes whole into the error log, after
+// the reason, so its values can be entered again; the log is written in text
+// mode, so the line goes without its own CR LF. FALSE when the log cannot be
+// written either.
+BOOL LogLostLine(const char* stamp, const CString& reason, const char* line, int len) {
   CString entry;
-  entry.Format("%s Capture line not written: %s\n", stamp, error.GetErrorMessage().c_str());
-  AppendErrorLog({"C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_30\\Text_Err.txt"}, entry);
+  entry.Format("%s Capture line not written: %s\n%.*s\n", stamp, reason.c_str(), len - 2, line);
   std::fputs(entry, stderr);
+  return AppendErrorLog({kErrorLog}, entry);
 }
 
 class CInstanceData : public CInstanceRecord {
@@ -58,7 +64,11 @@ class CInstanceData : public CInstanceRecord {
       }
       File.Close();
     }
-    if (error.m_cause != CFileException::none) ReportLost(stamp, error);
+    if (error.m_cause == CFileException::none) {
+      FailureSaid.Empty();
+    } else {
+      ReportLost(stamp, error.GetErrorMessage(), line, len);
+    }
     ++PrintRow;
     return 0;
   }
@@ -66,6 +76,23 @@ class CInstanceData : public CInstanceRecord {
   // The target, "" for none.
   CString FilePath;
   CFile File;
+  // Why output failed, as last said in the indicator's window; empty while
+  // lines are written.
+  CString FailureSaid;
+
+ private:
+  // Logs the line and says once in the window, for each new reason, that
+  // output failed and why.
+  void ReportLost(const char* stamp, const CString& reason, const char* line, int len) {
+    const BOOL logged = LogLostLine(stamp, reason, line, len);
+    if (reason == FailureSaid) return;
+    FailureSaid = reason;
+    CString text;
+    text.Format("Error - Text output failed: %s; %s [%s]", reason.c_str(),
+                logged ? "the lost lines are kept in" : "nor can they be kept in",
+                MapFixedPath(kErrorLog).c_str());
+    SayInIndicatorWindow(Instance, text);
+  }
 };
 
 }  // namespace

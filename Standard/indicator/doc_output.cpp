@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "app/doclist.h"
+#include "app/logger.h"
 #include "app/richctrl.h"
+#include "app/tessmarkview.h"
 #include "app/tessmarkview_ids.h"
 #include "indicator/capdll.h"
 #include "indicator/client_line.h"
@@ -13,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/text_append.h"
 #include "platform/fs/copy_file.h"
+#include "platform/module/plugin_note.h"
 #include "platform/sync/handle.h"
 
 namespace {
@@ -39,6 +42,21 @@ CString DayStampText(double day_stamp) {
 void WeightValues(const CWtVal& weight, const CWtVal* platforms, BYTE unit, double (&values)[4]) {
   values[0] = weight.GetRounded(unit, 0.0);
   for (int i = 0; i < 3; ++i) values[i + 1] = platforms[i].GetRounded(unit, 0.0);
+}
+
+// A plug-in's line for the indicator whose index is its instance number, in
+// that indicator's window, time-stamped like the program's own lines. A line
+// said while the indicator closes (its window is gone) goes to the program's log.
+void SayForPlugin(int instance, const char* text) {
+  CTessmarkDoc* doc = FindDocByIndex(instance);
+  auto* view = doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
+  if (view == nullptr) {
+    CString line;
+    line.Format("Indicator %d: %s", instance + 1, text);
+    LogMessage(line);
+    return;
+  }
+  view->LogCtrl.AddLine(CString(text) + "\r\n", 1);
 }
 
 }  // namespace
@@ -75,6 +93,7 @@ void CTessmarkDoc::StartOutput() {
     // A start while still bound lets the old binding go first, so no library
     // stays loaded without an owner.
     ReleaseOutput();
+    SetPluginNoteHandler(&SayForPlugin);
     CapDll = new CCapDll(Settings.PlugInName, IndicatorIndex);
     ++CapDll->RefCount;
     const int star = target.Find('*');

@@ -31,7 +31,7 @@ CTessmarkDoc::~CTessmarkDoc() {
   delete Comm;
   Comm = nullptr;
   DeleteDDEItems(Items);
-  kItemCount = 0;
+  ItemCount = 0;
   ReleaseOutput();
   DeleteCriticalSection(&ModemLock);
 }
@@ -64,7 +64,7 @@ BOOL CTessmarkDoc::OnNewDocument() {
   AddDocToList(this);
   TopicHsz = DdeCreateStringHandleA(DdeInst, Settings.DDETopic, CP_WINANSI);
   CreateDDEItems(Items);
-  kItemCount = kItemSlots;
+  ItemCount = kItemSlots;
   if (auto* info = static_cast<CDDEItemStr*>(Items[ItemINFO])) info->Set(kDdeBanner, TopicHsz);
 
   IsNewDay();

@@ -11,6 +11,7 @@
 #include "app/tessmark_app.h"
 #include "netserver/netserver.h"
 #include "support/event_loop.h"
+#include "support/file_text.h"
 #include "support/loopback_server.h"
 #include "support/main_frame_fixture.h"
 #include "support/message_box_recorder.h"
@@ -34,12 +35,7 @@ class OutputServerStart : public tarvex::test::MainFrameFixture<CTessmarkApp> {
     frame_->PostMessage(WM_START_DDE_SERVER);
     ASSERT_TRUE(PumpUntil([] { return DdeServiceHsz != nullptr; }));
   }
-  std::string Log() {
-    std::ifstream in(dir_.folder() + "log.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Log() { return tarvex::test::FileText(dir_.folder() + "log.txt"); }
 
   tarvex::test::TempDir dir_;
 };

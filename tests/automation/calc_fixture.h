@@ -29,6 +29,14 @@ class CalcAutomation : public ::testing::Test {
  protected:
   static COleDispatchDriver& App() { return *app_; }
 
+ public:
+  // The office of the newest document window, 0 for none.
+  static DWORD NewestOfficePid() {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(FindWindowA("XLMain", nullptr), &pid);
+    return pid;
+  }
+
   static void Get(COleDispatchDriver& from, DISPID member, COleDispatchDriver& into) {
     LPDISPATCH d = nullptr;
     from.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_NONE);
@@ -91,6 +99,7 @@ class CalcAutomation : public ::testing::Test {
     return v;
   }
 
+ protected:
   TempDir dir_;
 
  private:

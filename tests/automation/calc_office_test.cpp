@@ -3,11 +3,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "automation/calc_fixture.h"
 #include "platform/sync/handle.h"
+#include "support/scoped_env.h"
 
 namespace tarvex::test {
 namespace {
@@ -116,6 +120,14 @@ TEST_F(CalcAutomation, WorkbookInAnotherOfficeIsRefusedAndReleaseEndsThatOffice)
   Close(book, false);
 }
 
+// The words of a failed automation call: what happened, never a bare number.
+TEST(OleStatus, SaysWhatHappenedInWords) {
+  EXPECT_STREQ(COleException(RPC_E_SERVER_UNAVAILABLE).what(),
+               "the spreadsheet application has ended (status 800706BA)");
+  EXPECT_STREQ(COleException(DISP_E_TYPEMISMATCH, "cell A1").what(),
+               "a value is not of the type the member takes (status 80020005): cell A1");
+}
+
 TEST_F(CalcAutomation, UnknownServerAndEmptyDriver) {
   COleDispatchDriver none;
   COleException error(S_OK);
@@ -129,6 +141,65 @@ TEST_F(CalcAutomation, UnknownServerAndEmptyDriver) {
   EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(&none)));
 }
 
+// The office's environment is made before the fork: ours, file locking on, our
+// bridge's bootstrap variable gone. Another thread changing the environment all
+// the while (holding the environment's lock at any fork) keeps no office from
+// starting, as a child that called setenv after the fork could hang on that lock.
+TEST(CalcOffice, StartsWithThePreparedEnvironmentWhileAnotherThreadChangesIt) {
+  ScopedEnv env;
+  env.Unset("DISPLAY");
+  env.Set("URE_BOOTSTRAP", "vnd.sun.star.pathname:/nowhere");
+  env.Set("SAL_ENABLE_FILE_LOCKING", "0");
+  env.Set("TARVEX_ENV_CHURN", "0");
+  struct Churn {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    ~Churn() {
+      stop = true;
+      thread.join();
+    }
+  } churn;
+  // Only overwrites a variable that exists: the environment's array never moves
+  // under the readers of this program.
+  churn.thread = std::thread([&] {
+    for (unsigned i = 0; !churn.stop.load(std::memory_order_relaxed); ++i) {
+      setenv("TARVEX_ENV_CHURN", i % 2 ? "1" : "0", 1);
+    }
+  });
+  std::set<std::string> expected;
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    if (entry.starts_with("URE_BOOTSTRAP=") || entry.starts_with("SAL_ENABLE_FILE_LOCKING=") ||
+        entry.starts_with("TARVEX_ENV_CHURN=")) {
+      continue;
+    }
+    expected.insert(entry);
+  }
+  expected.insert("SAL_ENABLE_FILE_LOCKING=1");
+  for (int start = 0; start < 2; ++start) {
+    auto began = std::chrono::steady_clock::now();
+    COleDispatchDriver app;
+    ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+    COleDispatchDriver book;
+    CalcAutomation::Add(app, book);
+    DWORD pid = CalcAutomation::NewestOfficePid();
+    ASSERT_NE(pid, 0u);
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::set<std::string> got;
+    bool churned = false;
+    for (std::string entry; std::getline(in, entry, '\0');) {
+      if (entry.starts_with("TARVEX_ENV_CHURN=")) {
+        churned = true;
+      } else {
+        got.insert(entry);
+      }
+    }
+    EXPECT_TRUE(churned);
+    EXPECT_EQ(got, expected);
+  }
+}
+
 // Started as its own process by DiesWithTheProgram (before any test runs): starts
 // an office, reports its process and ends abruptly, releasing nothing.
 [[gnu::constructor]] void OfficeChildMode() {
@@ -137,16 +208,9 @@ TEST_F(CalcAutomation, UnknownServerAndEmptyDriver) {
   unsetenv("DISPLAY");
   COleDispatchDriver app;
   if (!app.CreateDispatch("Excel.Application")) _exit(1);
-  COleDispatchDriver books, book;
-  LPDISPATCH d = nullptr;
-  app.InvokeHelper(572, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_NONE);
-  books.AttachDispatch(d);
-  VARIANT missing = MissingArgument();
-  books.InvokeHelper(181, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_VARIANT, &missing);
-  book.AttachDispatch(d);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(FindWindowA("XLMain", nullptr), &pid);
-  std::ofstream(report) << pid << "\n";
+  COleDispatchDriver book;
+  CalcAutomation::Add(app, book);
+  std::ofstream(report) << CalcAutomation::NewestOfficePid() << "\n";
   std::fflush(nullptr);
   _exit(0);
 }

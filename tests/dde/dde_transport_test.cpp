@@ -2,7 +2,10 @@
 // event loop: raw sockets that send what a broken or hostile client would, and
 // tarvex-dde for the well-behaved one. A bad connection is dropped and logged
 // without disturbing the others; one name has one server.
+#include "platform/dde/dde_transport.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -85,6 +88,42 @@ class RawClient {
   std::string in_;
 };
 
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// While alive the process can open no descriptor: every free number below a
+// lowered limit is taken, as a flood of connections would leave it.
+class NoDescriptorsLeft {
+ public:
+  NoDescriptorsLeft() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 512);
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;) taken_.push_back(fd);
+  }
+  ~NoDescriptorsLeft() {
+    for (int fd : taken_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
+  NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
+
+ private:
+  rlimit saved_{};
+  std::vector<int> taken_;
+};
+
+std::chrono::microseconds ThreadCpuTime() {
+  rusage use{};
+  ::getrusage(RUSAGE_THREAD, &use);
+  return std::chrono::seconds(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         std::chrono::microseconds(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
 class DdeTransport : public testing::Test {
  protected:
   void SetUp() override {
@@ -162,12 +201,29 @@ TEST_F(DdeTransport, EveryTransactionGetsTheCallbacksAnswer) {
       {"advise stop on an unknown item", Msg("\x04" + Name("NOPE") + Name("CF_TEXT")), refused},
       {"advise stop without a loop", Msg("\x04" + Name("WT") + Name("CF_TEXT")), refused},
       {"execute, read and ignored", Msg("\x05[ZERO]" + std::string(40, 'x')), done},
+      {"request in text named in any case", Msg("\x02" + Name("WT") + Name("cf_Text")),
+       done + std::string("0\0", 2)},
+      {"request in a format nobody registered", Msg("\x02" + Name("WT") + Name("CF_BITMAP")),
+       refused},
+      {"request in a format it does not serve", Msg("\x02" + Name("WT") + Name("CSV")), refused},
+      {"advise start in a format nobody registered", Msg("\x03" + Name("WT") + Name("CF_BITMAP")),
+       refused},
+      {"advise start in a format it does not serve", Msg("\x03" + Name("WT") + Name("CSV")),
+       refused},
+      {"advise stop in a format nobody registered", Msg("\x04" + Name("WT") + Name("CF_BITMAP")),
+       refused},
+      {"the conversation goes on", Msg("\x02" + Name("STAT") + Name("CF_TEXT")),
+       done + std::string("  \0", 3)},
   };
+  // A format this process knows by name, though the documents do not serve it.
+  RegisterClipboardFormatA("CSV");
+  testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     ASSERT_TRUE(client.Send(c.message));
     ASSERT_TRUE(Run([&] { return !(reply = client.NextBody()).empty(); })) << c.label;
     EXPECT_EQ(reply, c.reply) << c.label;
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "refusals are not logged";
 }
 
 TEST_F(DdeTransport, TheFolderAndSocketAreTheUsersAlone) {
@@ -217,8 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"Truncated", std::string("\x10\x00\x00\x00\x02\x02WT", 8), false, true,
                             "truncated message"},
                     BadCase{"UnknownKind", Msg("\x7F"), false, false, "unknown message kind"},
-                    BadCase{"UnknownFormat", Msg("\x02" + Name("WT") + Name("CF_BITMAP")), false,
-                            false, "unknown format"},
                     BadCase{"NameRunsPastTheBody", Msg("\x02\x09WT"), false, false,
                             "truncated name"},
                     BadCase{"EmptyBody", std::string(4, '\0'), false, false, "empty message"},
@@ -250,6 +304,75 @@ TEST_F(DdeTransport, AClientThatNeverReadsIsDroppedBeforeItHoldsMuch) {
   EXPECT_TRUE(dropped) << "after " << posted << " advises";
   std::string out;
   EXPECT_EQ(RunDde({"request", "SCALE1", "STAT"}, &out), 0) << "the program still serves: " << out;
+}
+
+TEST_F(DdeTransport, WithNoDescriptorLeftTheListenerRestsThenServesTheWaitingClients) {
+  OpenTopic();
+  // One client served before (which also lets a sanitizer learn the types it
+  // checks: it needs descriptors of its own to look at memory it does not know).
+  RawClient served(Socket());
+  std::string reply;
+  ASSERT_TRUE(served.Send(Connect));
+  ASSERT_TRUE(Run([&] { return !(reply = served.NextBody()).empty(); }));
+  // Clients queued on the listener before the descriptors run out.
+  std::vector<std::unique_ptr<RawClient>> waiting;
+  for (int i = 0; i < 3; ++i) {
+    waiting.push_back(std::make_unique<RawClient>(Socket()));
+    ASSERT_TRUE(waiting.back()->connected() && waiting.back()->Send(Connect));
+  }
+  testing::internal::CaptureStderr();
+  std::chrono::microseconds busy{};
+  {
+    NoDescriptorsLeft exhausted;
+    const auto before = ThreadCpuTime();
+    harness_->loop.RunFor(300ms);
+    busy = ThreadCpuTime() - before;
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountOf(log, "cannot accept a conversation: Too many open files"), 1u)
+      << log.substr(0, 400);
+  EXPECT_LT(busy, 100ms) << "the loop kept trying to accept";
+  // Once descriptors are free again the listener takes up its queue by itself.
+  for (auto& client : waiting) {
+    ASSERT_TRUE(Run([&] { return !(reply = client->NextBody()).empty(); }, 3s));
+    EXPECT_EQ(reply, std::string("\x81\x01", 2));
+  }
+  ASSERT_TRUE(served.Send(Msg("\x02" + Name("STAT") + Name("CF_TEXT"))));
+  ASSERT_TRUE(Run([&] { return !(reply = served.NextBody()).empty(); }));
+  EXPECT_EQ(reply, std::string("\x81\x01  \0", 5)) << "the first conversation went on";
+}
+
+TEST_F(DdeTransport, ConversationsPastTheCapAreClosedAtOnceAndLoggedOnce) {
+  OpenTopic();
+  std::vector<std::unique_ptr<RawClient>> served;
+  std::string reply;
+  for (std::size_t i = 0; i < dde_transport::kMaxConversations; ++i) {
+    served.push_back(std::make_unique<RawClient>(Socket()));
+    ASSERT_TRUE(served.back()->Send(Connect));
+    ASSERT_TRUE(Run([&] { return !(reply = served.back()->NextBody()).empty(); })) << i;
+  }
+  testing::internal::CaptureStderr();
+  std::vector<std::unique_ptr<RawClient>> refused;
+  for (int i = 0; i < 20; ++i) {
+    refused.push_back(std::make_unique<RawClient>(Socket()));
+    ASSERT_TRUE(refused.back()->connected());
+    refused.back()->Send(Connect);
+    ASSERT_TRUE(Run([&] { return refused.back()->Closed(); })) << i;
+    EXPECT_EQ(refused.back()->NextBody(), "") << "closed without an answer";
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountOf(log, "refused"), 1u) << log.substr(0, 400);
+  EXPECT_NE(log.find(std::to_string(dde_transport::kMaxConversations) + " are open"),
+            std::string::npos)
+      << log;
+
+  // One leaves, and the next is served.
+  served.pop_back();
+  harness_->loop.RunFor(20ms);
+  RawClient next(Socket());
+  ASSERT_TRUE(next.Send(Connect));
+  ASSERT_TRUE(Run([&] { return !(reply = next.NextBody()).empty(); }));
+  EXPECT_EQ(reply, std::string("\x81\x01", 2));
 }
 
 TEST_F(DdeTransport, ASecondServerOfTheNameIsRefusedAndTheFirstKeepsIt) {

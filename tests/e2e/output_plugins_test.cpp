@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +25,13 @@
 #include "indicator/tessmarkdoc.h"
 #include "platform/core/clock.h"
 #include "support/end_program.h"
+#include "support/file_text.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
 #include "support/postgres_server.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
+#include "support/run_command.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/watch_data_folder.h"
@@ -37,18 +41,9 @@ namespace {
 namespace fs = std::filesystem;
 using tarvex::test::MessageBoxRecorder;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tarvex::test::FileText;
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using tarvex::test::CountOf;
 
 std::time_t LocalNoon(int year, int month, int day) {
   std::tm tm{};
@@ -77,6 +72,7 @@ struct Indicator {
   DWORD flags = 0;
   int timed_count = 0;
   int timed_unit = 1;
+  BYTE weight_unit = UnitKilogram;  // the "On:" threshold's unit, that of the weights
 };
 
 class OutputApp : public testing::Test {
@@ -115,7 +111,7 @@ class OutputApp : public testing::Test {
       ind.TimedCount = wanted[i]->timed_count;
       ind.TimedUnit = wanted[i]->timed_unit;
       ind.Capture = capture_[i];
-      ind.OnThreshold = CWtVal(100, UnitKilogram);
+      ind.OnThreshold = CWtVal(100, wanted[i]->weight_unit);
       ind.Sample = 3;
     }
     CDevProfile profile;
@@ -136,14 +132,14 @@ class OutputApp : public testing::Test {
   }
   std::string Calls() const { return FileText(root_ / "calls.txt"); }
   bool WaitForCalls(const std::string& part, size_t times = 1, int limit_ms = 10000) {
-    return Run([&] { return Count(Calls(), part) >= times; }, limit_ms);
+    return Run([&] { return CountOf(Calls(), part) >= times; }, limit_ms);
   }
   // Plays a ticket on indicator `index`'s line and waits until its log shows it.
   bool PlayTicket(int index, int number) {
     const std::string shown = "Ticket: " + std::to_string(number) + " ";
-    const size_t before = Count(Log(index), shown);
+    const size_t before = CountOf(Log(index), shown);
     return pty_[index].Write(Ticket(number)) &&
-           Run([&] { return Count(Log(index), shown) > before; });
+           Run([&] { return CountOf(Log(index), shown) > before; });
   }
 
   tarvex::test::TempDir root_;
@@ -170,6 +166,23 @@ TEST_F(OutputApp, TicketBecomesALineOfTheTextFile) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+// A file under a plain file can never be made: the ticket's line goes to the
+// error log and the indicator's window says once why output failed.
+TEST_F(OutputApp, AnUnwritableTextFileIsSaidOnceInTheWindow) {
+  std::ofstream(root_ / "plain") << "x";
+  const std::string out = (root_ / "plain" / "tickets.txt").string();
+  ASSERT_NO_FATAL_FAILURE(Start({"Text", out, 1}, {}));
+  ASSERT_TRUE(PlayTicket(0, 17));
+  ASSERT_TRUE(PlayTicket(0, 18));
+  const std::string said = "Error - Text output failed: " + out + ": " + std::strerror(ENOTDIR) +
+                           "; the lost lines are kept in [" + data_ + "Text_Err.txt]\r\n";
+  EXPECT_EQ(CountOf(Log(0), said), 1u) << Log(0);
+  const std::string lost = FileText(data_ + "Text_Err.txt");
+  EXPECT_EQ(CountOf(lost, "',17,1200 kg\r\n"), 1u) << lost;
+  EXPECT_EQ(CountOf(lost, "',18,1200 kg\r\n"), 1u) << lost;
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
 TEST_F(OutputApp, TicketBecomesARowOfAPostgresTable) {
   tarvex::test::PostgresServer server;
   server.Psql(
@@ -190,17 +203,68 @@ TEST_F(OutputApp, TicketBecomesARowOfAPostgresTable) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+// The README's database example as written: its table, and the layout it tells
+// the user to set (indicator 2). The default layout (indicator 1) names the
+// spreadsheet columns E to Y, which the table does not have: the ticket goes to
+// the error log with the reason.
+TEST_F(OutputApp, TheReadmeDatabaseExampleStoresATicket) {
+  const fs::path db = root_ / "scale.db";
+  const auto created = tarvex::test::RunCommand(
+      {"sqlite3", db.string()},
+      "CREATE TABLE WTRECORDS (\n  DateTime TIMESTAMP,\n  Ticket   VARCHAR(20),\n"
+      "  Gross    VARCHAR(20),\n  Site     VARCHAR(20)\n);\n");
+  ASSERT_EQ(created.exit_code, 0) << created.output;
+  CCaptureSettings& layout = capture_[1];
+  layout.PrintDateTimeColumn = "DateTime";
+  layout.ItemColumns[0] = "Ticket";
+  layout.ItemColumns[1] = "Gross";
+  layout.ItemColumns[2] = "Site=North";
+  for (int i = 3; i < CCaptureSettings::kItemCount; ++i) layout.ItemColumns[i].Empty();
+  const std::string target = "Driver=SQLite3;Database=" + db.string();
+  ASSERT_NO_FATAL_FAILURE(Start({"ADO", target, 1}, {"ADO", target, 1}));
+  ASSERT_TRUE(PlayTicket(0, 16));
+  ASSERT_TRUE(PlayTicket(1, 17));
+  const auto rows = tarvex::test::RunCommand(
+      {"sqlite3", db.string(),
+       "SELECT Ticket, Gross, Site, abs(strftime('%s', DateTime) - strftime('%s', 'now', "
+       "'localtime')) < 60 FROM WTRECORDS;"});
+  EXPECT_EQ(rows.output, "17|1200 kg|North|1\n");
+  const std::string log = FileText(root_ / "Halvorik Scale Mfg/Tarvex_2_2/ADO_Err.txt");
+  EXPECT_EQ(CountOf(log,
+                    "Exception [INSERT INTO WTRECORDS (E,F,G,H,I,J,K,L,M,N,O,P,Q,R,S,T,U,V,"
+                    "W,X,Y) VALUES('"),
+            1u)
+      << log;
+  EXPECT_EQ(CountOf(log, "','16','1200 kg',NULL,"), 1u) << log;
+  EXPECT_EQ(CountOf(log, "table WTRECORDS has no column named E"), 1u) << log;
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
 TEST_F(OutputApp, StableAndTimedWeightsReachThePlugin) {
   ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "weights", 6, 1, 1}, {}));
   weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 0);
   ASSERT_TRUE(WaitForCalls("WriteDbl 0 1500 0 0 0\n")) << Calls();
   ASSERT_TRUE(WaitForCalls("WriteTimeDbl 0 1500 0 0 0\n", 2)) << Calls();
-  EXPECT_EQ(Count(Calls(), "WriteDbl"), 1u) << "one capture while the weight stays";
+  EXPECT_EQ(CountOf(Calls(), "WriteDbl"), 1u) << "one capture while the weight stays";
   const std::string log = Log(0);
-  EXPECT_EQ(Count(log, "Stable Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
+  EXPECT_EQ(CountOf(log, "Stable Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"),
+            1u)
       << log;
-  EXPECT_GE(Count(log, "Timer Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
+  EXPECT_GE(CountOf(log, "Timer Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
       << log;
+}
+
+// Kilograms from the scale, pounds out: the converted weight keeps its point in
+// the log and at the plug-in whatever the desktop's locale (scripts/test runs
+// this again under de_DE.UTF-8).
+TEST_F(OutputApp, ConvertedWeightsKeepTheirDecimalPoint) {
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "weights", 2, 0, 1, UnitPound}, {}));
+  weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 0);
+  ASSERT_TRUE(WaitForCalls("WriteDbl 0 3306.94 0 0 0\n")) << Calls();
+  EXPECT_TRUE(Run([] {
+    return Log(0).find("Stable Wt:  3306.94 Platform 1:        0 2:        0 3:        0\r\n") !=
+           std::string::npos;
+  })) << Log(0);
 }
 
 // Indicator 1 writes through indicator 2's binding ("*2"): one library, one
@@ -231,11 +295,11 @@ TEST_F(OutputApp, MissingLibraryAndMissingExports) {
   // Output starts once the documents are open.
   ASSERT_TRUE(Run([&] { return !boxes_.calls().empty(); }));
   ASSERT_EQ(boxes_.calls().size(), 1u);
-  EXPECT_EQ(
-      boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") + TARVEX_BINARY_DIR +
-                                             "/CapDLLs/Tarvex_No_Such.so]\r\n",
-                                         0),
-      0u)
+  EXPECT_EQ(boxes_.calls()[0].text.str().rfind(std::string("Error loading DLL [") +
+                                                   TARVEX_TEST_PROGRAM_DIR +
+                                                   "CapDLLs/Tarvex_No_Such.so]\r\n",
+                                               0),
+            0u)
       << boxes_.calls()[0].text.str();
   // Both still take tickets; a missing WritePrt is a write that went well.
   ASSERT_TRUE(PlayTicket(0, 5));
@@ -259,7 +323,7 @@ TEST_F(OutputApp, DatedTargetAcrossADayChange) {
   const fs::path day1 = root_ / "Batch_2017_03_05.xls";
   const fs::path day2 = root_ / "Batch_2017_03_06.xls";
   ASSERT_TRUE(PlayTicket(0, 1));
-  EXPECT_EQ(Count(FileText(day1), ",1,1200 kg\r\n"), 1u) << FileText(day1);
+  EXPECT_EQ(CountOf(FileText(day1), ",1,1200 kg\r\n"), 1u) << FileText(day1);
   EXPECT_EQ(FileText(day1).rfind("head\r\n", 0), 0u);
 
   now = LocalNoon(2017, 3, 6);
@@ -270,8 +334,8 @@ TEST_F(OutputApp, DatedTargetAcrossADayChange) {
   }));
   ASSERT_TRUE(PlayTicket(0, 2));
   EXPECT_EQ(FileText(day2).rfind("head\r\n", 0), 0u);
-  EXPECT_EQ(Count(FileText(day2), ",2,1200 kg\r\n"), 1u) << FileText(day2);
-  EXPECT_EQ(Count(FileText(day1), "1200 kg"), 1u);
+  EXPECT_EQ(CountOf(FileText(day2), ",2,1200 kg\r\n"), 1u) << FileText(day2);
+  EXPECT_EQ(CountOf(FileText(day1), "1200 kg"), 1u);
 }
 
 TEST_F(OutputApp, InitAnsweringOneStopsOutput) {

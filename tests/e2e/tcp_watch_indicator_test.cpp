@@ -11,6 +11,7 @@
 #include "e2e/tcp_qt_loop.h"
 #include "platform/qt/window_system.h"
 #include "support/document_harness.h"
+#include "support/file_text.h"
 #include "support/frame_recorder.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
@@ -43,10 +44,7 @@ class QtIndicatorTest : public ::testing::Test {
     return tarvex::test::RunQtUntil(done, timeout_ms);
   }
   int CountLog(const std::string& text) const {
-    const std::string& log = view.LogCtrl.GetText();
-    int n = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-    return n;
+    return static_cast<int>(tarvex::test::CountOf(view.LogCtrl.GetText(), text));
   }
 
   static QtWindowSystem* windows;

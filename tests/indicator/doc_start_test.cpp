@@ -234,7 +234,7 @@ TEST_F(DocStartTest, BuildsTheDocumentFromItsFiles) {
   char topic[32] = {};
   DdeQueryStringA(DdeInst, doc.TopicHsz, topic, sizeof topic, CP_WINANSI);
   EXPECT_STREQ(topic, "Bridge1");
-  EXPECT_EQ(doc.kItemCount, 14);
+  EXPECT_EQ(doc.ItemCount, 14);
   for (int i = 0; i < DdeItemCount; ++i) {
     ASSERT_NE(doc.Items[i], nullptr);
     EXPECT_STREQ(doc.Items[i]->Name.c_str(), kDdeItemTable[i].name);

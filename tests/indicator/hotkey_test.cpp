@@ -143,6 +143,45 @@ TEST(HotKey, RegistersTheChordAndLogsIt) {
   EXPECT_TRUE(keyboard.held.empty());
 }
 
+struct ChordCase {
+  const char* name;
+  int shift, ctrl, alt;
+  const char* key;
+  UINT modifiers;
+  UINT vk;
+  const char* logged;
+  friend void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HotKeyChords : public testing::TestWithParam<ChordCase> {};
+
+// Each modifier alone, so that one taken for another shows.
+TEST_P(HotKeyChords, RegistersTheModifiersTheSettingsName) {
+  RecordingKeyboard keyboard;
+  DocumentHarness h;
+  h.doc.Settings.HotKeyOn = 1;
+  h.doc.Settings.HotKeyShift = GetParam().shift;
+  h.doc.Settings.HotKeyCtrl = GetParam().ctrl;
+  h.doc.Settings.HotKeyAlt = GetParam().alt;
+  h.doc.Settings.HotKey = GetParam().key;
+  h.doc.RegisterIndicatorHotKey();
+  ASSERT_EQ(keyboard.held.size(), 1u);
+  EXPECT_EQ(keyboard.held[0].modifiers, GetParam().modifiers);
+  EXPECT_EQ(keyboard.held[0].vk, GetParam().vk);
+  EXPECT_EQ(h.LogLines(), std::vector<std::string>{GetParam().logged});
+}
+
+INSTANTIATE_TEST_SUITE_P(Chords, HotKeyChords,
+                         testing::Values(ChordCase{"CtrlAlone", 0, 1, 0, "F1", 0x4002, 0x70,
+                                                   "Registered hotkey: CTRL-F1"},
+                                         ChordCase{"AltAlone", 0, 0, 1, "Pause", 0x4001, 0x13,
+                                                   "Registered hotkey: ALT-Pause"},
+                                         ChordCase{"AllThree", 1, 1, 1, "PrtScr", 0x4007, 0x2C,
+                                                   "Registered hotkey: SHIFT-CTRL-ALT-PrtScr"},
+                                         ChordCase{"NoModifier", 0, 0, 0, "Z", 0x4000, 0x5A,
+                                                   "Registered hotkey: Z"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HotKey, DefaultsAndUnknownKeyName) {
   RecordingKeyboard keyboard;
   DocumentHarness h;

@@ -20,6 +20,7 @@
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
+#include "support/file_text.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -29,13 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Timer = DocPostView::Timer;
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::time_t LocalNoon(int year, int month, int day) {
   std::tm tm{};
@@ -67,7 +61,7 @@ class OutputHost : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_program_folder_ = ProgramFolder;
-    ProgramFolder = TARVEX_BINARY_DIR "/";
+    ProgramFolder = TARVEX_TEST_PROGRAM_DIR;
     env_.Set("TARVEX_TEST_PLUGIN_LOG", (dir_ / "calls.txt").string());
     env_.Unset("TARVEX_TEST_PLUGIN_INIT");
     now_ = LocalNoon(2017, 3, 5);
@@ -86,7 +80,7 @@ class OutputHost : public ::testing::Test {
     d->doc.Settings.OutputFlags = flags;
     return d;
   }
-  std::string Calls() { return ReadText(dir_ / "calls.txt"); }
+  std::string Calls() { return FileText(dir_ / "calls.txt"); }
 
   TempDir dir_;
   ScopedEnv env_;
@@ -193,7 +187,7 @@ TEST_F(OutputHost, LibraryNames) {
     const size_t before = boxes_.calls().size();
     CCapDll dll(c.name, 4);
     EXPECT_EQ(dll.Module != nullptr, c.loads);
-    const std::string path = std::string(TARVEX_BINARY_DIR) + "/CapDLLs/" + c.file;
+    const std::string path = std::string(TARVEX_TEST_PROGRAM_DIR) + "CapDLLs/" + c.file;
     if (c.loads) {
       EXPECT_EQ(boxes_.calls().size(), before);
       continue;
@@ -235,7 +229,7 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
   d->doc.StartOutput();
   const fs::path day1 = dir_ / "Batch_2017_03_05.xls";
   EXPECT_EQ(d->doc.OutputFile.str(), day1.string());
-  EXPECT_EQ(ReadText(day1), "template\r\n");
+  EXPECT_EQ(FileText(day1), "template\r\n");
 
   // The same day changes nothing.
   d->doc.OnDayCheck();
@@ -248,7 +242,7 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
   EXPECT_EQ(d->view.posts()[0], (DocPostView::Post{WM_COMMAND, ID_START_OUTPUT, 0}));
   std::ofstream(dir_ / "Batch_2017_03_06.xls", std::ios::binary) << "already there\r\n";
   d->doc.StartOutput();
-  EXPECT_EQ(ReadText(dir_ / "Batch_2017_03_06.xls"), "already there\r\n");
+  EXPECT_EQ(FileText(dir_ / "Batch_2017_03_06.xls"), "already there\r\n");
   EXPECT_EQ(Calls(), "load\nInit 0 [" + day1.string() +
                          "] visible 1 rows 5 5 5\nDeInit 0\nunload\n" + "load\nInit 0 [" +
                          (dir_ / "Batch_2017_03_06.xls").string() + "] visible 1 rows 5 5 5\n");

@@ -38,7 +38,7 @@ class WeightParserTest : public ::testing::Test {
     DdeSetAdviseSink(DdeInst, &sink);
     doc().TopicHsz = DdeCreateStringHandleA(DdeInst, "Scale", CP_WINANSI);
     CreateDDEItems(doc().Items);
-    doc().kItemCount = DdeItemCount;
+    doc().ItemCount = DdeItemCount;
     doc().ProfileBlock = SmaProfileBlock();
     doc().Settings.OnThreshold = CWtVal(10.0, 1);
     ResetSpeechState();

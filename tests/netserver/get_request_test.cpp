@@ -1,6 +1,7 @@
 // HTTP GET of a web-folder file: the request forms, the error pages, the file
 // sent in pieces, and paths that would leave the web folder.
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@ class GetRequestTest : public ServerTest {
     ServerTest::SetUp();
     root_ = dir_.folder() + "WebPages";
     fs::create_directories(root_ + "/a");
+    // A pipe nobody writes to: a blocking open would hang the server's thread.
+    EXPECT_EQ(::mkfifo((root_ + "/pipe.html").c_str(), 0600), 0);
     Write("/index.html", "<html>home</html>");
     Write("/a/page.txt", "a page");
     Start(root_.c_str());
@@ -66,8 +69,9 @@ TEST_F(GetRequestTest, RequestsAndTheirAnswers) {
       {"GET /missing.html", "<body><h1>404 Not Found</h1></body>"},
       // A carriage return stays part of the path, which then names no file.
       {"GET /a/page.txt\r\n", "<body><h1>404 Not Found</h1></body>"},
-      // A folder is not a file.
+      // A folder is not a file, nor is a pipe.
       {"GET /a", "<body><h1>404 Not Found</h1></body>"},
+      {"GET /pipe.html", "<body><h1>404 Not Found</h1></body>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Request(c.request), c.answer) << c.request;
   EXPECT_EQ(window_.opened,
@@ -97,9 +101,14 @@ TEST_F(GetRequestTest, PathsThatWouldLeaveTheWebFolderAreRefused) {
   fs::create_symlink(outside.folder() + "secret.txt", root_ + "/link.txt");
   fs::create_directory_symlink(outside.folder(), root_ + "/out");
   fs::create_symlink(root_ + "/a/page.txt", root_ + "/inside.txt");
+  // A sibling whose name begins with the web folder's is still outside it.
+  fs::create_directories(root_ + "X");
+  std::ofstream(root_ + "X/secret.txt") << "sibling secret";
+  fs::create_directory_symlink(root_ + "X", root_ + "/sibling");
   const std::string bad = "<body><h1>400 Bad Request</h1></body>";
   EXPECT_EQ(Request("GET /link.txt"), bad);
   EXPECT_EQ(Request("GET /out/secret.txt"), bad);
+  EXPECT_EQ(Request("GET /sibling/secret.txt"), bad);
   EXPECT_EQ(Request("GET /" + std::string(300, 'n')), bad);
   EXPECT_EQ(Request("GET /" + std::string(100000, '/')), bad);
   // A link that stays inside is served.

@@ -12,7 +12,7 @@
 namespace tarvex::test {
 
 inline std::string PluginPath(const std::string& name) {
-  return std::string(TARVEX_BINARY_DIR) + "/CapDLLs/Tarvex_" + name + ".so";
+  return std::string(TARVEX_TEST_PROGRAM_DIR) + "CapDLLs/Tarvex_" + name + ".so";
 }
 
 class PluginLibrary {

@@ -9,31 +9,19 @@
 #include <string>
 
 #include "plugin_library.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace tarvex::test {
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 namespace fs = std::filesystem;
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 class Skeleton : public ::testing::Test {
  protected:
   void SetUp() override { env_.Set("TARVEX_TEST_PLUGIN_LOG", (dir_ / "calls.txt").string()); }
-  std::string Calls() { return ReadText(dir_ / "calls.txt"); }
+  std::string Calls() { return FileText(dir_ / "calls.txt"); }
 
   TempDir dir_;
   ScopedEnv env_;
@@ -143,7 +131,7 @@ TEST_F(Skeleton, SetVisibleInstShowsAHiddenWindowOnce) {
     EXPECT_EQ(lib.SetVisibleInst(2), 0);
     EXPECT_EQ(lib.SetVisibleInst(1), 0);  // an empty entry
     EXPECT_EQ(lib.DeInit(2), 0);
-    EXPECT_EQ(static_cast<int>(Count(Calls(), "Maximize 2")), c.maximized) << Calls();
+    EXPECT_EQ(static_cast<int>(CountOf(Calls(), "Maximize 2")), c.maximized) << Calls();
   }
 }
 
@@ -209,6 +197,19 @@ TEST(PluginLoader, MissingExportIsNull) {
   EXPECT_NE(lib.Init, nullptr);
   EXPECT_EQ(lib.WritePrt, nullptr);
   EXPECT_EQ(lib.WriteDbl, nullptr);
+}
+
+// The program's own folder offers only the program's plug-ins in "Storage:"; the
+// test plug-ins sit in the tests' program folder beside links to the real ones.
+TEST(PluginFolders, TestPluginsStayOutOfTheProgramsFolder) {
+  const fs::path program = fs::path(TARVEX_BINARY_DIR) / "CapDLLs";
+  const fs::path tests = fs::path(TARVEX_TEST_PROGRAM_DIR) / "CapDLLs";
+  for (const char* name : {"Tarvex_TestRecorder.so", "Tarvex_TestPartial.so"}) {
+    EXPECT_FALSE(fs::exists(program / name)) << name;
+    EXPECT_TRUE(fs::exists(tests / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(program / "Tarvex_Text.so"));
+  EXPECT_TRUE(fs::exists(tests / "Tarvex_Text.so"));
 }
 
 }  // namespace

@@ -9,19 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/module/plugin_note.h"
 #include "plugin_library.h"
+#include "support/file_size_limit.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace tarvex::test {
 namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The line without its 21-character time stamp, after checking the stamp's form.
 std::string AfterStamp(const std::string& line) {
@@ -29,6 +25,12 @@ std::string AfterStamp(const std::string& line) {
   EXPECT_GE(line.size(), 21u);
   EXPECT_TRUE(std::regex_match(line.substr(0, 21), stamp)) << line;
   return line.size() >= 21 ? line.substr(21) : line;
+}
+
+// `text` with each time stamp "'yyyy-mm-dd hh:mm:ss'" turned into "'S'".
+std::string WithoutStamps(const std::string& text) {
+  static const std::regex stamp(R"('\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}')");
+  return std::regex_replace(text, stamp, "'S'");
 }
 
 class TextPlugin : public ::testing::Test {
@@ -43,7 +45,7 @@ class TextPlugin : public ::testing::Test {
     values.resize(20, nullptr);
     return lib_.WritePrt(0, values.data(), 20);
   }
-  std::string ErrorLog() { return ReadText(dir_ / "Halvorik Scale Mfg/Tarvex_2_30/Text_Err.txt"); }
+  std::string ErrorLog() { return FileText(dir_ / "Halvorik Scale Mfg/Tarvex_2_30/Text_Err.txt"); }
 
   TempDir dir_;
   ScopedEnv env_;
@@ -76,7 +78,7 @@ TEST_F(TextPlugin, CaptureLines) {
     for (int item : c.columns_cleared) settings.ItemColumns[item - 1] = "";
     ASSERT_EQ(lib_.Init(0, out_.c_str(), &settings, 1), 0);
     EXPECT_EQ(Write(c.values), 0);
-    EXPECT_EQ(AfterStamp(ReadText(out_)), c.expected);
+    EXPECT_EQ(AfterStamp(FileText(out_)), c.expected);
     lib_.DeInit(0);
   }
   EXPECT_EQ(ErrorLog(), "");
@@ -88,7 +90,7 @@ TEST_F(TextPlugin, LinesAreAppendedAndTheFileComesBackWhenDeleted) {
   { std::ofstream(out_, std::ios::binary) << "kept\r\n"; }
   Write({"one"});
   Write({"two"});
-  std::string text = ReadText(out_);
+  std::string text = FileText(out_);
   ASSERT_EQ(text.size(), 6u + 2 * 27);
   EXPECT_EQ(text.substr(0, 6), "kept\r\n");
   EXPECT_EQ(AfterStamp(text.substr(6, 27)), ",one\r\n");
@@ -96,7 +98,7 @@ TEST_F(TextPlugin, LinesAreAppendedAndTheFileComesBackWhenDeleted) {
 
   std::filesystem::remove(out_);
   Write({"three"});
-  EXPECT_EQ(AfterStamp(ReadText(out_)), ",three\r\n");
+  EXPECT_EQ(AfterStamp(FileText(out_)), ",three\r\n");
 }
 
 // The record holds its own copy of the layout: the program's later changes
@@ -106,7 +108,7 @@ TEST_F(TextPlugin, SettingsChangedAfterInitDoNotCount) {
   ASSERT_EQ(lib_.Init(0, out_.c_str(), &settings, 1), 0);
   settings.ItemColumns[0] = "";
   Write({"first"});
-  EXPECT_EQ(AfterStamp(ReadText(out_)), ",first\r\n");
+  EXPECT_EQ(AfterStamp(FileText(out_)), ",first\r\n");
 }
 
 // 255 bytes at most, CR LF always last.
@@ -115,7 +117,7 @@ TEST_F(TextPlugin, LongLineIsCutBeforeItsEnd) {
   ASSERT_EQ(lib_.Init(0, out_.c_str(), &settings, 1), 0);
   const std::string long_value(300, 'x');
   Write({"ab", long_value.c_str(), "never"});
-  const std::string line = ReadText(out_);
+  const std::string line = FileText(out_);
   ASSERT_EQ(line.size(), 255u);
   EXPECT_EQ(AfterStamp(line), ",ab," + std::string(253 - 21 - 4, 'x') + "\r\n");
 }
@@ -127,32 +129,73 @@ TEST_F(TextPlugin, MoreThanTwentyFieldsUseTheFirstTwenty) {
   lib_.WritePrt(0, values.data(), 25);
   std::string expected;
   for (int i = 0; i < 20; ++i) expected += ",v";
-  EXPECT_EQ(AfterStamp(ReadText(out_)), expected + "\r\n");
+  EXPECT_EQ(AfterStamp(FileText(out_)), expected + "\r\n");
 }
 
-// A line that cannot be written is reported, with the file and the reason,
-// in the plug-in's error log; the call still succeeds.
-TEST_F(TextPlugin, UnwritableTargetsAreReported) {
+// A line that cannot be written goes whole into the plug-in's error log after
+// the file and the reason, and the indicator's window is told once why output
+// fails; the call still succeeds. Root ignores permissions, so the failures are
+// made otherwise: a missing folder, a folder or a file standing where a folder
+// or the file should be, and a file at the size limit (as a full disk would).
+TEST_F(TextPlugin, UnwritableTargetsAreReportedWithTheWholeLine) {
+  std::vector<std::pair<int, std::string>> said;
+  PluginNoteHandler old = SetPluginNoteHandler(
+      [&](int instance, const char* text) { said.emplace_back(instance, text); });
+  { std::ofstream(dir_ / "plain", std::ios::binary) << "x"; }
+  const std::string full = (dir_ / "full.txt").string();
+  { std::ofstream(full, std::ios::binary) << std::string(4096, 'k'); }
   struct Case {
     std::string target;
     std::string reason;
+    rlim_t size_limit = RLIM_INFINITY;
   } cases[] = {
       {"", "No such file or directory"},
       {(dir_ / "missing/out.txt").string(), "No such file or directory"},
       {dir_.path().string(), "Is a directory"},
+      {(dir_ / "plain/out.txt").string(), "Not a directory"},
+      {full, "File too large", 4096},
   };
+  const std::string log_path = (dir_ / "Halvorik Scale Mfg/Tarvex_2_30/Text_Err.txt").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
-    std::filesystem::remove(dir_ / "Halvorik Scale Mfg/Tarvex_2_30/Text_Err.txt");
+    std::filesystem::remove(log_path);
+    said.clear();
     CCaptureSettings settings;
-    ASSERT_EQ(lib_.Init(0, c.target.c_str(), &settings, 1), 0);
-    EXPECT_EQ(Write({"lost"}), 0);
+    ASSERT_EQ(lib_.Init(3, c.target.c_str(), &settings, 1), 0);
+    {
+      FileSizeLimit limit(c.size_limit);
+      EXPECT_EQ(lib_.WritePrt(3, std::vector<const char*>{"1021", "24500 kg"}.data(), 2), 0);
+      EXPECT_EQ(lib_.WritePrt(3, std::vector<const char*>{"1022", "18 kg"}.data(), 2), 0);
+    }
     const std::string log = ErrorLog();
-    EXPECT_NE(log.find("Capture line not written: " + c.target + ": " + c.reason + "\r\n"),
-              std::string::npos)
-        << log;
-    lib_.DeInit(0);
+    const std::string why = "Capture line not written: " + c.target + ": " + c.reason + "\r\n";
+    const std::string stamped = "'S' " + why + "'S',";
+    EXPECT_EQ(WithoutStamps(log), stamped + "1021,24500 kg\r\n" + stamped + "1022,18 kg\r\n");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].first, 3);
+    EXPECT_EQ(said[0].second, "Error - Text output failed: " + c.target + ": " + c.reason +
+                                  "; the lost lines are kept in [" + log_path + "]");
+    lib_.DeInit(3);
   }
+  EXPECT_EQ(std::filesystem::file_size(full), 4096u);
+  SetPluginNoteHandler(old);
+}
+
+// Said again once output failed anew after lines went in meanwhile.
+TEST_F(TextPlugin, AFailureAfterLinesWentInIsSaidAgain) {
+  std::vector<std::string> said;
+  PluginNoteHandler old =
+      SetPluginNoteHandler([&](int, const char* text) { said.emplace_back(text); });
+  CCaptureSettings settings;
+  ASSERT_EQ(lib_.Init(0, out_.c_str(), &settings, 1), 0);
+  { std::ofstream(out_, std::ios::binary) << std::string(100, 'k'); }
+  for (rlim_t limit : {rlim_t{100}, RLIM_INFINITY, rlim_t{100}}) {
+    std::filesystem::resize_file(out_, 100);
+    FileSizeLimit size_limit(limit);
+    Write({"v"});
+  }
+  EXPECT_EQ(said.size(), 2u);
+  SetPluginNoteHandler(old);
 }
 
 // Weights are only counted: nothing reaches the file.

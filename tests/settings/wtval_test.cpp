@@ -11,18 +11,25 @@ using namespace tarvex::test;  // NOLINT: test helpers
 
 namespace {
 
-// A few conversions whose factors are known outside this program, in unit-code
-// order TN (short ton), LB, KG, t (metric), ton (long ton).
-TEST(ConvertWeight, KnownFactors) {
+// Every factor against the published one it stands for, each written out as the
+// decimal the weighing trade uses, in unit-code order TN (short ton), LB, KG,
+// t (metric), ton (long ton). Exact: the factors are stored, not computed.
+TEST(ConvertWeight, EachFactorIsThePublishedOne) {
   const struct {
     BYTE from, to;
     double factor;
   } cases[] = {
-      {0, 1, 2000}, {1, 2, 0.453592}, {2, 1, 2.2046244202}, {3, 2, 1000},
-      {4, 1, 2240}, {2, 3, 0.001},    {1, 0, 0.0005},       {3, 4, 0.9842065},
+      {0, 1, 2000},         {0, 2, 907.184},      {0, 3, 0.907184},    {0, 4, 0.8928571},
+      {1, 0, 0.0005},       {1, 2, 0.453592},     {1, 3, 0.000453592}, {1, 4, 0.0004464286},
+      {2, 0, 0.0011023122}, {2, 1, 2.2046244202}, {2, 3, 0.001},       {2, 4, 0.0009842},
+      {3, 0, 1.1023122101}, {3, 1, 2204.6244202}, {3, 2, 1000},        {3, 4, 0.9842065},
+      {4, 0, 1.12},         {4, 1, 2240},         {4, 2, 1016.047},    {4, 3, 1.016047},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(ConvertWeight(1.0, c.from, c.to), c.factor) << int(c.from) << " -> " << int(c.to);
+    EXPECT_EQ(ConvertWeight(-3.0, c.from, c.to), -3.0 * c.factor)
+        << int(c.from) << " -> " << int(c.to);
+  }
   // Not reciprocals of each other: kilograms to pounds is its own factor.
   EXPECT_NE(ConvertWeight(1.0, UnitKilogram, UnitPound), 1.0 / 0.453592);
 }

@@ -13,7 +13,7 @@ namespace tarvex::test {
 inline void MakeDdeTopic(CTessmarkDoc& doc, const char* topic, bool listed = false) {
   doc.TopicHsz = DdeCreateStringHandleA(DdeInst, topic, CP_WINANSI);
   CreateDDEItems(doc.Items);
-  doc.kItemCount = DdeItemCount;
+  doc.ItemCount = DdeItemCount;
   if (listed) AddDocToList(&doc);
 }
 

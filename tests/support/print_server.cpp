@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "file_text.h"
+
 extern char** environ;
 
 namespace tarvex::test {
@@ -39,13 +41,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool Answers(const std::string& socket_path) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -58,7 +53,7 @@ bool Answers(const std::string& socket_path) {
 
 }  // namespace
 
-PrintServer::PrintServer() {
+PrintServer::PrintServer(size_t max_request_bytes) {
   const fs::path root = dir_.path();
   socket_ = (root / "cups.sock").string();
   for (const char* sub : {"bin", "bin/backend", "cache", "state", "spool", "tmp", "out", "ppd"}) {
@@ -75,8 +70,9 @@ PrintServer::PrintServer() {
   ::chmod(backend.c_str(), 0700);
   ::chmod(root.c_str(), 0755);
 
-  WriteFile(root / "cupsd.conf", "Listen " + socket_ +
-                                     "\n"
+  const std::string limit =
+      max_request_bytes > 0 ? "MaxRequestSize " + std::to_string(max_request_bytes) + "\n" : "";
+  WriteFile(root / "cupsd.conf", "Listen " + socket_ + "\n" + limit +
                                      "LogLevel error\n"
                                      "Browsing No\n"
                                      "DefaultAuthType None\n"
@@ -110,7 +106,7 @@ PrintServer::PrintServer() {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      error_ = "cupsd ended at its start: " + ReadFile(root / "error_log");
+      error_ = "cupsd ended at its start: " + FileText(root / "error_log");
       return;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -156,6 +152,10 @@ bool PrintServer::AddQueue(const std::string& name, bool make_default) {
   return !make_default || Run({"lpadmin", "-h", socket_, "-d", name}) == 0;
 }
 
+bool PrintServer::Reject(const std::string& queue) {
+  return Run({"cupsreject", "-h", socket_, queue}) == 0;
+}
+
 std::vector<PrintServer::Job> PrintServer::Jobs(const std::string& queue) const {
   std::vector<std::pair<int, Job>> found;
   const std::string prefix = queue + ".";
@@ -165,7 +165,7 @@ std::vector<PrintServer::Job> PrintServer::Jobs(const std::string& queue) const 
     const std::string id = file.substr(prefix.size());
     if (id.empty() || !std::all_of(id.begin(), id.end(), ::isdigit)) continue;
     found.push_back(
-        {std::stoi(id), Job{ReadFile(entry.path().string() + ".title"), ReadFile(entry.path())}});
+        {std::stoi(id), Job{FileText(entry.path().string() + ".title"), FileText(entry.path())}});
   }
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -17,8 +17,10 @@ namespace tarvex::test {
 
 class PrintServer {
  public:
-  // Starts cupsd; `ok()` says whether it answers, `error()` why not.
-  PrintServer();
+  // Starts cupsd; `ok()` says whether it answers, `error()` why not. With
+  // `max_request_bytes` the scheduler refuses any request or document larger
+  // than that, part way through its sending, as a full spool does.
+  explicit PrintServer(size_t max_request_bytes = 0);
   ~PrintServer();
   PrintServer(const PrintServer&) = delete;
   PrintServer& operator=(const PrintServer&) = delete;
@@ -32,6 +34,9 @@ class PrintServer {
 
   // Adds a raw queue whose jobs land in files; `make_default` makes it the default.
   bool AddQueue(const std::string& name, bool make_default = false);
+
+  // Makes `queue` refuse new jobs, as an administrator's cupsreject does.
+  bool Reject(const std::string& queue);
 
   struct Job {
     std::string title;

@@ -29,6 +29,10 @@ bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
   ind.Name.Format("Scale %d", index + 1);
   ind.DDETopic.Format("SCALE%d", index + 1);
   ind.ProfileName = "Default";
+  // The document's weights are in the "On:" threshold's unit; tarvex-sim weighs in
+  // kilograms, so the thresholds say kilograms too.
+  ind.OnThreshold = CWtVal(0, UnitKilogram);
+  ind.OffThreshold = CWtVal(0, UnitKilogram);
   auto colon = indicator.find(':');
   if (colon == std::string::npos) return false;
   const std::string kind = indicator.substr(0, colon), rest = indicator.substr(colon + 1);

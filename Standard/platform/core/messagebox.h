@@ -34,7 +34,7 @@ int AfxMessageBox(const char* text, UINT type = MB_OK, UINT help_id = 0);
 int AfxMessageBox(UINT string_id, UINT type = MB_OK, UINT help_id = 0);
 
 // The program's box for the plug-ins it loads; exported by the program's executable
-// (link option TARVEX_EXPORT_MESSAGE_BOX in CMake).
+// (link option TARVEX_PROGRAM_EXPORTS in CMake).
 extern "C" __attribute__((visibility("default"))) int TarvexProgramMessageBox(const char* text,
                                                                               const char* caption,
                                                                               unsigned type);

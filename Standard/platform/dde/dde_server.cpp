@@ -3,16 +3,20 @@
 // and a bounded queue of what it has not read yet. Everything here runs on the
 // event loop's thread, which is also where the instance's callback runs.
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "../core/log_throttle.h"
+#include "../core/system_error.h"
 #include "../net/socket_notifier.h"
 #include "dde_endpoint.h"
 #include "dde_transport.h"
@@ -28,6 +32,12 @@ constexpr std::size_t kQueueLimit = 256 * 1024;
 // Read at most this much per wake-up, so one busy client cannot hold the loop.
 constexpr std::size_t kReadPerWake = 64 * 1024;
 constexpr std::size_t kReadChunk = 4096;
+// How long the listener rests after a failed accept. A failure such as "too
+// many open files" stays while the listener stays ready: trying again at once
+// would spin the loop that everything else of the program runs on.
+constexpr std::chrono::seconds kAcceptPause{1};
+
+using Clock = std::chrono::steady_clock;
 
 using dde_wire::Kind;
 using dde_wire::Message;
@@ -54,13 +64,30 @@ struct Conversation {
   bool writing = false;  // watched for write
 };
 
+// A line about a listener that a flood could repeat without end: told at
+// most once a minute, with the count of those held back.
+struct Recurring {
+  explicit Recurring(const char* what) : what(what) {}
+  const char* what;
+  std::string why;  // of the latest
+  LogThrottle throttle;
+};
+
 struct Listener {
   DWORD inst = 0;
   std::string service;
   std::string path;
   int fd = -1;
   int lock = -1;
+  // Made with the listener, so it is there when no descriptor can be made:
+  // it ends the rest after a failed accept and tells what was held back.
+  int timer = -1;
   SocketNotifierHost* host = nullptr;
+  bool resting = false;  // not watched after a failed accept
+  Clock::time_point rest_end{};
+  Recurring failures = Recurring("cannot accept a conversation");
+  Recurring refusals = Recurring("refused a conversation");  // past kMaxConversations
+  Recurring strangers = Recurring("refused a conversation");
 };
 
 class Server : public SocketWatcher {
@@ -73,6 +100,11 @@ class Server : public SocketWatcher {
 
  private:
   void Accept(Listener& listener);
+  void Tell(Listener& listener, Recurring& line, std::string why);
+  void Say(const Listener& listener, const Recurring& line, unsigned long count);
+  void OnTimer(Listener& listener);
+  void SetTimer(Listener& listener);
+  std::size_t OpenConversations(const Listener& listener) const;
   void Read(Conversation& c);
   bool Handle(Conversation& c, const Message& m);
   bool HandleConnect(Conversation& c, const Message& m);
@@ -131,15 +163,27 @@ bool Server::Serve(DWORD inst, const std::string& service, std::string* error) {
   if (folder.empty()) return false;
   const std::string path = dde_endpoint::SocketPath(folder, service, error);
   if (path.empty()) return false;
-  Listener l;
-  l.fd = dde_endpoint::Listen(path, &l.lock, error);
-  if (l.fd < 0) return false;
+  const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timer < 0) {
+    *error = std::string("cannot make a timer: ") + ErrnoText(errno).str();
+    return false;
+  }
+  int lock = -1;
+  const int fd = dde_endpoint::Listen(path, &lock, error);
+  if (fd < 0) {
+    ::close(timer);
+    return false;
+  }
+  Listener& l = listeners_[fd];
+  l.fd = fd;
+  l.lock = lock;
+  l.timer = timer;
   l.inst = inst;
   l.service = service;
   l.path = path;
   l.host = host;
-  listeners_[l.fd] = l;
   host->Watch(l.fd, true, false, this);
+  host->Watch(l.timer, true, false, this);
   return true;
 }
 
@@ -147,6 +191,8 @@ void Server::StopServing(DWORD inst, const std::string& service) {
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
     if (it->second.inst == inst && it->second.service == service) {
       it->second.host->Unwatch(it->first);
+      it->second.host->Unwatch(it->second.timer);
+      ::close(it->second.timer);
       dde_endpoint::StopListening(it->second.path, it->first, it->second.lock);
       listeners_.erase(it);
       return;
@@ -174,6 +220,10 @@ void Server::OnSocketReady(int fd, bool readable, bool writable) {
   Entered entered(depth_);
   if (auto l = listeners_.find(fd); l != listeners_.end()) {
     Accept(l->second);
+  } else if (auto t = std::find_if(listeners_.begin(), listeners_.end(),
+                                   [fd](const auto& e) { return e.second.timer == fd; });
+             t != listeners_.end()) {
+    OnTimer(t->second);
   } else if (auto it = conversations_.find(fd); it != conversations_.end()) {
     Conversation& c = *it->second;
     if (writable) Flush(c);
@@ -181,22 +231,37 @@ void Server::OnSocketReady(int fd, bool readable, bool writable) {
   }
 }
 
+std::size_t Server::OpenConversations(const Listener& l) const {
+  return static_cast<std::size_t>(
+      std::count_if(conversations_.begin(), conversations_.end(), [&l](const auto& e) {
+        const Conversation& c = *e.second;
+        return c.fd >= 0 && c.inst == l.inst && c.service_name == l.service;
+      }));
+}
+
 void Server::Accept(Listener& l) {
   // All that are waiting, so a burst of clients needs one wake-up.
   for (;;) {
     int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
-        std::fprintf(stderr, "DDE service %s: cannot accept a conversation: %s\n",
-                     l.service.c_str(), std::strerror(errno));
-      }
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      const std::string reason = ErrnoText(errno).str();
+      l.resting = true;
+      l.rest_end = Clock::now() + kAcceptPause;
+      l.host->Watch(l.fd, false, false, this);
+      Tell(l, l.failures, reason + "; it tries again in a second");
       return;
     }
     if (!dde_endpoint::PeerIsSameUser(fd)) {
-      std::fprintf(stderr, "DDE service %s: refused a process of another user\n",
-                   l.service.c_str());
       ::close(fd);
+      Tell(l, l.strangers, "the client runs as another user");
+      continue;
+    }
+    if (OpenConversations(l) >= kMaxConversations) {
+      ::close(fd);
+      Tell(l, l.refusals,
+           std::to_string(kMaxConversations) + " are open, the most it holds at once");
       continue;
     }
     auto c = std::make_unique<Conversation>();
@@ -212,6 +277,53 @@ void Server::Accept(Listener& l) {
   }
 }
 
+void Server::Tell(Listener& l, Recurring& r, std::string why) {
+  r.why = std::move(why);
+  if (unsigned long count = 0; r.throttle.Note(Clock::now(), &count)) Say(l, r, count);
+  SetTimer(l);
+}
+
+void Server::Say(const Listener& l, const Recurring& r, unsigned long count) {
+  if (count == 1) {
+    std::fprintf(stderr, "DDE service %s: %s: %s\n", l.service.c_str(), r.what, r.why.c_str());
+  } else {
+    std::fprintf(stderr, "DDE service %s: %s (%lu times since the last such line): %s\n",
+                 l.service.c_str(), r.what, count, r.why.c_str());
+  }
+}
+
+void Server::OnTimer(Listener& l) {
+  std::uint64_t expirations;
+  while (::read(l.timer, &expirations, sizeof expirations) < 0 && errno == EINTR) {
+  }
+  const auto now = Clock::now();
+  if (l.resting && now >= l.rest_end) {
+    l.resting = false;
+    l.host->Watch(l.fd, true, false, this);
+  }
+  for (Recurring* r : {&l.failures, &l.refusals, &l.strangers}) {
+    if (unsigned long count = 0; r->throttle.Flush(now, &count)) Say(l, *r, count);
+  }
+  SetTimer(l);
+}
+
+void Server::SetTimer(Listener& l) {
+  auto next = Clock::time_point::max();
+  if (l.resting) next = l.rest_end;
+  for (const Recurring* r : {&l.failures, &l.refusals, &l.strangers}) {
+    if (r->throttle.Holding()) next = std::min(next, r->throttle.Due());
+  }
+  // Zero disarms it; steady_clock is CLOCK_MONOTONIC, the timer's clock.
+  itimerspec when{};
+  if (next != Clock::time_point::max()) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch());
+    when.it_value.tv_sec = static_cast<time_t>(ns.count() / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(ns.count() % 1000000000);
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+  }
+  ::timerfd_settime(l.timer, TFD_TIMER_ABSTIME, &when, nullptr);
+}
+
 void Server::Read(Conversation& c) {
   std::size_t total = 0;
   while (c.fd >= 0 && total < kReadPerWake) {
@@ -220,7 +332,7 @@ void Server::Read(Conversation& c) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      Drop(c, std::strerror(errno));
+      Drop(c, ErrnoText(errno).c_str());
       return;
     }
     if (n == 0) {
@@ -310,8 +422,10 @@ bool Server::Handle(Conversation& c, const Message& m) {
   }
   const UINT format = FormatFromName(m.name2);
   if (format == 0) {
-    Drop(c, "unknown format");
-    return false;
+    // A format nobody here registered is one no document serves: refused as
+    // the callback refuses one it does not serve, and the conversation goes on.
+    Reply(c, false);
+    return c.fd >= 0;
   }
   HSZ item = MakeString(c.inst, m.name1);
   if (m.kind == Kind::Request) {
@@ -391,7 +505,7 @@ void Server::Flush(Conversation& c) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       // A client that left: its reading side reports the end.
-      Drop(c, errno == EPIPE || errno == ECONNRESET ? nullptr : std::strerror(errno));
+      Drop(c, errno == EPIPE || errno == ECONNRESET ? nullptr : ErrnoText(errno).c_str());
       return;
     }
     c.out_pos += static_cast<std::size_t>(n);

@@ -3,11 +3,16 @@
 // on the thread that runs the event loop, never under the instances' lock.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ddeml.h"
 
 namespace dde_transport {
+
+// The most conversations a service holds at once (a spreadsheet keeps one per
+// topic, so a site's clients stay far below it); one more is closed at once.
+constexpr std::size_t kMaxConversations = 128;
 
 // Starts listening for the service; FALSE with *error when another process
 // serves it or the socket cannot be made. TRUE without listening when no event
@@ -24,7 +29,8 @@ void EndClients(DWORD inst);
 // Format numbers are per process: on the wire a format is its name.
 // Empty for a format without a name.
 std::string FormatName(UINT format);
-// 0 for a name this process does not know (nothing is registered).
+// 0 for a name this process does not know (nothing is registered). Names
+// compare without regard to case, "CF_TEXT" as well.
 UINT FormatFromName(std::string_view name);
 
 // Instance helpers of ddeml.cpp.

@@ -1,6 +1,7 @@
 // The spooler calls over the CUPS client library.
 #include <cups/cups.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -39,6 +40,14 @@ DWORD CodeOfLastCupsError() {
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
       return ERROR_ACCESS_DENIED;
+    // The server refused the job part way for its size (CUPS reports HTTP 413
+    // as the second).
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+    case IPP_STATUS_ERROR_REQUEST_VALUE:
+      return ErrorFromErrno(EFBIG);
+    // A queue an administrator set to reject jobs.
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return ERROR_NOT_READY;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_INTERNAL:
       return RPC_S_SERVER_UNAVAILABLE;

@@ -23,6 +23,11 @@ QString LinesOf(const char* text, int count) {
   return lines;
 }
 
+bool Fail(DWORD code) {
+  SetLastError(code);
+  return false;
+}
+
 class QtPrintDevice : public PrintDevice {
  public:
   explicit QtPrintDevice(std::string printer)
@@ -64,17 +69,19 @@ class QtPrintDevice : public PrintDevice {
   }
 
   bool StartPage() override {
-    if (!painter_.isActive()) return false;
-    if (pages_++ > 0) return printer_.newPage();
+    if (!painter_.isActive()) return Fail(ERROR_INVALID_HANDLE);
+    if (pages_++ > 0 && !printer_.newPage()) return Fail(ErrorFromErrno(EIO));
     return true;
   }
 
-  bool EndPage() override { return painter_.isActive(); }
+  bool EndPage() override { return painter_.isActive() || Fail(ERROR_INVALID_HANDLE); }
 
   bool EndDoc() override {
-    if (!painter_.isActive() || !painter_.end()) return false;
+    if (!painter_.isActive()) return Fail(ERROR_INVALID_HANDLE);
+    // The page file could not be finished or read back (a full temp folder).
+    if (!painter_.end()) return Fail(ErrorFromErrno(EIO));
     QFile file(pdf_.fileName());
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!file.open(QIODevice::ReadOnly)) return Fail(ErrorFromErrno(EIO));
     const QByteArray document = file.readAll();
     return Spool(document);
   }
@@ -107,8 +114,10 @@ class QtPrintDevice : public PrintDevice {
     ok = ok &&
          WritePrinter(printer, document.constData(), static_cast<DWORD>(document.size()), &written);
     ok = ok && EndDocPrinter(printer);
+    // The failed call's code is what the caller reads, not the closing's.
+    const DWORD error = ok ? 0 : GetLastError();
     ClosePrinter(printer);
-    return ok;
+    return ok || Fail(error);
   }
 
   std::string printer_name_;

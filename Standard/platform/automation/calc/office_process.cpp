@@ -21,9 +21,11 @@
 #include <fstream>
 #include <rtl/bootstrap.hxx>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "../../core/system_error.h"
 #include "../office_windows.h"
 #include "uno_text.h"
 
@@ -31,7 +33,17 @@ using namespace com::sun::star;
 
 namespace {
 
+// The office's own folder: where the bridge libraries this program is linked
+// with live, and where its program is found unless TARVEX_OFFICE_FOLDER names
+// another folder for it.
 constexpr char kProgramFolder[] = "/usr/lib/libreoffice/program/";
+
+std::string OfficeProgram() {
+  const char* folder = std::getenv("TARVEX_OFFICE_FOLDER");
+  std::string path = folder && *folder ? folder : kProgramFolder;
+  if (path.back() != '/') path += '/';
+  return path + "soffice.bin";
+}
 // A new profile makes the office set itself up and ask its launcher for a restart
 // with this exit status; we are its launcher.
 constexpr int kRestartExitStatus = 81;
@@ -111,7 +123,7 @@ CString MakeProfile(CString* why) {
   std::string pattern = TempFolder() + "/" + kProfilePrefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) {
     why->Format("no folder for the office profile in %s: %s", pattern.c_str(),
-                std::strerror(errno));
+                ErrnoText(errno).c_str());
     return CString();
   }
   std::error_code ec;
@@ -137,8 +149,29 @@ CString NewPipeName() {
 
 }  // namespace
 
+// The office's environment: ours, with its file locking on and without the
+// bootstrap variable of our side of the bridge (the office would take it for its
+// own and abort). Made before the fork: the child of a threaded program may only
+// make async-signal-safe calls, and setenv takes a lock another thread may hold.
+static std::vector<std::string> OfficeEnvironment() {
+  static constexpr std::string_view kDropped[] = {"URE_BOOTSTRAP=", "SAL_ENABLE_FILE_LOCKING="};
+  std::vector<std::string> env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view text(*entry);
+    bool dropped = false;
+    for (std::string_view name : kDropped) dropped = dropped || text.starts_with(name);
+    if (!dropped) env.emplace_back(text);
+  }
+  env.emplace_back("SAL_ENABLE_FILE_LOCKING=1");
+  return env;
+}
+
 bool OfficeProcess::Spawn(bool with_display, CString* why) {
-  std::string program = std::string(kProgramFolder) + "soffice.bin";
+  std::string program = OfficeProgram();
+  if (access(program.c_str(), X_OK) != 0) {
+    why->Format("%s cannot be run: %s", program.c_str(), ErrnoText(errno).c_str());
+    return false;
+  }
   std::string profile_arg = "-env:UserInstallation=file://" + profile_.str();
   std::string accept = "--accept=pipe,name=" + pipe_.str() + ";urp;StarOffice.ComponentContext";
   std::vector<const char*> argv = {program.c_str(),        "--invisible",       "--nologo",
@@ -146,15 +179,22 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
                                    "--nofirststartwizard", profile_arg.c_str(), accept.c_str()};
   if (!with_display) argv.insert(argv.begin() + 1, "--headless");
   argv.push_back(nullptr);
+  const std::vector<std::string> env = OfficeEnvironment();
+  std::vector<const char*> envp;
+  envp.reserve(env.size() + 1);
+  for (const std::string& e : env) envp.push_back(e.c_str());
+  envp.push_back(nullptr);
 
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
-    why->Format("the office cannot be started: %s", std::strerror(errno));
+    why->Format("the office cannot be started: %s", ErrnoText(errno).c_str());
     return false;
   }
   if (pid == 0) {
-    // The office ends with the thread that started it, in a process group of its
+    // Only async-signal-safe calls from here to the exec: another thread of
+    // ours may have held a lock (malloc, environment, stdio) at the fork. The
+    // office ends with the thread that started it, in a process group of its
     // own, holding none of our descriptors (ports, sockets, pipes).
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
@@ -166,9 +206,7 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
       dup2(null_fd, 2);
     }
     syscall(SYS_close_range, 3u, ~0u, 0u);
-    setenv("SAL_ENABLE_FILE_LOCKING", "1", 1);
-    unsetenv("URE_BOOTSTRAP");
-    execv(argv[0], const_cast<char* const*>(argv.data()));
+    execve(argv[0], const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
     _exit(127);
   }
   pid_ = pid;
