@@ -167,7 +167,7 @@ struct Leg {
 // names the leg where the tail grows.
 void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
                 const std::vector<std::vector<Clock::time_point>>& roads) {
-  std::vector<double> total;
+  std::vector<double> total, written;
   for (const auto& road : roads) {
     if (std::find(road.begin(), road.end(), Clock::time_point{}) != road.end()) continue;
     for (size_t k = 0; k + 1 < road.size(); ++k) {
@@ -175,7 +175,13 @@ void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
           std::chrono::duration<double, std::micro>(road[k + 1] - road[k]).count());
     }
     total.push_back(std::chrono::duration<double, std::micro>(road.back() - road.front()).count());
+    written.push_back(
+        std::chrono::duration<double, std::micro>(road[road.size() - 2] - road.front()).count());
   }
+  // The last leg is this benchmark's own reading of the client's output.
+  std::printf("  up to the client writing its line: p50 %.0f us, p99 %.0f us\n",
+              Quantile(written, 0.50), Quantile(written, 0.99));
+  state.counters["p99_written_us"] = Quantile(written, 0.99);
   const double cut = Quantile(total, 0.99);
   std::printf("  %-34s %9s %9s %12s   (%zu values with every stamp)\n", "stage", "p50 us", "p99 us",
               "slowest 1 %", total.size());
