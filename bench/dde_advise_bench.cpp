@@ -327,13 +327,10 @@ void DdeAdviseLatency(benchmark::State& state) {
     }
   }
   Report(state, "DDE advise latency, pty to client", latencies, missing);
-  std::vector<Leg> legs{{"pty end char -> reader thread woke", {}},
-                        {"reader woke -> frame handed over", {}},
-                        {"handed over -> UI thread OnDataFrame", {}},
-                        {"OnDataFrame -> advise posted", {}},
-                        {"advise posted -> client callback", {}},
-                        {"client callback -> line written", {}},
-                        {"line written -> line read", {}}};
+  std::vector<Leg> legs{
+      {"pty end char -> reader thread woke", {}},   {"reader woke -> frame handed over", {}},
+      {"handed over -> UI thread OnDataFrame", {}}, {"OnDataFrame -> client callback", {}},
+      {"client callback -> line written", {}},      {"line written -> line read", {}}};
   ReportLegs(state, legs, roads);
   ReportCpuUse(cpu_before, cpu_after);
   for (auto& c : clients) c->Signal(SIGTERM);

@@ -16,12 +16,11 @@
 namespace stage_trace {
 
 enum Stage : std::uint32_t {
-  ReaderWoke,    // the reader thread's event wait returned for the bytes that ended the frame
-  HandedOver,    // the frame is queued; its message goes to the view next
-  Parsing,       // the user-interface thread took the frame (OnDataFrame)
-  AdvisePosted,  // the weight's advise goes to the clients' sockets (just before)
-  ClientGot,     // the client's callback has the advise
-  ClientLine,    // the client writes its line to its standard output (just before)
+  ReaderWoke,  // the reader thread's event wait returned for the bytes that ended the frame
+  HandedOver,  // the frame is queued; its message goes to the view next
+  Parsing,     // the user-interface thread took the frame (OnDataFrame)
+  ClientGot,   // the client's callback has the advise
+  ClientLine,  // the client writes its line to its standard output (just before)
   kStages
 };
 
@@ -70,6 +69,13 @@ inline void Hold(Stage stage, std::uint32_t lane) {
 }
 inline void Commit(Stage stage, std::uint32_t lane) {
   if (Table* table = Active()) CommitInto(*table, stage, lane);
+}
+// Commit(held, lane) and then Stamp(stage, lane), for one check on the reading path.
+inline void CommitThenStamp(Stage held, Stage stage, std::uint32_t lane) {
+  if (Table* table = Active()) {
+    CommitInto(*table, held, lane);
+    StampInto(*table, stage, lane);
+  }
 }
 
 }  // namespace stage_trace
