@@ -3,8 +3,13 @@
 // at 50 frames a second each and a client advising on each indicator's weight.
 // Reports the latency's p50 and p99 over 10,000 frames, and the same for each
 // stage of the road, from the time stamps the program and the clients leave in
-// a shared table (platform/core/stage_trace.h). A second run times the DDE leg
-// alone: from an item's advise posted in the server's loop to the client's line.
+// a shared table (platform/core/stage_trace.h). The line counts from the
+// client's own stamp as it writes it: this benchmark reading it back from the
+// client's pipe adds a wake-up of its own, reported beside it. A second run
+// times the DDE leg alone: from an item's advise posted in the server's loop
+// to the client's line. Two bare runs with nothing of the program in between
+// (a pty and its reader; a socket, a child process and a pipe) show what the
+// machine's kernel and scheduler take for the same wake-ups at that time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -162,11 +167,14 @@ struct Leg {
   std::vector<double> micros;
 };
 
-// Each leg's p50 and p99 over the values whose every time point is known, and
-// what each leg took on average in the slowest 1 % of them (end to end), which
-// names the leg where the tail grows.
-void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
-                const std::vector<std::vector<Clock::time_point>>& roads) {
+// The latency up to the client writing its line, over the values whose every
+// time point is known; then the same read back by this benchmark, which adds a
+// wake-up of its own reading thread (the last leg); then each leg's p50 and
+// p99, and what each leg took on average in the slowest 1 % of the values,
+// which names the leg where the tail grows.
+void ReportRoads(benchmark::State& state, const char* what, std::vector<Leg>& legs,
+                 const std::vector<std::vector<Clock::time_point>>& roads,
+                 const std::vector<double>& read_back, int missing) {
   std::vector<double> total, written;
   for (const auto& road : roads) {
     if (std::find(road.begin(), road.end(), Clock::time_point{}) != road.end()) continue;
@@ -178,10 +186,10 @@ void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
     written.push_back(
         std::chrono::duration<double, std::micro>(road[road.size() - 2] - road.front()).count());
   }
-  // The last leg is this benchmark's own reading of the client's output.
-  std::printf("  up to the client writing its line: p50 %.0f us, p99 %.0f us\n",
-              Quantile(written, 0.50), Quantile(written, 0.99));
-  state.counters["p99_written_us"] = Quantile(written, 0.99);
+  Report(state, what, written, missing + static_cast<int>(read_back.size() - written.size()));
+  std::printf("  read back by this benchmark: p50 %.0f us, p99 %.0f us\n",
+              Quantile(read_back, 0.50), Quantile(read_back, 0.99));
+  state.counters["p99_read_back_us"] = Quantile(read_back, 0.99);
   const double cut = Quantile(total, 0.99);
   std::printf("  %-34s %9s %9s %12s   (%zu values with every stamp)\n", "stage", "p50 us", "p99 us",
               "slowest 1 %", total.size());
@@ -326,12 +334,12 @@ void DdeAdviseLatency(benchmark::State& state) {
       roads.push_back(std::move(road));
     }
   }
-  Report(state, "DDE advise latency, pty to client", latencies, missing);
   std::vector<Leg> legs{
       {"pty end char -> reader thread woke", {}},   {"reader woke -> frame handed over", {}},
       {"handed over -> UI thread OnDataFrame", {}}, {"OnDataFrame -> client callback", {}},
       {"client callback -> line written", {}},      {"line written -> line read", {}}};
-  ReportLegs(state, legs, roads);
+  ReportRoads(state, "DDE advise latency, pty end char to the client's line", legs, roads,
+              latencies, missing);
   ReportCpuUse(cpu_before, cpu_after);
   for (auto& c : clients) c->Signal(SIGTERM);
 }
@@ -445,11 +453,11 @@ void DdePostToClientLine(benchmark::State& state) {
                        stages.At(stage_trace::ClientLine, 0, v - 1), seen[v]});
     }
   }
-  Report(state, "DDE advise latency, post to client", latencies, missing);
   std::vector<Leg> legs{{"post -> client callback", {}},
                         {"client callback -> line written", {}},
                         {"line written -> line read", {}}};
-  ReportLegs(state, legs, roads);
+  ReportRoads(state, "DDE advise latency, post to the client's line", legs, roads, latencies,
+              missing);
   RemoveDocFromList(&doc);
   DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
   DdeUninitialize(DdeInst);
