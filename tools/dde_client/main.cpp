@@ -2,12 +2,14 @@
 // or a script, through the same DDE calls that program serves them with.
 #include <signal.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/stage_trace.h"
 #include "platform/dde/ddeml.h"
 
 namespace {
@@ -90,6 +92,7 @@ struct Session {
   UINT format = CF_TEXT;
   long updates = 0;
   bool server_left = false;
+  std::uint32_t trace_lane = stage_trace::OwnLane();  // for the latency benchmark
 };
 Session* session = nullptr;
 
@@ -97,9 +100,11 @@ HDDEDATA Callback(UINT type, UINT, HCONV, HSZ, HSZ item, HDDEDATA data, ULONG_PT
   if (type == XTYP_DISCONNECT) {
     session->server_left = true;
   } else if (type == XTYP_ADVDATA) {
+    stage_trace::Stamp(stage_trace::ClientGot, session->trace_lane);
     char name[256] = {};
     DdeQueryStringA(session->inst, item, name, sizeof name, CP_WINANSI);
     const std::string line = std::string(name) + "\t" + Show(data, session->options.xltable) + "\n";
+    stage_trace::Stamp(stage_trace::ClientLine, session->trace_lane);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     ++session->updates;
