@@ -3,12 +3,14 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/stage_trace.h"
 #include "platform/dde/dde_wire.h"
 #include "platform/dde/ddeml.h"
 
@@ -150,6 +152,7 @@ struct Session {
   UINT format = CF_TEXT;
   long updates = 0;
   bool server_left = false;
+  std::uint32_t trace_lane = stage_trace::OwnLane();  // for the latency benchmark
 };
 Session* session = nullptr;
 
@@ -157,9 +160,11 @@ HDDEDATA Callback(UINT type, UINT, HCONV, HSZ, HSZ item, HDDEDATA data, ULONG_PT
   if (type == XTYP_DISCONNECT) {
     session->server_left = true;
   } else if (type == XTYP_ADVDATA) {
+    stage_trace::Stamp(stage_trace::ClientGot, session->trace_lane);
     char name[256] = {};
     DdeQueryStringA(session->inst, item, name, sizeof name, CP_WINANSI);
     const std::string line = std::string(name) + "\t" + Show(data, session->options.xltable) + "\n";
+    stage_trace::Stamp(stage_trace::ClientLine, session->trace_lane);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     ++session->updates;
