@@ -11,10 +11,16 @@
 #include "platform/ado/adodb.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/datalinks.h"
+#include "platform/core/clock.h"
 #include "platform/core/text_append.h"
 #include "plugin_common/instance_record.h"
 
 namespace {
+
+// A database that cannot be reached is tried again at most this often; the
+// tickets in between are logged at once, so the window does not wait for a
+// login at every ticket of an outage.
+constexpr std::time_t kReconnectSeconds = 30;
 
 class CInstanceData : public CInstanceRecord {
  public:
@@ -40,27 +46,44 @@ class CInstanceData : public CInstanceRecord {
   // instance stays unconnected.
   CString Target;
   bool HasTarget = false;
+  // Why the instance is not connected: the error of its last connection
+  // attempt, with which each ticket not stored meanwhile is logged.
+  _com_error ConnectError{E_FAIL, "ODBC",
+                          "No connection string: the data-link prompt was cancelled"};
+  // When the last connection attempt began (by the clock) while it has not
+  // succeeded; 0 once connected.
+  std::time_t FailedAttempt = 0;
   // A connection that keeps failing is logged at its first failure only.
   bool OpenFailureLogged = false;
 
   // The prepared form of the statement stays the same from capture to capture
   // as long as the host passes the same count.
   CString Command;
-  int kCommandCount = -1;
+  int PreparedCount = -1;
   std::vector<const char*> Values;
   // Values points into it until the next capture.
   CString Stamp;
 
+  // Connects unless an attempt failed within kReconnectSeconds; true when connected.
+  bool ConnectWhenDue();
+
  private:
-  // Runs the capture's statement; true when it went in.
-  bool Insert();
+  // Runs the capture's statement; logs it with its values when it did not go in.
+  void Insert();
+  void LogLost(const _com_error& error) {
+    LogAdoError(LoggedInsertText(TableName, ColumnList, Values), error);
+  }
 };
 
 int ConnectDatabase(CInstanceData& record, const char* target) {
   record.Connected = 0;
+  record.FailedAttempt = CurrentTime();
   record.Connection.Release();
   if (target) {
-    if (record.Connection.CreateInstance() != S_OK) return 0;
+    if (record.Connection.CreateInstance() != S_OK) {
+      record.ConnectError = _com_error(E_OUTOFMEMORY, "ODBC", "No connection object");
+      return 0;
+    }
   } else {
     IDataSourceLocator locator;
     record.Connection = locator.PromptNew();
@@ -72,6 +95,7 @@ int ConnectDatabase(CInstanceData& record, const char* target) {
   try {
     record.Connection->Open(connection_string, "", "", adOptionUnspecified);
   } catch (const _com_error& e) {
+    record.ConnectError = e;
     if (!record.OpenFailureLogged) {
       LogAdoError(WithoutPassword(connection_string), e);
       record.OpenFailureLogged = true;
@@ -80,6 +104,7 @@ int ConnectDatabase(CInstanceData& record, const char* target) {
   }
   if (record.Connection->GetState() != adStateOpen) return 0;
   record.Connected = 1;
+  record.FailedAttempt = 0;
   record.OpenFailureLogged = false;
   return 1;
 }
@@ -92,36 +117,53 @@ int CInstanceData::Connect(const char* target) {
   return 0;
 }
 
-bool CInstanceData::Insert() {
+bool CInstanceData::ConnectWhenDue() {
+  if (Connected) return true;
+  const std::time_t now = CurrentTime();
+  // A clock set back counts as time passed.
+  const bool due =
+      FailedAttempt == 0 || now < FailedAttempt || now - FailedAttempt >= kReconnectSeconds;
+  return HasTarget && due && ConnectDatabase(*this, Target);
+}
+
+void CInstanceData::Insert() {
   try {
     Connection->Execute(Command, Values, nullptr, adCmdText);
-    return true;
   } catch (const _com_error& first) {
-    // A server restarted since the last capture: one new connection, one more try.
-    if (Connection->ConnectionLost(first) && ConnectDatabase(*this, Target)) {
-      try {
-        Connection->Execute(Command, Values, nullptr, adCmdText);
-        return true;
-      } catch (const _com_error& second) {
-        LogAdoError(LoggedInsertText(TableName, ColumnList, Values), second);
-        return false;
-      }
+    if (!Connection->ConnectionLost(first)) {
+      LogLost(first);
+      return;
     }
-    LogAdoError(LoggedInsertText(TableName, ColumnList, Values), first);
-    return false;
+    // A server restarted since the last capture: one new connection, unless
+    // one failed just now, and one more try.
+    Connected = 0;
+    ConnectError = first;
+    if (!ConnectWhenDue()) {
+      LogLost(ConnectError);
+      return;
+    }
+    try {
+      Connection->Execute(Command, Values, nullptr, adCmdText);
+    } catch (const _com_error& second) {
+      LogLost(second);
+    }
   }
 }
 
 int CInstanceData::WritePrint(const char** fields, int count) {
-  // An instance that could not connect tries again, once per capture.
-  if (!Connected && (!HasTarget || !ConnectDatabase(*this, Target))) return 0;
   try {
     Stamp = LocalTimeText("%Y-%m-%d %H:%M:%S", std::time(nullptr));
-    if (count != kCommandCount) {
+    if (count != PreparedCount) {
       Command = BuildInsertCommand(TableName, ColumnList, Settings, count);
-      kCommandCount = count;
+      PreparedCount = count;
     }
     CollectInsertValues(Values, Stamp, Settings, fields, count);
+    // An instance that is not connected tries again when an attempt is due;
+    // until then its tickets are logged, not counted.
+    if (!ConnectWhenDue()) {
+      LogLost(ConnectError);
+      return 0;
+    }
     Insert();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Tarvex_ADO: capture not stored: %s\n", e.what());

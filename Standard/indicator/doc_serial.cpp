@@ -18,13 +18,6 @@ constexpr DWORD kModemEvents = EV_CTS | EV_DSR | EV_RLSD | EV_RING;
 
 }  // namespace
 
-CString SystemErrorText(DWORD code) {
-  char text[256] = {};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                 MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-  return CString(text);
-}
-
 void CTessmarkDoc::OpenSerialPort() {
   // COM1 to COM9 open by name; longer names through the device namespace.
   CString device = Settings.Port;

@@ -2,7 +2,6 @@
 // tells the view; the scan, reading, deleting and parsing of each dropped file
 // run on the user-interface thread.
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "../platform/fs/change_notification.h"
@@ -91,7 +90,7 @@ void CTessmarkDoc::ScanWatchDirectory() {
       }
       // A pipe or device has no size and no end: never "empty, look again".
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
-        RefuseWatchedFile(path, EINVAL, refused);
+        RefuseWatchedFile(path, kErrnoNotPlainFile, refused);
         continue;
       }
       const bool has_bytes = found.nFileSizeLow != 0 || found.nFileSizeHigh != 0;
@@ -121,8 +120,7 @@ void CTessmarkDoc::RefuseWatchedFile(const CString& path, int error,
     line.Format("Error - Link left in the folder, only plain files are read [%s]\r\n",
                 path.c_str());
   else
-    line.Format("Error - Cannot read [%s] %s\r\n", path.c_str(),
-                error == EINVAL ? "it is no plain file" : std::strerror(error));
+    line.Format("Error - Cannot read [%s] %s\r\n", path.c_str(), ErrnoText(error).c_str());
   view->LogCtrl.AddLine(line, 1);
 }
 

@@ -14,6 +14,7 @@
 #include "dde/ddeitem.h"
 #include "indicator/frame_handover_queue.h"
 #include "platform/core/cstring.h"
+#include "platform/core/system_error.h"
 #include "platform/core/wintypes.h"
 #include "platform/dde/ddeml.h"
 #include "platform/sync/critical_section.h"
@@ -146,9 +147,6 @@ class CFrameAssembler {
 // The 256-byte buffer every TCP document reads into, on the user-interface thread.
 constexpr int kSocketReadBufferSize = 256;
 extern BYTE SocketReadBuffer[kSocketReadBufferSize];
-
-// The system's text for a last-error code (doc_serial.cpp).
-CString SystemErrorText(DWORD code);
 
 // Types `text` into whatever has the keyboard focus, each character as itself
 // (CR, TAB, BS and ESC as the Enter, Tab, BackSpace and Escape keys; other

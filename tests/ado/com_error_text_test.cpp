@@ -4,6 +4,9 @@
 #include <string>
 
 #include "Tarvex_ADO/ado_error_log.h"
+// The database and the automation layers share their result codes: one file
+// can use both.
+#include "platform/automation/variant.h"
 
 namespace {
 
@@ -24,6 +27,22 @@ TEST(AdoErrorText, FourLinesWithNullForMissingTexts) {
        "Description : null<br>\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatComError(c.error).str(), c.text);
+}
+
+TEST(AdoErrorText, MessagesOfResultCodes) {
+  struct Case {
+    HRESULT code;
+    const char* message;
+  } cases[] = {
+      {S_OK, "The operation completed successfully."},
+      {E_FAIL, "Unspecified error"},
+      {E_OUTOFMEMORY, "Ran out of memory"},
+      {E_INVALIDARG, "The parameter is incorrect."},
+      {MakeHresult(0x80070005u), "Access is denied."},
+      {MakeHresult(0x80040203u), "IDispatch error #3"},
+      {DISP_E_EXCEPTION, "Unknown error 0x80020009"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(_com_error(c.code, "", "").ErrorMessage().str(), c.message);
 }
 
 TEST(AdoErrorText, ALineLongerThanItsBufferIsCutTo1023Characters) {

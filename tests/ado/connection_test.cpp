@@ -2,9 +2,11 @@
 // on a temp file, and a PostgreSQL server of the test's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/ado/adodb.h"
+#include "support/loopback_server.h"
 #include "support/postgres_server.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -116,6 +118,24 @@ TEST(AdoComError, StandardMessages) {
   for (const Case& c : cases) {
     EXPECT_EQ(_com_error(c.hr, "", "").ErrorMessage(), CString(c.text));
   }
+}
+
+// A database that takes the connection but never answers the login (a server
+// stuck or overloaded, a host behind a firewall that swallows the reply) holds
+// Open, and so the program's window, only for the short login time-out.
+TEST(AdoConnection, ALoginWithoutAnswerEndsWithinTheLoginTimeout) {
+  tarvex::test::LoopbackServer silent;
+  _ConnectionPtr connection;
+  ASSERT_EQ(connection.CreateInstance(), S_OK);
+  const std::string text =
+      "Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=" + std::to_string(silent.port()) +
+      ";Database=postgres;UID=postgres";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(connection->Open(text.c_str(), "", "", adOptionUnspecified), _com_error);
+  const auto held = std::chrono::steady_clock::now() - start;
+  std::printf("Open held %.2f s\n", std::chrono::duration<double>(held).count());
+  EXPECT_LT(held, std::chrono::milliseconds(3500));
+  EXPECT_EQ(connection->GetState(), adStateClosed);
 }
 
 class AdoConnectionPostgres : public testing::Test {

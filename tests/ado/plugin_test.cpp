@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "ado/modal_answer.h"
+#include "platform/core/clock.h"
 #include "plugins/plugin_library.h"
 #include "support/file_text.h"
 #include "support/postgres_server.h"
@@ -41,17 +44,20 @@ const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
 const std::string kTricky =
     "O'Brien, \"7\"\r\nline 2'); DELETE FROM WTRECORDS; -- \xC3\xB8\xE2\x82\xAC";
 
+using tarvex::test::CountOf;
 using tarvex::test::FileText;
 
 class AdoPlugin : public testing::Test {
  protected:
   AdoPlugin() {
+    SetClockSource([this] { return now_; });
     env_.Set("TARVEX_COMMON_APPDATA", common_.path().string());
     settings_.PrintDateTimeColumn = "DateTime";
     for (auto& column : settings_.ItemColumns) column.Empty();
   }
   ~AdoPlugin() override {
     if (ado_.DeInit) ado_.DeInit(0);
+    SetClockSource(nullptr);
   }
 
   void Columns(std::initializer_list<const char*> items) {
@@ -81,6 +87,8 @@ class AdoPlugin : public testing::Test {
   }
   std::string SqliteTarget() const { return "Driver=SQLite3;Database=" + db_.string(); }
 
+  // The clock the plug-in spaces its connection attempts by.
+  std::time_t now_ = std::time(nullptr);
   TempDir common_;
   ScopedEnv env_;
   TempDir data_;
@@ -194,30 +202,62 @@ TEST_F(AdoPlugin, ValuesWithQuotesCommasLineBreaksAndNonAsciiAreStoredUnchangedI
   EXPECT_EQ(ErrorLog(), "");
 }
 
-TEST_F(AdoPlugin, AConnectionThatCannotOpenIsLoggedOnceAndTriedAgainAtEachCapture) {
+// While the database cannot be reached every ticket leaves its entry with its
+// values, at once; a new connection is tried only 30 s after the last.
+TEST_F(AdoPlugin, ADatabaseThatCannotOpenLogsEachTicketAndIsTriedEveryThirtySeconds) {
   fs::path folder = data_ / "later";
   db_ = folder / "scale.db";
   Columns({"Ticket"});
   Init(SqliteTarget().c_str());
   Write({"1"});
-  Write({"2"});
-  EXPECT_EQ(ErrorEntries(), 1);
+  EXPECT_EQ(ErrorEntries(), 2);
   EXPECT_TRUE(std::regex_search(
       ErrorLog(), std::regex("^Exception \\[Driver=SQLite3;Database=[^\\]]*\\] Message : ")))
       << ErrorLog();
   fs::create_directory(folder);
   Sqlite("CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT);");
+  now_ += 29;
+  Write({"2"});
+  EXPECT_EQ(Sqlite("SELECT Ticket FROM WTRECORDS;"), "") << "tried before its time";
+  now_ += 1;
   Write({"3"});
   EXPECT_EQ(Sqlite("SELECT Ticket FROM WTRECORDS;"), "3\n");
-  EXPECT_EQ(ErrorEntries(), 1);
+  EXPECT_EQ(ErrorEntries(), 3);
+  for (const char* lost : {"1", "2"}) {
+    EXPECT_TRUE(std::regex_search(
+        ErrorLog(),
+        std::regex("Exception \\[INSERT INTO WTRECORDS \\(DateTime,Ticket\\) VALUES\\('" + kStamp +
+                   "','" + lost +
+                   "'\\)\\] Message : Unspecified error<br>\r\n"
+                   "Code : 0x80004005<br>\r\n"
+                   "Source : ODBC SQLite3<br>\r\n"
+                   "Description : \\[HY000\\] [^\r\n]*<br>\r\n")))
+        << lost << "\n"
+        << ErrorLog();
+  }
 }
 
 TEST_F(AdoPlugin, AnEmptyTargetNeverConnects) {
   Columns({"Ticket"});
   Init("");
   Write({"1"});
-  EXPECT_EQ(ErrorEntries(), 1);
+  EXPECT_EQ(ErrorEntries(), 2) << "the connection and the ticket";
   EXPECT_NE(ErrorLog().find("Description : [IM002]"), std::string::npos) << ErrorLog();
+}
+
+TEST_F(AdoPlugin, WithTheDataLinkPromptCancelledEachTicketIsLoggedWithWhy) {
+  Columns({"Ticket"});
+  AnswerNextModal([](QDialog* dialog) { dialog->reject(); });
+  Init(nullptr);
+  Write({"1"});
+  EXPECT_EQ(ErrorEntries(), 1);
+  EXPECT_NE(ErrorLog().find("VALUES('"), std::string::npos) << ErrorLog();
+  EXPECT_NE(ErrorLog().find("','1')] Message : Unspecified error<br>\r\n"), std::string::npos)
+      << ErrorLog();
+  EXPECT_NE(ErrorLog().find("Description : No connection string: the data-link prompt was "
+                            "cancelled<br>\r\n"),
+            std::string::npos)
+      << ErrorLog();
 }
 
 TEST_F(AdoPlugin, WithoutATargetTheDataLinkPromptBuildsTheConnection) {
@@ -279,6 +319,47 @@ TEST_F(AdoPluginPostgres, BothCapturesArriveAcrossAServerRestart) {
   Write({"2", "b", "N"});
   EXPECT_EQ(server_.Psql("SELECT Ticket, Gross FROM WTRECORDS ORDER BY Ticket;"), "1|a\n2|b\n");
   EXPECT_EQ(ErrorLog(), "");
+}
+
+// The database goes down for 40 s while a ticket comes every second, then comes
+// back: each ticket is a row or an entry with its values, no ticket waits for a
+// login, a new connection is tried at most every 30 s, and the connection
+// string in the log never shows the password.
+TEST_F(AdoPluginPostgres, EveryTicketOfAnOutageIsARowOrAnEntryWithItsValues) {
+  const std::string target = server_.ConnectionString() + ";Password=hunter2";
+  Init(target.c_str());
+  auto write = [&](int ticket) {
+    const std::string number = std::to_string(ticket);
+    const auto start = std::chrono::steady_clock::now();
+    Write({number.c_str(), "g", "N"});
+    return std::chrono::steady_clock::now() - start;
+  };
+  write(1);
+  server_.Stop();
+  std::chrono::steady_clock::duration longest{};
+  int ticket = 2;
+  for (; ticket <= 41; ++ticket, ++now_) longest = std::max(longest, write(ticket));
+  server_.Start();
+  // Attempts failed at the first ticket of the outage and 30 s later; 10 s
+  // after that a ticket is logged without one, and at 30 s the next attempt
+  // finds the database again.
+  write(ticket++);
+  now_ += 20;
+  write(ticket);
+  std::printf("longest ticket during the outage: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(longest).count());
+  EXPECT_LT(longest, std::chrono::milliseconds(1000));
+
+  EXPECT_EQ(server_.Psql("SELECT Ticket FROM WTRECORDS ORDER BY Ticket;"),
+            "1\n" + std::to_string(ticket) + "\n");
+  const std::string log = ErrorLog();
+  for (int lost = 2; lost < ticket; ++lost) {
+    EXPECT_EQ(CountOf(log, "','" + std::to_string(lost) + "','g','N')] Message : "), 1u) << lost;
+  }
+  EXPECT_EQ(CountOf(log, "Exception [INSERT INTO WTRECORDS"), static_cast<size_t>(ticket - 2));
+  EXPECT_EQ(CountOf(log, "Exception [Driver=PostgreSQL Unicode;"), 1u) << log;
+  EXPECT_EQ(CountOf(log, ";PWD=;Password=****] Message : "), 1u) << log;
+  EXPECT_EQ(log.find("hunter2"), std::string::npos);
 }
 
 }  // namespace

@@ -110,4 +110,23 @@ TEST(AdoConnectionString, BuiltFromTheFieldsAndShownWithoutPassword) {
   EXPECT_EQ(ConnectionStringValue("Database=a", "Driver").str(), "");
 }
 
+// Connection strings are typed in by hand too: the password is hidden under
+// either of its keys, in any case and spacing, braced or not.
+TEST(AdoConnectionString, ThePasswordIsHiddenWhateverItsKeyIsSpelled) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"DSN=S;pwd=a1", "DSN=S;pwd=****"},
+      {"DSN=S;Password=b2;UID=u", "DSN=S;Password=****;UID=u"},
+      {"DSN=S; PASSWORD = {c;3} ;UID=u", "DSN=S; PASSWORD =****;UID=u"},
+      {"PassWord=d4", "PassWord=****"},
+      {"DSN=S;PWD=", "DSN=S;PWD="},
+      {"DSN=S;PasswordFile=/p", "DSN=S;PasswordFile=/p"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithoutPassword(c.typed).str(), c.shown) << c.typed;
+  }
+}
+
 }  // namespace

@@ -201,12 +201,29 @@ TEST_F(DdeTransport, EveryTransactionGetsTheCallbacksAnswer) {
       {"advise stop on an unknown item", Msg("\x04" + Name("NOPE") + Name("CF_TEXT")), refused},
       {"advise stop without a loop", Msg("\x04" + Name("WT") + Name("CF_TEXT")), refused},
       {"execute, read and ignored", Msg("\x05[ZERO]" + std::string(40, 'x')), done},
+      {"request in text named in any case", Msg("\x02" + Name("WT") + Name("cf_Text")),
+       done + std::string("0\0", 2)},
+      {"request in a format nobody registered", Msg("\x02" + Name("WT") + Name("CF_BITMAP")),
+       refused},
+      {"request in a format it does not serve", Msg("\x02" + Name("WT") + Name("CSV")), refused},
+      {"advise start in a format nobody registered", Msg("\x03" + Name("WT") + Name("CF_BITMAP")),
+       refused},
+      {"advise start in a format it does not serve", Msg("\x03" + Name("WT") + Name("CSV")),
+       refused},
+      {"advise stop in a format nobody registered", Msg("\x04" + Name("WT") + Name("CF_BITMAP")),
+       refused},
+      {"the conversation goes on", Msg("\x02" + Name("STAT") + Name("CF_TEXT")),
+       done + std::string("  \0", 3)},
   };
+  // A format this process knows by name, though the documents do not serve it.
+  RegisterClipboardFormatA("CSV");
+  testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     ASSERT_TRUE(client.Send(c.message));
     ASSERT_TRUE(Run([&] { return !(reply = client.NextBody()).empty(); })) << c.label;
     EXPECT_EQ(reply, c.reply) << c.label;
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "refusals are not logged";
 }
 
 TEST_F(DdeTransport, TheFolderAndSocketAreTheUsersAlone) {
@@ -256,8 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"Truncated", std::string("\x10\x00\x00\x00\x02\x02WT", 8), false, true,
                             "truncated message"},
                     BadCase{"UnknownKind", Msg("\x7F"), false, false, "unknown message kind"},
-                    BadCase{"UnknownFormat", Msg("\x02" + Name("WT") + Name("CF_BITMAP")), false,
-                            false, "unknown format"},
                     BadCase{"NameRunsPastTheBody", Msg("\x02\x09WT"), false, false,
                             "truncated name"},
                     BadCase{"EmptyBody", std::string(4, '\0'), false, false, "empty message"},

@@ -68,6 +68,22 @@ TEST_F(DdeAdvise, TwoIndicatorsWithOneTopicAnswerFromTheFirst) {
   EXPECT_EQ(Dde({"request", "shared", "WT"}).out, "100\n");
 }
 
+TEST_F(DdeAdvise, AChangeReachesOnlyTheClientsOfItsOwnTopic) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1", "SCALE2"}));
+  auto first = StartDde({"advise", "SCALE1", "WT"});
+  ASSERT_EQ(first->ReadLine(5s).value_or("none"), "WT\t0");
+  auto second = StartDde({"advise", "SCALE2", "WT"});
+  ASSERT_EQ(second->ReadLine(5s).value_or("none"), "WT\t0");
+  // Both topics have an item named WT: each client hears its own indicator only.
+  Weigh(0, Frame("    100"));
+  Weigh(1, Frame("    200"));
+  EXPECT_EQ(first->ReadLine(5s).value_or("none"), "WT\t100");
+  EXPECT_EQ(second->ReadLine(5s).value_or("none"), "WT\t200");
+  Weigh(0, Frame("    300"));
+  EXPECT_EQ(first->ReadLine(5s).value_or("none"), "WT\t300");
+  EXPECT_EQ(second->ReadLine(300ms), std::nullopt);
+}
+
 TEST_F(DdeAdvise, OneOfTwoClientsStoppingStopsThePostingForBoth) {
   ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
   auto staying = StartDde({"advise", "SCALE1", "WT"});

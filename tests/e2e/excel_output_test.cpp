@@ -95,7 +95,7 @@ TEST_F(ExcelApp, TicketsLandInTheNextRowsAlsoAfterTheOfficeWasKilled) {
   EXPECT_EQ(cells["F6"].Number(), 41);
   EXPECT_EQ(cells["G6"].value, "1200 kg");
   EXPECT_EQ(cells["E6"].kind, 'd');
-  EXPECT_NE(cells["E6"].format.find("mm/dd/yy"), std::string::npos) << cells["E6"].format;
+  EXPECT_NE(cells["E6"].ShownFormat().find("mm/dd/yy"), std::string::npos) << cells["E6"].format;
   EXPECT_EQ(cells["F7"].Number(), 42);
   EXPECT_EQ(cells["E7"].kind, 'd');
   EXPECT_EQ(cells.count("F8"), 0u);

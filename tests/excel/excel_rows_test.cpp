@@ -33,7 +33,8 @@ TEST_P(ReopenedWorkbook, ContinuesAtTheFirstEmptyRow) {
     std::string r = std::to_string(row);
     EXPECT_EQ(cells["A" + r].Number(), c.weights[row - 6]);
     EXPECT_EQ(cells["B" + r].kind, 'd') << "B" << r;
-    EXPECT_NE(cells["B" + r].format.find("mm/dd/yy"), std::string::npos) << cells["B" + r].format;
+    EXPECT_NE(cells["B" + r].ShownFormat().find("mm/dd/yy"), std::string::npos)
+        << cells["B" + r].format;
   }
   EXPECT_EQ(cells.count("C6"), 0u) << "platform columns are empty in the default layout";
   EXPECT_EQ(cells.size(), 8u);

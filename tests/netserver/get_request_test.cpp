@@ -1,6 +1,7 @@
 // HTTP GET of a web-folder file: the request forms, the error pages, the file
 // sent in pieces, and paths that would leave the web folder.
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@ class GetRequestTest : public ServerTest {
     ServerTest::SetUp();
     root_ = dir_.folder() + "WebPages";
     fs::create_directories(root_ + "/a");
+    // A pipe nobody writes to: a blocking open would hang the server's thread.
+    EXPECT_EQ(::mkfifo((root_ + "/pipe.html").c_str(), 0600), 0);
     Write("/index.html", "<html>home</html>");
     Write("/a/page.txt", "a page");
     Start(root_.c_str());
@@ -66,8 +69,9 @@ TEST_F(GetRequestTest, RequestsAndTheirAnswers) {
       {"GET /missing.html", "<body><h1>404 Not Found</h1></body>"},
       // A carriage return stays part of the path, which then names no file.
       {"GET /a/page.txt\r\n", "<body><h1>404 Not Found</h1></body>"},
-      // A folder is not a file.
+      // A folder is not a file, nor is a pipe.
       {"GET /a", "<body><h1>404 Not Found</h1></body>"},
+      {"GET /pipe.html", "<body><h1>404 Not Found</h1></body>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Request(c.request), c.answer) << c.request;
   EXPECT_EQ(window_.opened,

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "platform/core/system_error.h"
 #include "platform/fs/change_notification.h"
 #include "platform/fs/exclusive_file.h"
 #include "platform/fs/find_file.h"
@@ -180,7 +181,7 @@ TEST(ExclusiveReadFileTest, NothingButAPlainFileIsOpened) {
   const struct {
     const char* name;
     int error;
-  } cases[] = {{"link.DAT", ELOOP}, {"pipe.DAT", EINVAL}, {"folder.DAT", EINVAL}};
+  } cases[] = {{"link.DAT", ELOOP}, {"pipe.DAT", kErrnoNotPlainFile}, {"folder.DAT", EISDIR}};
   for (const auto& c : cases) {
     ExclusiveReadFile file;
     int error = 0;

@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "../core/cstring.h"
+#include "../core/hresult.h"
 #include "../core/wintypes.h"
 
 namespace odbc {
 class Link;
 }
-
-using HRESULT = std::int32_t;
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 // Connection states and options of the connection object.
 constexpr long adStateClosed = 0;

@@ -52,9 +52,8 @@ CString ConnectionStringValue(const CString& text, const char* key) {
 CString WithoutPassword(const CString& text) {
   CString out;
   ForEachPart(text, [&](const CString& part, const CString& key, int eq, bool last) {
-    out += eq >= 0 && key.CompareNoCase("PWD") == 0 && eq + 1 < part.GetLength()
-               ? part.Left(eq + 1) + "****"
-               : part;
+    const bool password = key.CompareNoCase("PWD") == 0 || key.CompareNoCase("Password") == 0;
+    out += eq >= 0 && password && eq + 1 < part.GetLength() ? part.Left(eq + 1) + "****" : part;
     if (!last) out += ";";
   });
   return out;

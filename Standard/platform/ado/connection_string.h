@@ -7,8 +7,8 @@
 // The value of `key` with its braces taken off; "" when absent.
 CString ConnectionStringValue(const CString& text, const char* key);
 
-// `text` with every PWD value replaced by "****", so a log entry about a failed
-// connection never holds the password.
+// `text` with every password value (key PWD or Password, any case) replaced by
+// "****", so a log entry about a failed connection never holds the password.
 CString WithoutPassword(const CString& text);
 
 // What the data-link prompt asks for.

@@ -11,8 +11,9 @@ namespace odbc {
 
 namespace {
 
-// A login that gets no answer must not hold the caller for ever.
-constexpr SQLULEN kLoginTimeoutSeconds = 10;
+// A login that gets no answer holds the caller, the program's window, until
+// this time-out; a database on the network logs in well within it.
+constexpr SQLULEN kLoginTimeoutSeconds = 3;
 
 Diagnostic ReadDiagnostic(SQLSMALLINT handle_type, SQLHANDLE handle) {
   Diagnostic diag;

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "../core/cstring.h"
+#include "../core/hresult.h"
 #include "../core/wintypes.h"
 
-using HRESULT = std::int32_t;
 using SCODE = std::int32_t;
 using DISPID = std::int32_t;
 using VARTYPE = std::uint16_t;
@@ -30,12 +30,6 @@ constexpr VARTYPE VT_ERROR = 10;
 constexpr VARTYPE VT_BOOL = 11;
 constexpr VARTYPE VT_VARIANT = 12;
 
-constexpr HRESULT MakeHresult(std::uint32_t v) {
-  return static_cast<HRESULT>(v);
-}
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_FAIL = MakeHresult(0x80004005u);
-constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057u);
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeHresult(0x80020003u);
 constexpr HRESULT DISP_E_PARAMNOTFOUND = MakeHresult(0x80020004u);
 constexpr HRESULT DISP_E_TYPEMISMATCH = MakeHresult(0x80020005u);
@@ -45,13 +39,6 @@ constexpr HRESULT CO_E_CLASSSTRING = MakeHresult(0x800401F3u);
 constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = MakeHresult(0x80080005u);
 // The server's process is gone: what a call on a killed application returns.
 constexpr HRESULT RPC_E_SERVER_UNAVAILABLE = MakeHresult(0x800706BAu);
-
-inline bool FAILED(HRESULT hr) {
-  return hr < 0;
-}
-inline bool SUCCEEDED(HRESULT hr) {
-  return hr >= 0;
-}
 
 class IDispatch;
 

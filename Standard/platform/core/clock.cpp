@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include <dlfcn.h>
+
 #include <mutex>
 #include <utility>
 
@@ -15,14 +17,42 @@ ClockSource& Source() {
   return source;
 }
 
+using ProgramClock = std::time_t (*)();
+
+// The clock of the program that loaded this module; NULL in the program itself.
+// A plug-in keeps its own copy of this layer private, so the one found by name
+// is the program's; it stays the same while the module is loaded.
+ProgramClock LoadingProgramClock() {
+  static const ProgramClock clock = [] {
+    auto found = reinterpret_cast<ProgramClock>(dlsym(RTLD_DEFAULT, "TarvexProgramTime"));
+    return found == &TarvexProgramTime ? nullptr : found;
+  }();
+  return clock;
+}
+
+// This module's own source's time; false without one.
+bool TimeHere(std::time_t& now) {
+  std::lock_guard lock(SourceLock());
+  if (!Source()) return false;
+  now = Source()();
+  return true;
+}
+
 }  // namespace
 
 std::time_t CurrentTime() {
-  std::lock_guard lock(SourceLock());
-  return Source() ? Source()() : std::time(nullptr);
+  std::time_t now = 0;
+  if (TimeHere(now)) return now;
+  if (ProgramClock program = LoadingProgramClock()) return program();
+  return std::time(nullptr);
 }
 
 ClockSource SetClockSource(ClockSource source) {
   std::lock_guard lock(SourceLock());
   return std::exchange(Source(), std::move(source));
+}
+
+extern "C" std::time_t TarvexProgramTime() {
+  std::time_t now = 0;
+  return TimeHere(now) ? now : std::time(nullptr);
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "plain_file.h"
+#include "system_error.h"
 
 namespace {
 
@@ -24,8 +26,7 @@ CFileException::Cause CauseOf(int err) {
     case EDQUOT:
       return CFileException::diskFull;
     case EISDIR:
-    case ENXIO:  // a pipe without a reader, a device without its hardware
-    case ENODEV:
+    case kErrnoNotPlainFile:
       return CFileException::invalidFile;
     default:
       return CFileException::generic;
@@ -35,10 +36,7 @@ CFileException::Cause CauseOf(int err) {
 }  // namespace
 
 CString CFileException::Reason() const {
-  // The system's words for a pipe without a reader ("No such device or
-  // address") would send the user looking for hardware.
-  if (m_cause == invalidFile && m_lOsError != EISDIR) return "it is a pipe or device, not a file";
-  return std::strerror(m_lOsError);
+  return ErrnoText(m_lOsError);
 }
 
 CString CFileException::GetErrorMessage() const {
@@ -53,7 +51,7 @@ CFile::~CFile() {
 
 BOOL CFile::Open(const char* name, UINT flags, CFileException* error) {
   Close();
-  int oflags = O_CLOEXEC;
+  int oflags = 0;
   if (flags & modeReadWrite)
     oflags |= O_RDWR;
   else if (flags & modeWrite)
@@ -64,25 +62,9 @@ BOOL CFile::Open(const char* name, UINT flags, CFileException* error) {
     oflags |= O_CREAT;
     if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
   }
-  // Only plain files: anyone who can write the folder could put a pipe or a
-  // device under a log's or a settings file's name, and an open or a write
-  // that waits on it for ever would stop the thread that asked.
-  int fd = ::open(name, oflags | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) {
-    int err = errno;
-    if (error) *error = CFileException(CauseOf(err), err, name);
-    return FALSE;
-  }
-  struct stat st {};
   int err = 0;
-  if (::fstat(fd, &st) != 0)
-    err = errno;
-  else if (!S_ISREG(st.st_mode))
-    err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    err = errno;
-  if (err != 0) {
-    ::close(fd);
+  int fd = OpenPlainFile(name, oflags, 0666, &err);
+  if (fd < 0) {
     if (error) *error = CFileException(CauseOf(err), err, name);
     return FALSE;
   }

@@ -10,7 +10,7 @@
 class CFileException {
  public:
   // invalidFile: something other than a plain file stands under the name (a
-  // folder, a pipe, a device).
+  // folder, a pipe, a device); m_lOsError is then EISDIR or kErrnoNotPlainFile.
   enum Cause {
     none = 0,
     generic,

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 
+#include "plain_file.h"
+
 namespace {
 
 template <typename T>
 T Fail(T result) {
-  SetLastError(static_cast<DWORD>(errno));
+  SetLastError(ErrorFromErrno(errno));
   return result;
 }
 
@@ -18,18 +20,12 @@ T Fail(T result) {
 
 HFILE _lopen(const char* path, int mode) {
   if (mode != OF_READ) {
-    SetLastError(EINVAL);
+    SetLastError(ErrorFromErrno(EINVAL));
     return HFILE_ERROR;
   }
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(HFILE_ERROR);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    SetLastError(static_cast<DWORD>(err));
-    return HFILE_ERROR;
-  }
+  int error = 0;
+  int fd = OpenPlainFile(path, O_RDONLY, 0, &error);
+  if (fd < 0) SetLastError(ErrorFromErrno(error));
   return fd;
 }
 

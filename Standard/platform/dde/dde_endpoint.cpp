@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../core/system_error.h"
+
 namespace dde_endpoint {
 
 namespace {
 
 std::string Explain(const char* what, const std::string& path) {
-  return std::string(what) + " " + path + ": " + std::strerror(errno);
+  return std::string(what) + " " + path + ": " + ErrnoText(errno).str();
 }
 
 bool MakeAddress(const std::string& path, sockaddr_un& addr) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../core/log_throttle.h"
+#include "../core/system_error.h"
 #include "../net/socket_notifier.h"
 #include "dde_endpoint.h"
 #include "dde_transport.h"
@@ -164,7 +165,7 @@ bool Server::Serve(DWORD inst, const std::string& service, std::string* error) {
   if (path.empty()) return false;
   const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (timer < 0) {
-    *error = std::string("cannot make a timer: ") + std::strerror(errno);
+    *error = std::string("cannot make a timer: ") + ErrnoText(errno).str();
     return false;
   }
   int lock = -1;
@@ -245,7 +246,7 @@ void Server::Accept(Listener& l) {
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      const std::string reason = std::strerror(errno);
+      const std::string reason = ErrnoText(errno).str();
       l.resting = true;
       l.rest_end = Clock::now() + kAcceptPause;
       l.host->Watch(l.fd, false, false, this);
@@ -331,7 +332,7 @@ void Server::Read(Conversation& c) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      Drop(c, std::strerror(errno));
+      Drop(c, ErrnoText(errno).c_str());
       return;
     }
     if (n == 0) {
@@ -421,8 +422,10 @@ bool Server::Handle(Conversation& c, const Message& m) {
   }
   const UINT format = FormatFromName(m.name2);
   if (format == 0) {
-    Drop(c, "unknown format");
-    return false;
+    // A format nobody here registered is one no document serves: refused as
+    // the callback refuses one it does not serve, and the conversation goes on.
+    Reply(c, false);
+    return c.fd >= 0;
   }
   HSZ item = MakeString(c.inst, m.name1);
   if (m.kind == Kind::Request) {
@@ -502,7 +505,7 @@ void Server::Flush(Conversation& c) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       // A client that left: its reading side reports the end.
-      Drop(c, errno == EPIPE || errno == ECONNRESET ? nullptr : std::strerror(errno));
+      Drop(c, errno == EPIPE || errno == ECONNRESET ? nullptr : ErrnoText(errno).c_str());
       return;
     }
     c.out_pos += static_cast<std::size_t>(n);

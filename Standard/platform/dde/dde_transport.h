@@ -29,7 +29,8 @@ void EndClients(DWORD inst);
 // Format numbers are per process: on the wire a format is its name.
 // Empty for a format without a name.
 std::string FormatName(UINT format);
-// 0 for a name this process does not know (nothing is registered).
+// 0 for a name this process does not know (nothing is registered). Names
+// compare without regard to case, "CF_TEXT" as well.
 UINT FormatFromName(std::string_view name);
 
 // Instance helpers of ddeml.cpp.

@@ -333,10 +333,11 @@ std::string FormatName(UINT format) {
 }
 
 UINT FormatFromName(std::string_view name) {
-  if (name == "CF_TEXT") return CF_TEXT;
+  // Like every other name that travels: without regard to case.
+  const std::string folded = Fold(std::string(name).c_str());
+  if (folded == "cf_text") return CF_TEXT;
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  const std::string folded = Fold(std::string(name).c_str());
   for (std::size_t i = 0; i < r.formats.size(); ++i) {
     if (r.formats[i].folded == folded) return 0xC000u + static_cast<UINT>(i);
   }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "../core/plain_file.h"
+
 int TakeReadLease(int fd, int lease_signal) {
   if (::fcntl(fd, F_SETSIG, lease_signal) != 0) return errno;
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return errno;
@@ -19,16 +21,10 @@ BOOL ExclusiveReadFile::Open(const char* path, int* error) {
     if (error) *error = err;
     return FALSE;
   };
-  // Not through a link and never waiting on a pipe or device: only a plain
-  // file dropped into the folder is taken.
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return fail(errno);
-  struct stat st {};
-  const int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
-  if (err != 0) {
-    ::close(fd);
-    return fail(err);
-  }
+  // Not through a link: only a plain file dropped into the folder is taken.
+  int err = 0;
+  int fd = OpenPlainFile(path, O_RDONLY | O_NOFOLLOW, 0, &err);
+  if (fd < 0) return fail(err);
   // A read lease is refused (EAGAIN) while any process has the file open for
   // writing: that is the writer still at work. A writer that opens the file
   // while we hold the lease would have it broken by a signal; SIGURG is

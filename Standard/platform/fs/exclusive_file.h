@@ -15,7 +15,8 @@ class ExclusiveReadFile {
   // FALSE when the file is missing, unreadable, no plain file (a link, a pipe,
   // a folder, a device) or still open for writing elsewhere; `error`, when
   // given, receives the errno: EAGAIN for a writer still at work, ELOOP for a
-  // link, EINVAL for anything else that is no plain file.
+  // link, EISDIR for a folder, kErrnoNotPlainFile for anything else that is no
+  // plain file.
   BOOL Open(const char* path, int* error = nullptr);
   // Bytes read (fewer only at the end of the file), or -1 on a read error.
   int Read(void* buf, int len);

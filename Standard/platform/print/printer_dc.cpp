@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "../serial/commapi.h"
+#include "../core/system_error.h"
 
 struct GdiFont {
   int point_tenths = 0;

@@ -1,12 +1,12 @@
 // The print spooler calls, over CUPS: a printer is a CUPS destination, a raw
 // job's bytes go to it unchanged, and the default printer is the CUPS default.
 // The server is the one the CUPS client finds (CUPS_SERVER, client.conf, the
-// local scheduler). Failures leave a code for GetLastError (serial/commapi.h)
-// whose text FormatMessageA gives.
+// local scheduler). Failures leave a code for GetLastError (core/system_error.h)
+// whose text SystemErrorText gives.
 #pragma once
 
+#include "../core/system_error.h"
 #include "../core/wintypes.h"
-#include "../serial/commapi.h"
 
 struct DOC_INFO_1A {
   char* pDocName;

@@ -8,10 +8,8 @@
 // the mask from another thread wakes it at once. A device that hangs up ends
 // the wait with ERROR_DEVICE_REMOVED.
 //
-// Error codes: every failing call leaves its code for GetLastError. System
-// failures carry their errno value marked with the application bit (bit 29),
-// which no Windows code sets, so errno 6 is never read as ERROR_INVALID_HANDLE;
-// the few Windows codes the callers compare against (below) keep their numbers.
+// Error codes: every failing call leaves its code for GetLastError
+// (core/system_error.h).
 #pragma once
 
 #include <cstdint>
@@ -19,32 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "../core/system_error.h"
 #include "../core/wintypes.h"
-
-// --- last error ----------------------------------------------------------------
-DWORD GetLastError();
-void SetLastError(DWORD code);
-
-constexpr DWORD ERRNO_CODE_BIT = 0x20000000;
-// The last-error code that carries a system errno value.
-constexpr DWORD ErrorFromErrno(int error) {
-  return ERRNO_CODE_BIT | static_cast<DWORD>(error);
-}
-
-constexpr DWORD ERROR_SUCCESS = 0;
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr DWORD ERROR_NOT_READY = 21;
-constexpr DWORD ERROR_GEN_FAILURE = 31;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr DWORD RPC_S_SERVER_UNAVAILABLE = 1722;
-constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
-constexpr DWORD ERROR_INVALID_HANDLE = 6;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_ALREADY_EXISTS = 183;
-constexpr DWORD ERROR_OPERATION_ABORTED = 995;
-constexpr DWORD ERROR_IO_INCOMPLETE = 996;
-constexpr DWORD ERROR_IO_PENDING = 997;
-constexpr DWORD ERROR_DEVICE_REMOVED = 1617;
 
 constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
@@ -217,17 +191,3 @@ using ModemLineSourceFactory = std::function<std::unique_ptr<ModemLineSource>(in
 // Replaces the source every port opened from now on takes (an empty factory
 // restores the driver's lines). Returns the previous factory.
 ModemLineSourceFactory SetModemLineSourceFactory(ModemLineSourceFactory factory);
-
-// --- error text -------------------------------------------------------------------
-constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
-constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
-constexpr WORD LANG_NEUTRAL = 0x00;
-constexpr WORD SUBLANG_DEFAULT = 0x01;
-constexpr DWORD MAKELANGID(WORD primary, WORD sub) {
-  return static_cast<DWORD>((static_cast<WORD>(sub) << 10) | primary);
-}
-
-// The system's text for an error code (FROM_SYSTEM only; inserts are never
-// expanded). Returns the length written, 0 when the buffer is too small.
-DWORD FormatMessageA(DWORD flags, const void* source, DWORD message_id, DWORD language_id,
-                     char* buffer, DWORD size, void* arguments);

@@ -1,4 +1,4 @@
-// Opening and closing ports, the last-error value and error texts.
+// Opening and closing ports.
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -14,29 +14,6 @@
 #include "comm_port.h"
 
 namespace {
-
-thread_local DWORD last_error = 0;
-
-// Texts for the Windows codes this layer reports itself.
-struct WindowsErrorText {
-  DWORD code;
-  const char* text;
-};
-constexpr WindowsErrorText kWindowsErrorTexts[] = {
-    {ERROR_INVALID_HANDLE, "The handle is invalid."},
-    {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
-    {ERROR_ALREADY_EXISTS, "The object already exists."},
-    {ERROR_OPERATION_ABORTED, "The operation was aborted."},
-    {ERROR_IO_INCOMPLETE, "The operation has not completed yet."},
-    {ERROR_IO_PENDING, "The operation is in progress."},
-    {ERROR_DEVICE_REMOVED, "The device has been removed."},
-    {ERROR_ACCESS_DENIED, "Access is denied."},
-    {ERROR_NOT_READY, "The device is not ready."},
-    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
-    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
-    {RPC_S_SERVER_UNAVAILABLE, "The print server is unavailable."},
-    {ERROR_INVALID_PRINTER_NAME, "The printer name is invalid."},
-};
 
 bool IsComNumber(std::string_view name, int* number) {
   if (name.size() < 4 || std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
@@ -54,13 +31,6 @@ bool IsComNumber(std::string_view name, int* number) {
 }
 
 }  // namespace
-
-DWORD GetLastError() {
-  return last_error;
-}
-void SetLastError(DWORD code) {
-  last_error = code;
-}
 
 namespace tarvex::serial {
 
@@ -137,31 +107,4 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share_mode, void*, DWOR
   if (port->modem->Get(&status, &error)) port->last_modem = status;
   SetLastError(0);
   return static_cast<platform::KernelObject*>(port);
-}
-
-DWORD FormatMessageA(DWORD flags, const void*, DWORD message_id, DWORD, char* buffer, DWORD size,
-                     void*) {
-  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || buffer == nullptr || size == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int n = 0;
-  if (message_id & ERRNO_CODE_BIT) {
-    n = std::snprintf(buffer, size, "%s",
-                      std::strerror(static_cast<int>(message_id & ~ERRNO_CODE_BIT)));
-  } else {
-    const char* text = nullptr;
-    for (const auto& entry : kWindowsErrorTexts) {
-      if (entry.code == message_id) text = entry.text;
-    }
-    n = text ? std::snprintf(buffer, size, "%s", text)
-             : std::snprintf(buffer, size, "System error %lu.",
-                             static_cast<unsigned long>(message_id));
-  }
-  if (n < 0 || static_cast<DWORD>(n) >= size) {
-    buffer[size - 1] = '\0';
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return static_cast<DWORD>(n);
 }

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../core/system_error.h"
 #include "../office_windows.h"
 #include "uno_text.h"
 
@@ -112,7 +113,7 @@ CString MakeProfile(CString* why) {
   std::string pattern = TempFolder() + "/" + kProfilePrefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) {
     why->Format("no folder for the office profile in %s: %s", pattern.c_str(),
-                std::strerror(errno));
+                ErrnoText(errno).c_str());
     return CString();
   }
   std::error_code ec;
@@ -173,7 +174,7 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
-    why->Format("the office cannot be started: %s", std::strerror(errno));
+    why->Format("the office cannot be started: %s", ErrnoText(errno).c_str());
     return false;
   }
   if (pid == 0) {
