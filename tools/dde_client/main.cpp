@@ -66,8 +66,8 @@ bool Parse(int argc, char** argv, Options& o) {
 
 // The text form without its NUL, or the block's bytes as hex.
 std::string Show(HDDEDATA data, bool hex) {
-  std::vector<BYTE> bytes(DdeGetData(data, nullptr, 0, 0));
-  if (!bytes.empty()) DdeGetData(data, bytes.data(), static_cast<DWORD>(bytes.size()), 0);
+  std::vector<BYTE> bytes;
+  DdeCopyData(data, bytes);
   std::string out;
   if (!hex) {
     for (BYTE b : bytes) {
