@@ -16,6 +16,7 @@ constexpr DISPID Range = 197;         // Worksheet.Range, get: Cell1, Cell2
 constexpr DISPID Value2 = 1388;       // Range.Value2, get and put
 constexpr DISPID NumberFormat = 193;  // Range.NumberFormat, put
 constexpr DISPID Save = 283;          // Workbook.Save
+constexpr DISPID SaveCopyAs = 175;    // Workbook.SaveCopyAs: Filename
 constexpr DISPID Close = 277;         // Workbook.Close: SaveChanges, Filename, RouteWorkbook
 constexpr DISPID Quit = 302;          // Application.Quit
 

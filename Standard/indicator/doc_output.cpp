@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/doclist.h"
+#include "app/logger.h"
 #include "app/richctrl.h"
 #include "app/tessmarkview.h"
 #include "app/tessmarkview_ids.h"
@@ -44,11 +45,17 @@ void WeightValues(const CWtVal& weight, const CWtVal* platforms, BYTE unit, doub
 }
 
 // A plug-in's line for the indicator whose index is its instance number, in
-// that indicator's window, time-stamped like the program's own lines.
+// that indicator's window, time-stamped like the program's own lines. A line
+// said while the indicator closes (its window is gone) goes to the program's log.
 void SayForPlugin(int instance, const char* text) {
   CTessmarkDoc* doc = FindDocByIndex(instance);
   auto* view = doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
-  if (view == nullptr) return;
+  if (view == nullptr) {
+    CString line;
+    line.Format("Indicator %d: %s", instance + 1, text);
+    LogMessage(line);
+    return;
+  }
   view->LogCtrl.AddLine(CString(text) + "\r\n", 1);
 }
 

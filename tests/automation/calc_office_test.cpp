@@ -120,6 +120,14 @@ TEST_F(CalcAutomation, WorkbookInAnotherOfficeIsRefusedAndReleaseEndsThatOffice)
   Close(book, false);
 }
 
+// The words of a failed automation call: what happened, never a bare number.
+TEST(OleStatus, SaysWhatHappenedInWords) {
+  EXPECT_STREQ(COleException(RPC_E_SERVER_UNAVAILABLE).what(),
+               "the spreadsheet application has ended (status 800706BA)");
+  EXPECT_STREQ(COleException(DISP_E_TYPEMISMATCH, "cell A1").what(),
+               "a value is not of the type the member takes (status 80020005): cell A1");
+}
+
 TEST_F(CalcAutomation, UnknownServerAndEmptyDriver) {
   COleDispatchDriver none;
   COleException error(S_OK);

@@ -146,6 +146,47 @@ TEST_F(IndicatorSetup, EnablingAndEditingATabWritesItsFileAndTheMask) {
   EXPECT_FALSE(fs::exists(CIndSettings::FileName(0).c_str()));
 }
 
+// Every number is typed and saved with the point, whatever the desktop's locale
+// (scripts/test runs these again under de_DE.UTF-8, which writes a comma).
+TEST_F(IndicatorSetup, TypedDecimalsAreSavedWithThePoint) {
+  struct Field {
+    UINT id;
+    const char* typed;
+    double expected;
+    double CIndSettings::*value;   // a plain number of the record, or
+    CWtVal CIndSettings::*weight;  // a weight of it
+  };
+  const Field fields[] = {
+      {IDC_IND_ON, "12.5", 12.5, nullptr, &CIndSettings::OnThreshold},
+      {IDC_IND_OFF, "0.25", 0.25, nullptr, &CIndSettings::OffThreshold},
+      {IDC_IND_PIECE_WEIGHT, "4.75", 4.75, nullptr, &CIndSettings::PieceWeight},
+      {IDC_IND_TARGET, "1250.5", 1250.5, &CIndSettings::Target, nullptr},
+      {IDC_IND_TOLERANCE, "2.125", 2.125, &CIndSettings::Tolerance, nullptr},
+  };
+  CIndSettings first = Prefilled(0);
+  Enable(0, first);
+  CIndDialog dialog(config);
+  RunDialog(dialog, [&](QDialog* box) {
+    Click(box, IDC_IND_STABLE_WEIGHTS);
+    Click(box, IDC_IND_COUNTING);
+    for (const Field& f : fields) Type(box, f.id, f.typed);
+    Click(box, IDOK);
+  });
+  CIndSettings saved;
+  saved.Load(0);
+  for (const Field& f : fields) {
+    const double value = f.weight ? (saved.*f.weight).Value : saved.*f.value;
+    EXPECT_EQ(value, f.expected) << "control " << f.id << " typed " << f.typed;
+  }
+
+  // Shown again as typed, with the point.
+  CIndDialog again(config);
+  RunDialog(again, [&](QDialog* box) {
+    for (const Field& f : fields) EXPECT_EQ(Text(box, f.id), f.typed) << "control " << f.id;
+    Click(box, IDCANCEL);
+  });
+}
+
 TEST_F(IndicatorSetup, EachTabKeepsItsOwnValuesWhileTabsChange) {
   CIndDialog dialog(config);
   RunDialog(dialog, [](QDialog* box) {

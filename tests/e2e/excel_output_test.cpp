@@ -14,6 +14,7 @@
 #include "e2e/tcp_qt_loop.h"
 #include "e2e/ticket_profile.h"
 #include "excel/office_user.h"
+#include "indicator/printparser_restart.h"
 #include "indicator/tessmarkdoc.h"
 #include "support/end_program.h"
 #include "support/message_box_recorder.h"
@@ -95,7 +96,7 @@ TEST_F(ExcelApp, TicketsLandInTheNextRowsAlsoAfterTheOfficeWasKilled) {
   EXPECT_EQ(cells["F6"].Number(), 41);
   EXPECT_EQ(cells["G6"].value, "1200 kg");
   EXPECT_EQ(cells["E6"].kind, 'd');
-  EXPECT_NE(cells["E6"].format.find("mm/dd/yy"), std::string::npos) << cells["E6"].format;
+  EXPECT_NE(cells["E6"].ShownFormat().find("mm/dd/yy"), std::string::npos) << cells["E6"].format;
   EXPECT_EQ(cells["F7"].Number(), 42);
   EXPECT_EQ(cells["E7"].kind, 'd');
   EXPECT_EQ(cells.count("F8"), 0u);
@@ -105,6 +106,35 @@ TEST_F(ExcelApp, TicketsLandInTheNextRowsAlsoAfterTheOfficeWasKilled) {
   MessageBoxRecorder yes(IDYES);
   app_.m_pMainWnd->SendMessage(WM_CLOSE);
   EXPECT_TRUE(tarvex::test::RunQtUntil([] { return tarvex::test::RunningOffices() == 0; }, 15000));
+}
+
+// The indicators restart while the output goes to an unnamed workbook in a
+// hidden office: its rows are kept in the data folder, and the program's log
+// says where (the indicator's window is closing at that moment).
+TEST_F(ExcelApp, UnnamedWorkbookIsKeptWhenTheIndicatorsRestart) {
+  ASSERT_NO_FATAL_FAILURE(Start(""));
+  ASSERT_TRUE(PlayTicket(41));
+  ASSERT_TRUE(PostIndicatorRestart(app_.m_pMainWnd));
+  auto kept = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(data_)) {
+      if (e.path().filename().string().rfind("Indicator 1 unnamed workbook ", 0) == 0) {
+        found.push_back(e.path());
+      }
+    }
+    return found;
+  };
+  ASSERT_TRUE(tarvex::test::RunQtUntil(
+      [&] { return !kept().empty() && FindDocByIndex(0) && FindDocByIndex(0)->CapDll; }, 20000));
+  const fs::path copy = kept()[0];
+  EXPECT_EQ(tarvex::test::ReadSheet(copy)["F6"].Number(), 41);
+  std::ifstream log(data_ + "log.txt");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Indicator 1: Rows of the unnamed workbook saved to " + copy.string()),
+            std::string::npos)
+      << text;
+  ASSERT_TRUE(PlayTicket(42));
+  EXPECT_TRUE(boxes_.calls().empty());
 }
 
 }  // namespace

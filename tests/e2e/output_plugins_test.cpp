@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "support/postgres_server.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
+#include "support/run_command.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/watch_data_folder.h"
@@ -69,6 +72,7 @@ struct Indicator {
   DWORD flags = 0;
   int timed_count = 0;
   int timed_unit = 1;
+  BYTE weight_unit = UnitKilogram;  // the "On:" threshold's unit, that of the weights
 };
 
 class OutputApp : public testing::Test {
@@ -107,7 +111,7 @@ class OutputApp : public testing::Test {
       ind.TimedCount = wanted[i]->timed_count;
       ind.TimedUnit = wanted[i]->timed_unit;
       ind.Capture = capture_[i];
-      ind.OnThreshold = CWtVal(100, UnitKilogram);
+      ind.OnThreshold = CWtVal(100, wanted[i]->weight_unit);
       ind.Sample = 3;
     }
     CDevProfile profile;
@@ -170,10 +174,8 @@ TEST_F(OutputApp, AnUnwritableTextFileIsSaidOnceInTheWindow) {
   ASSERT_NO_FATAL_FAILURE(Start({"Text", out, 1}, {}));
   ASSERT_TRUE(PlayTicket(0, 17));
   ASSERT_TRUE(PlayTicket(0, 18));
-  const std::string said = "Error - Text output failed: " + out +
-                           ": Not a directory; the lost "
-                           "lines are kept in [" +
-                           data_ + "Text_Err.txt]\r\n";
+  const std::string said = "Error - Text output failed: " + out + ": " + std::strerror(ENOTDIR) +
+                           "; the lost lines are kept in [" + data_ + "Text_Err.txt]\r\n";
   EXPECT_EQ(CountOf(Log(0), said), 1u) << Log(0);
   const std::string lost = FileText(data_ + "Text_Err.txt");
   EXPECT_EQ(CountOf(lost, "',17,1200 kg\r\n"), 1u) << lost;
@@ -201,6 +203,43 @@ TEST_F(OutputApp, TicketBecomesARowOfAPostgresTable) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+// The README's database example as written: its table, and the layout it tells
+// the user to set (indicator 2). The default layout (indicator 1) names the
+// spreadsheet columns E to Y, which the table does not have: the ticket goes to
+// the error log with the reason.
+TEST_F(OutputApp, TheReadmeDatabaseExampleStoresATicket) {
+  const fs::path db = root_ / "scale.db";
+  const auto created = tarvex::test::RunCommand(
+      {"sqlite3", db.string()},
+      "CREATE TABLE WTRECORDS (\n  DateTime TIMESTAMP,\n  Ticket   VARCHAR(20),\n"
+      "  Gross    VARCHAR(20),\n  Site     VARCHAR(20)\n);\n");
+  ASSERT_EQ(created.exit_code, 0) << created.output;
+  CCaptureSettings& layout = capture_[1];
+  layout.PrintDateTimeColumn = "DateTime";
+  layout.ItemColumns[0] = "Ticket";
+  layout.ItemColumns[1] = "Gross";
+  layout.ItemColumns[2] = "Site=North";
+  for (int i = 3; i < CCaptureSettings::kItemCount; ++i) layout.ItemColumns[i].Empty();
+  const std::string target = "Driver=SQLite3;Database=" + db.string();
+  ASSERT_NO_FATAL_FAILURE(Start({"ADO", target, 1}, {"ADO", target, 1}));
+  ASSERT_TRUE(PlayTicket(0, 16));
+  ASSERT_TRUE(PlayTicket(1, 17));
+  const auto rows = tarvex::test::RunCommand(
+      {"sqlite3", db.string(),
+       "SELECT Ticket, Gross, Site, abs(strftime('%s', DateTime) - strftime('%s', 'now', "
+       "'localtime')) < 60 FROM WTRECORDS;"});
+  EXPECT_EQ(rows.output, "17|1200 kg|North|1\n");
+  const std::string log = FileText(root_ / "Halvorik Scale Mfg/Tarvex_2_2/ADO_Err.txt");
+  EXPECT_EQ(CountOf(log,
+                    "Exception [INSERT INTO WTRECORDS (E,F,G,H,I,J,K,L,M,N,O,P,Q,R,S,T,U,V,"
+                    "W,X,Y) VALUES('"),
+            1u)
+      << log;
+  EXPECT_EQ(CountOf(log, "','16','1200 kg',NULL,"), 1u) << log;
+  EXPECT_EQ(CountOf(log, "table WTRECORDS has no column named E"), 1u) << log;
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
 TEST_F(OutputApp, StableAndTimedWeightsReachThePlugin) {
   ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "weights", 6, 1, 1}, {}));
   weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 0);
@@ -213,6 +252,19 @@ TEST_F(OutputApp, StableAndTimedWeightsReachThePlugin) {
       << log;
   EXPECT_GE(CountOf(log, "Timer Wt:     1500 Platform 1:        0 2:        0 3:        0\r\n"), 1u)
       << log;
+}
+
+// Kilograms from the scale, pounds out: the converted weight keeps its point in
+// the log and at the plug-in whatever the desktop's locale (scripts/test runs
+// this again under de_DE.UTF-8).
+TEST_F(OutputApp, ConvertedWeightsKeepTheirDecimalPoint) {
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "weights", 2, 0, 1, UnitPound}, {}));
+  weights_.Start({tarvex::test::WeightFrame({}, 1500)}, 100, 0);
+  ASSERT_TRUE(WaitForCalls("WriteDbl 0 3306.94 0 0 0\n")) << Calls();
+  EXPECT_TRUE(Run([] {
+    return Log(0).find("Stable Wt:  3306.94 Platform 1:        0 2:        0 3:        0\r\n") !=
+           std::string::npos;
+  })) << Log(0);
 }
 
 // Indicator 1 writes through indicator 2's binding ("*2"): one library, one

@@ -10,8 +10,10 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -250,7 +252,7 @@ enum class PortKind { Missing, TakenByIndicator0, NotATerminal };
 struct FailingPortCase {
   const char* name;
   PortKind kind;
-  const char* reason;  // the system's message in the box
+  int error;  // the system's message for it ends the box, in the user's language
 };
 
 // Cases show by name in test listings.
@@ -277,8 +279,8 @@ TEST_P(SerialAppOpening, ReportsTheFailingPortOnceAndOpensTheOthers) {
   const std::string port = Port(GetParam().kind);
   ASSERT_NO_FATAL_FAILURE(Start(port));
   ASSERT_EQ(boxes_.calls().size(), 1u);
-  EXPECT_EQ(boxes_.calls()[0].text.str(),
-            "Communications error starting port: " + port + "\r\n" + GetParam().reason);
+  EXPECT_EQ(boxes_.calls()[0].text.str(), "Communications error starting port: " + port + "\r\n" +
+                                              std::strerror(GetParam().error));
   EXPECT_EQ(boxes_.calls()[0].Icon(), MB_ICONEXCLAMATION);
 
   CTessmarkDoc* serial = FindDocByIndex(kPtyIndex);
@@ -312,14 +314,12 @@ TEST_P(SerialAppOpening, ReportsTheFailingPortOnceAndOpensTheOthers) {
   EXPECT_NE(DailyLog().find(values + "\r\r\n"), std::string::npos) << DailyLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, SerialAppOpening,
-                         testing::Values(FailingPortCase{"Missing", PortKind::Missing,
-                                                         "No such file or directory"},
-                                         FailingPortCase{"InUse", PortKind::TakenByIndicator0,
-                                                         "Device or resource busy"},
-                                         FailingPortCase{"NotATerminal", PortKind::NotATerminal,
-                                                         "Inappropriate ioctl for device"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SerialAppOpening,
+    testing::Values(FailingPortCase{"Missing", PortKind::Missing, ENOENT},
+                    FailingPortCase{"InUse", PortKind::TakenByIndicator0, EBUSY},
+                    FailingPortCase{"NotATerminal", PortKind::NotATerminal, ENOTTY}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FrameCase {
   const char* name;
@@ -520,7 +520,7 @@ TEST_F(SerialApp, APulledAdapterIsLoggedItsWindowClosesAndReopeningReportsIt) {
   ASSERT_TRUE(Run([&] { return boxes_.calls().size() == 3; }));
   EXPECT_EQ(Documents(), 1u);
   EXPECT_EQ(boxes_.calls()[1].text.str(), "Communications error starting port: " +
-                                              pty_.slave_path() + "\r\nNo such file or directory");
+                                              pty_.slave_path() + "\r\n" + std::strerror(ENOENT));
 }
 
 }  // namespace

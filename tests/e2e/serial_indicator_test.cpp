@@ -4,7 +4,9 @@
 // changes reach the title and a pulled device reaches the log the same way.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -85,8 +87,8 @@ TEST_F(QtSerialIndicatorTest, MissingPortFailsTheStartWithOneMessage) {
   EXPECT_FALSE(doc.StartCommunications());
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].text.str(),
-            "Communications error starting port: " + (data / "ttyUSB9").string() +
-                "\r\nNo such file or directory");
+            "Communications error starting port: " + (data / "ttyUSB9").string() + "\r\n" +
+                std::strerror(ENOENT));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ TEST_P(ReopenedWorkbook, ContinuesAtTheFirstEmptyRow) {
     std::string r = std::to_string(row);
     EXPECT_EQ(cells["A" + r].Number(), c.weights[row - 6]);
     EXPECT_EQ(cells["B" + r].kind, 'd') << "B" << r;
-    EXPECT_NE(cells["B" + r].format.find("mm/dd/yy"), std::string::npos) << cells["B" + r].format;
+    EXPECT_NE(cells["B" + r].ShownFormat().find("mm/dd/yy"), std::string::npos)
+        << cells["B" + r].format;
   }
   EXPECT_EQ(cells.count("C6"), 0u) << "platform columns are empty in the default layout";
   EXPECT_EQ(cells.size(), 8u);
@@ -107,37 +108,59 @@ TEST_F(ExcelPlugin, LongCaptionReconnectsForEveryTicket) {
 
 struct NoOfficeCase {
   const char* plugin;
+  const char* cause;  // "profile": no folder for its profile; "program": none installed
   int write_dbl;
-  const char* log;
+  bool logs;  // the variant keeps an error log
 };
 
 class WithoutExcel : public ExcelPlugin, public ::testing::WithParamInterface<NoOfficeCase> {};
 
-// The office cannot start (no folder for its profile): the box, and the writes
-// give what the variant's table says.
-TEST_P(WithoutExcel, WritesGiveTheVariantsResults) {
+// The office cannot start: one box says why, the log keeps the reason, and the
+// writes give the variant's results; no ticket adds a box or restarts the output.
+TEST_P(WithoutExcel, SaysWhyOnceAndWritesGiveTheVariantsResults) {
   const NoOfficeCase& c = GetParam();
   auto& excel = Plugin(c.plugin);
-  env_.Set("TMPDIR", (root_ / "no such folder").string());
+  std::string reason;
+  if (std::string(c.cause) == "profile") {
+    env_.Set("TMPDIR", (root_ / "no such folder").string());
+    reason = "no folder for the office profile in " + (root_ / "no such folder").string();
+  } else {
+    env_.Set("TARVEX_OFFICE_FOLDER", (root_ / "no office").string());
+    reason = (root_ / "no office" / "soffice.bin").string() +
+             " cannot be run: No such file or directory";
+  }
+  const std::string said =
+      "the spreadsheet application (LibreOffice Calc) is not installed or cannot start: " + reason;
   ASSERT_EQ(excel.Init(1, (root_ / "book.xls").c_str(), &layout_, 0), 0);
   ASSERT_EQ(boxes_.calls().size(), 1u);
-  EXPECT_EQ(boxes_.calls()[0].text, "Couldn't start Excel.");
+  EXPECT_EQ(boxes_.calls()[0].text.str().rfind("Couldn't start Excel.\n" + said, 0), 0u)
+      << boxes_.calls()[0].text;
   const double values[4] = {1, 2, 3, 4};
   EXPECT_EQ(excel.WriteDbl(1, values, 4, 1), c.write_dbl);
   EXPECT_EQ(excel.WriteTimeDbl(1, values, 4, 1), -1);
-  Ticket t("N");
-  EXPECT_EQ(excel.WritePrt(1, t.fields(), 20), -1);
+  for (const char* prefix : {"N", "O"}) {
+    Ticket t(prefix);
+    EXPECT_EQ(excel.WritePrt(1, t.fields(), 20), 0);
+  }
   EXPECT_EQ(excel.DeInit(1), 0);
-  EXPECT_EQ(ErrorLog(), c.log);
+  const std::string log = ErrorLog();
+  if (c.logs) {
+    EXPECT_EQ(log.rfind(said, 0), 0u) << log;
+    EXPECT_EQ(Count(log, "\r\r\n"), 1u) << log;
+  } else {
+    EXPECT_EQ(log, "");
+  }
   EXPECT_EQ(boxes_.calls().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, WithoutExcel,
-    ::testing::Values(NoOfficeCase{"Excel2002", 0,
-                                   "Excel Window Closed\r\r\nGetRange Error Cell [E6]\r\r\n"},
-                      NoOfficeCase{"Excel2000", -1, ""}, NoOfficeCase{"Excel97", -1, ""}),
-    [](const auto& info) { return std::string(info.param.plugin); });
+INSTANTIATE_TEST_SUITE_P(Variants, WithoutExcel,
+                         ::testing::Values(NoOfficeCase{"Excel2002", "profile", 0, true},
+                                           NoOfficeCase{"Excel2002", "program", 0, true},
+                                           NoOfficeCase{"Excel2000", "program", -1, false},
+                                           NoOfficeCase{"Excel97", "profile", -1, false}),
+                         [](const auto& info) {
+                           return std::string(info.param.plugin) + "_" + info.param.cause;
+                         });
 
 TEST_F(ExcelPlugin, TargetThatIsNoWorkbookShowsTheDispatchBox) {
   auto& excel = Plugin("Excel2002");

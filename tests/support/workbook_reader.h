@@ -13,6 +13,15 @@ struct SheetCell {
   std::string value;   // the text, or the number as Python prints a float
   std::string format;  // the cell's number format code
   double Number() const { return std::stod(value); }
+  // The format code as the office shows it: an office running in a language
+  // whose date separator is not "/" stores "mm\/dd\/yy", escaping the slashes.
+  std::string ShownFormat() const {
+    std::string shown;
+    for (char c : format) {
+      if (c != '\\') shown += c;
+    }
+    return shown;
+  }
 };
 
 // Cells of the first sheet by name ("A6"); empty cells are absent. Fails the

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <clocale>
 
 #include "../core/messagebox.h"
 #include "../window/keystate.h"
@@ -120,6 +121,12 @@ QString KnockChannel(const char* name) {
 }  // namespace
 
 void QtWindowSystem::Install() {
+  // Making the application object set the C library's locale from the
+  // environment. Every number this program reads or writes (files, logs,
+  // dialogs, DDE, clients, spreadsheets, databases) uses the point, so the
+  // numeric part goes back to "C"; messages and character handling keep the
+  // user's language. Nothing later sets the locale again.
+  std::setlocale(LC_NUMERIC, "C");
   // The main window spends most of its life hidden: closing a message box or
   // hiding the frame must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);

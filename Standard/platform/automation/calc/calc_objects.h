@@ -43,8 +43,8 @@ template <class Body>
 HRESULT CalcCall(CalcSession* session, EXCEPINFO* excep, Body&& body);
 
 // Builds the Application object and starts its office; CO_E_SERVER_EXEC_FAILURE
-// when the office cannot start.
-HRESULT CreateCalcApplication(LPDISPATCH* out);
+// when the office cannot start, with the reason in *why.
+HRESULT CreateCalcApplication(LPDISPATCH* out, CString* why);
 
 // Objects handed out by the members.
 LPDISPATCH NewWorkbooks(std::shared_ptr<CalcSession> session);

@@ -1,5 +1,5 @@
 // Workbooks: Open (1923, and 682 of the older type library), Add (181).
-// Workbook: Sheets (485), Save (283), Close (277). Sheets: Item (170).
+// Workbook: Sheets (485), Save (283), SaveCopyAs (175), Close (277). Sheets: Item (170).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
@@ -34,6 +35,7 @@ constexpr DISPID kAdd = 181;
 constexpr DISPID kSheets = 485;
 constexpr DISPID kSave = 283;
 constexpr DISPID kClose = 277;
+constexpr DISPID kSaveCopyAs = 175;
 constexpr DISPID kItem = 170;
 
 // Answers every question the office asks while loading with "no", so a load never
@@ -149,6 +151,12 @@ class CalcWorkbook : public IDispatch {
         return S_OK;
       case kSave:
         return CalcCall(session_.get(), excep, [&] { return Save(excep); });
+      case kSaveCopyAs: {
+        if (args.empty()) return DISP_E_BADPARAMCOUNT;
+        VARIANT name;
+        if (FAILED(VariantChangeType(&name, &args[0], 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;
+        return CalcCall(session_.get(), excep, [&] { return SaveCopy(name.bstrVal, excep); });
+      }
       case kClose: {
         bool save = false;
         if (!args.empty() && args[0].vt != VT_ERROR) {
@@ -186,6 +194,27 @@ class CalcWorkbook : public IDispatch {
     }
     // store() writes the file in the format it was loaded from.
     storable->store();
+    return S_OK;
+  }
+
+  // A copy in the file `path` names, in the format its extension names (.xls,
+  // .ods, else .xlsx); the workbook keeps its own file, or none.
+  HRESULT SaveCopy(const CString& path, EXCEPINFO* excep) {
+    if (!doc_->model.is()) return RaiseCalcError(excep, "The workbook is closed.");
+    const CString extension = path.Mid(path.ReverseFind('.') + 1);
+    const char* filter = "Calc MS Excel 2007 XML";
+    if (extension.CompareNoCase("xls") == 0) filter = "MS Excel 97";
+    if (extension.CompareNoCase("ods") == 0) filter = "calc8";
+    uno::Sequence<beans::PropertyValue> store_args(1);
+    store_args.getArray()[0] = Arg("FilterName", uno::Any(rtl::OUString::createFromAscii(filter)));
+    uno::Reference<frame::XStorable> storable(doc_->model, uno::UNO_QUERY_THROW);
+    try {
+      storable->storeToURL(FileUrl(path), store_args);
+    } catch (const io::IOException& e) {
+      CString reason = FromOffice(e.Message);
+      if (reason.IsEmpty()) reason = "the office could not write it";
+      return RaiseCalcError(excep, "'" + path + "' cannot be saved: " + reason + ".");
+    }
     return S_OK;
   }
 

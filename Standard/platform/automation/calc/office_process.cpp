@@ -33,7 +33,17 @@ using namespace com::sun::star;
 
 namespace {
 
+// The office's own folder: where the bridge libraries this program is linked
+// with live, and where its program is found unless TARVEX_OFFICE_FOLDER names
+// another folder for it.
 constexpr char kProgramFolder[] = "/usr/lib/libreoffice/program/";
+
+std::string OfficeProgram() {
+  const char* folder = std::getenv("TARVEX_OFFICE_FOLDER");
+  std::string path = folder && *folder ? folder : kProgramFolder;
+  if (path.back() != '/') path += '/';
+  return path + "soffice.bin";
+}
 // A new profile makes the office set itself up and ask its launcher for a restart
 // with this exit status; we are its launcher.
 constexpr int kRestartExitStatus = 81;
@@ -157,7 +167,11 @@ static std::vector<std::string> OfficeEnvironment() {
 }
 
 bool OfficeProcess::Spawn(bool with_display, CString* why) {
-  std::string program = std::string(kProgramFolder) + "soffice.bin";
+  std::string program = OfficeProgram();
+  if (access(program.c_str(), X_OK) != 0) {
+    why->Format("%s cannot be run: %s", program.c_str(), ErrnoText(errno).c_str());
+    return false;
+  }
   std::string profile_arg = "-env:UserInstallation=file://" + profile_.str();
   std::string accept = "--accept=pipe,name=" + pipe_.str() + ";urp;StarOffice.ComponentContext";
   std::vector<const char*> argv = {program.c_str(),        "--invisible",       "--nologo",
