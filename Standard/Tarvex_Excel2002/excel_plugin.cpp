@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Tarvex_Excel2002/excel_members.h"
 #include "Tarvex_Excel2002/excel_variant.h"
 #include "platform/automation/office_windows.h"
+#include "platform/automation/oledisp.h"
+#include "platform/automation/spreadsheet_members.h"
 #include "platform/core/messagebox.h"
 #include "platform/module/plugin_note.h"
 #include "platform/shell/folders.h"
@@ -35,6 +36,15 @@ void LogError(const char* text) {
       "Mfg\\Tarvex_2_30\\%s",
       file);
   AppendErrorLog({first.c_str(), second.c_str()}, text);
+}
+
+// An object-returning property get; the result is attached to `into`, whose
+// previous object is released. Returns the new object (NULL without one).
+LPDISPATCH GetObject(COleDispatchDriver& from, DISPID member, COleDispatchDriver& into) {
+  LPDISPATCH result = nullptr;
+  from.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, VTS_NONE);
+  into.AttachDispatch(result);
+  return result;
 }
 
 // The box of a failed connection: owner none, brought to the front.
@@ -144,7 +154,7 @@ void CInstanceData::ConnectSteps() {
   if (!variant.visible_only_when_started || App.m_lpDispatch != nullptr) {
     App.InvokeHelper(xl::Visible, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, Visible);
   }
-  xl::GetObject(App, xl::Workbooks, Workbooks);
+  GetObject(App, xl::Workbooks, Workbooks);
   LPDISPATCH book = nullptr;
   if (!Path.IsEmpty()) {
     std::vector<VARIANT> args;
@@ -177,7 +187,7 @@ void CInstanceData::ConnectSteps() {
   }
 
   COleDispatchDriver sheets;
-  xl::GetObject(Workbook, xl::Sheets, sheets);
+  GetObject(Workbook, xl::Sheets, sheets);
   LPDISPATCH sheet = nullptr;
   sheets.InvokeHelper(xl::Item, DISPATCH_PROPERTYGET, VT_DISPATCH, &sheet, VTS_I2, 1);
   Worksheet.AttachDispatch(sheet);

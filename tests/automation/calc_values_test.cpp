@@ -41,7 +41,8 @@ TEST_P(SavedValues, KeepTheirKindAndTheWorkbookItsFormat) {
     Cell(sheet, "A6", range);
     Put(range, Number(VT_R8, 1234.5));
     Cell(sheet, "B6", range);
-    range.InvokeHelper(193, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, "mm/dd/yy HH:MM:SS");
+    range.InvokeHelper(xl::NumberFormat, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR,
+                       "mm/dd/yy HH:MM:SS");
     Put(range, Number(VT_DATE, DateFromLocal(2017, 3, 5, 14, 5, 9)));
     Cell(sheet, "C6", range);
     Put(range, Text("Ticket 7"));

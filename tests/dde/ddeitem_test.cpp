@@ -21,8 +21,8 @@ using tarvex::test::AdviseRecorder;
 using Bytes = std::vector<BYTE>;
 
 Bytes Fetch(HDDEDATA h) {
-  Bytes out(DdeGetData(h, nullptr, 0, 0));
-  DdeGetData(h, out.data(), static_cast<DWORD>(out.size()), 0);
+  Bytes out;
+  DdeCopyData(h, out);
   DdeFreeDataHandle(h);
   return out;
 }

@@ -36,7 +36,9 @@ std::string Folder(std::string* error) {
   return PrivateRuntimeFolder("tarvex-dde", error);
 }
 
-std::string SocketPath(const std::string& folder, const std::string& service, std::string* error) {
+std::string SocketPath(const std::string& service, std::string* error) {
+  const std::string folder = Folder(error);
+  if (folder.empty()) return {};
   if (service.empty() || service == "." || service == ".." ||
       service.find('/') != std::string::npos) {
     *error = "the service name \"" + service + "\" cannot name a socket";
@@ -98,13 +100,11 @@ void StopListening(const std::string& path, int listener, int lock) {
   if (lock >= 0) ::close(lock);
 }
 
-int Connect(const std::string& path, bool* no_server, std::string* error) {
+int Connect(const std::string& service, bool* no_server, std::string* error) {
   *no_server = false;
+  const std::string path = SocketPath(service, error);
   sockaddr_un addr;
-  if (!MakeAddress(path, addr)) {
-    *error = "the socket path " + path + " is too long";
-    return -1;
-  }
+  if (path.empty() || !MakeAddress(path, addr)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     *error = Explain("cannot create a socket for", path);

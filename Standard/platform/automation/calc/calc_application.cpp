@@ -1,19 +1,16 @@
-// Application: Visible (558), Workbooks (572), Quit (302). Each object has its
+// Application: Visible, Workbooks, Quit. Each object has its
 // own office; when that office has gone, the next call starts a new one.
 #include <algorithm>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cstdio>
 #include <cstdlib>
 
+#include "../spreadsheet_members.h"
 #include "calc_objects.h"
 
 using namespace com::sun::star;
 
 namespace {
-
-constexpr DISPID kVisible = 558;
-constexpr DISPID kWorkbooks = 572;
-constexpr DISPID kQuit = 302;
 
 bool DisplayPresent() {
   const char* display = std::getenv("DISPLAY");
@@ -71,7 +68,7 @@ class CalcApplication : public IDispatch {
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
     switch (id) {
-      case kVisible:
+      case xl::Visible:
         if (flags & DISPATCH_PROPERTYPUT) {
           if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
           VARIANT v;
@@ -87,11 +84,11 @@ class CalcApplication : public IDispatch {
         result->boolVal =
             visible_ && session_ && session_->with_display ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
-      case kWorkbooks:
+      case xl::Workbooks:
         if (!EnsureOffice()) return RPC_E_SERVER_UNAVAILABLE;
         *result = DispatchValue(NewWorkbooks(session_));
         return S_OK;
-      case kQuit:
+      case xl::Quit:
         if (session_) {
           CalcSession* session = session_.get();
           HRESULT hr = CalcCall(session, excep, [&] {

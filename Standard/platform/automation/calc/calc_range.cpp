@@ -1,4 +1,4 @@
-// Worksheet: Range (197). Range: Value2 (1388), NumberFormat (193).
+// Worksheet: Range. Range: Value2, NumberFormat (numbers in ../spreadsheet_members.h).
 #include <cctype>
 #include <cmath>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -8,15 +8,12 @@
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <cstdlib>
 
+#include "../spreadsheet_members.h"
 #include "calc_objects.h"
 
 using namespace com::sun::star;
 
 namespace {
-
-constexpr DISPID kRange = 197;
-constexpr DISPID kValue2 = 1388;
-constexpr DISPID kNumberFormat = 193;
 
 // The sheet's size in the formats the office writes.
 constexpr long kMaxColumns = 1024;
@@ -71,13 +68,13 @@ class CalcRange : public IDispatch {
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
     switch (id) {
-      case kValue2:
+      case xl::Value2:
         if (flags & DISPATCH_PROPERTYPUT) {
           if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
           return CalcCall(session_.get(), excep, [&] { return PutValue(args[0]); });
         }
         return CalcCall(session_.get(), excep, [&] { return GetValue(result); });
-      case kNumberFormat: {
+      case xl::NumberFormat: {
         if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
         if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
         VARIANT code;
@@ -174,7 +171,7 @@ class CalcWorksheet : public IDispatch {
 
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
-    if (id != kRange) return DISP_E_MEMBERNOTFOUND;
+    if (id != xl::Range) return DISP_E_MEMBERNOTFOUND;
     if (args.empty() || args.size() > 2) return DISP_E_BADPARAMCOUNT;
     VARIANT first, second;
     if (FAILED(VariantChangeType(&first, &args[0], 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +165,25 @@ static std::vector<std::string> OfficeEnvironment() {
   }
   env.emplace_back("SAL_ENABLE_FILE_LOCKING=1");
   return env;
+}
+
+// A lock file left by an office of ours that was killed names a profile that no
+// longer exists; such a lock guards nothing and would keep the workbook from opening.
+void RemoveStaleLock(const CString& path) {
+  int slash = path.ReverseFind('/');
+  CString folder = slash >= 0 ? path.Left(slash + 1) : CString();
+  CString lock = folder + ".~lock." + path.Mid(slash + 1) + "#";
+  std::ifstream in(lock.str());
+  if (!in) return;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto at = text.find("file://");
+  if (at == std::string::npos) return;
+  auto end = text.find_first_of(";,\n", at);
+  std::string profile = text.substr(at + 7, end == std::string::npos ? end : end - at - 7);
+  if (profile.find(std::string("/") + kProfilePrefix) == std::string::npos) return;
+  struct stat st {};
+  if (stat(profile.c_str(), &st) == 0) return;  // its office still runs
+  unlink(lock.c_str());
 }
 
 bool OfficeProcess::Spawn(bool with_display, CString* why) {
