@@ -148,8 +148,10 @@ class CFrameAssembler {
 constexpr int kSocketReadBufferSize = 256;
 extern BYTE SocketReadBuffer[kSocketReadBufferSize];
 
-// Types `text` into whatever has the keyboard focus, each character as itself;
-// returns the number of key events that went in (doc_hotkey.cpp).
+// Types `text` into whatever has the keyboard focus, each character as itself
+// (CR, TAB, BS and ESC as the Enter, Tab, BackSpace and Escape keys; other
+// control characters have no key and are left out); returns the number of key
+// events that went in (doc_hotkey.cpp).
 int TypeString(const char* text);
 
 // Days since 30 December 1899 of the given date, as the day stamp counts them.
@@ -362,4 +364,10 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // nothing more is posted or armed.
   std::mutex view_lock_;
   bool closing_ = false;
+
+  // Says once in the window which characters of the typed text no key types.
+  void ReportUntypable(const char* text);
+  // The wedge template whose characters without a key were last reported: said
+  // once, not at every press of the hot key.
+  CString untypable_reported_for_;
 };
