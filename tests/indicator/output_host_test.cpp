@@ -141,6 +141,7 @@ TEST_F(OutputHost, RefusedInitUnloadsWithoutDeInit) {
 }
 
 TEST(TimedCapturePeriod, CountTimesUnit) {
+  constexpr UINT kLongest = 0xFFFFFFFFu;
   struct Case {
     int count, unit;
     UINT ms;
@@ -149,10 +150,18 @@ TEST(TimedCapturePeriod, CountTimesUnit) {
       {1, 0, 1},
       {3, 3, 10800000},
       {7, 1, 7000},
-      {2, 9, 2000},      // a unit the setup never stores counts seconds
-      {-2, 1, 10},       // a stored negative count is past 32 bits as a period
-      {0, 1, 10},        // no period: the shortest timer, never a busy loop
-      {2000000, 3, 10},  // past 32 bits
+      {2, 9, 2000},  // a unit the setup never stores counts seconds
+      // No period: the shortest timer, never a busy loop.
+      {0, 0, 10},
+      {0, 1, 10},
+      // A corrupt field never makes the timer run faster: a stored negative
+      // count, or a period past 32 bits, is the longest period.
+      {-2, 0, kLongest},
+      {-2, 1, kLongest},
+      {-2147483647 - 1, 3, kLongest},
+      {2000000, 3, kLongest},
+      {2147483647, 2, kLongest},
+      {4294968, 1, kLongest},
       {4294967, 1, 4294967000u},
   };
   for (const Case& c : cases) {
