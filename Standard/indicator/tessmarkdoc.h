@@ -158,8 +158,8 @@ int TypeString(const char* text);
 double DayNumberOfDate(int year, int month, int day);
 
 // The timed-capture period in ms of `count` of `unit` (0 ms, 1 s, 2 min, 3 h;
-// any other unit counts seconds). A period of 0, or one past 32 bits, gives
-// the shortest timer period.
+// any other unit counts seconds). A period of 0 gives the shortest timer
+// period; a negative count, or a period past 32 bits, the longest.
 UINT TimedCapturePeriod(int count, int unit);
 
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
