@@ -24,17 +24,16 @@ constexpr int kLastSearchedRow = 500000;
 constexpr double kHalfSecond = 1.0 / 172800;
 
 // The program's data folder, as a fixed path of the system.
-constexpr const char kDataFolder[] = "C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_30\\";
+CString FixedDataFolder(const char* common_root = "C:\\ProgramData\\") {
+  return CString(common_root) + kDataSubfolder;
+}
 
 void LogError(const char* text) {
   const char* file = ThisVariant().error_log;
   if (file == nullptr) return;
-  CString first, second;
-  first.Format("%s%s", kDataFolder, file);
-  second.Format(
-      "C:\\Documents and Settings\\All Users\\Application Data\\Halvorik Scale "
-      "Mfg\\Tarvex_2_30\\%s",
-      file);
+  const CString first = FixedDataFolder() + file;
+  const CString second =
+      FixedDataFolder("C:\\Documents and Settings\\All Users\\Application Data\\") + file;
   AppendErrorLog({first.c_str(), second.c_str()}, text);
 }
 
@@ -63,7 +62,8 @@ CString KeptWorkbookPath(int instance) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
   CString name;
-  name.Format("%sIndicator %d unnamed workbook %s.xlsx", kDataFolder, instance + 1, stamp);
+  name.Format("%sIndicator %d unnamed workbook %s.xlsx", FixedDataFolder().c_str(), instance + 1,
+              stamp);
   return MapFixedPath(name);
 }
 

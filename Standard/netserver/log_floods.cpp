@@ -24,10 +24,8 @@ LogFlood RefusalLines{1, kLogMinuteMs, 0, 0, 0, false, 0};
 LogFlood AcceptErrorLines{1, kLogMinuteMs, 0, 0, 0, false, 0};
 
 namespace {
-LogFlood* const Floods[] = {&ConnectionLines, &RefusalLines, &AcceptErrorLines};
-}  // namespace
 
-namespace {
+LogFlood* const Floods[] = {&ConnectionLines, &RefusalLines, &AcceptErrorLines};
 
 void RunMinute() {
   // Without a timer (a window with no event loop) the minute ends at the

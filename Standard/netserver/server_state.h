@@ -55,7 +55,7 @@ void StartServerTimers();
 void StopServerTimers();
 // Stops watching the listener for kAcceptRestMs, then watches it again.
 void RestListener();
-// Arms the timer of the minute's end unless it runs; FALSE when no timer can run.
+// Arms the timer that ends the minute; FALSE when no timer can run.
 BOOL StartLogMinute();
 
 extern CWnd* NotifyWnd;

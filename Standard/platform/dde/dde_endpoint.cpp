@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../core/private_folder.h"
 #include "../core/system_error.h"
 
 namespace dde_endpoint {
@@ -32,25 +33,7 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
 }  // namespace
 
 std::string Folder(std::string* error) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = runtime && *runtime ? runtime : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  folder += "tarvex-dde-" + std::to_string(getuid());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = Explain("cannot create", folder);
-    return {};
-  }
-  // In a shared /tmp the name may have been taken by someone else first.
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0) {
-    *error = Explain("cannot read", folder);
-    return {};
-  }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
-    *error = folder + " is not a private folder of this user";
-    return {};
-  }
-  return folder + "/";
+  return PrivateRuntimeFolder("tarvex-dde", error);
 }
 
 std::string SocketPath(const std::string& service, std::string* error) {

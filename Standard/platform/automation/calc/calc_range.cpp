@@ -41,22 +41,11 @@ bool ParseCellName(const CString& name, sal_Int32* column, sal_Int32* row) {
   return true;
 }
 
-// A text that reads as a plain number is stored as that number, as a spreadsheet
-// does with what is typed into a cell; every other text stays text.
+// A text that reads as a plain number (with a point, whatever the locale) is
+// stored as that number, as a spreadsheet does with what is typed into a cell;
+// every other text (also hexadecimal, infinity and NaN spellings) stays text.
 bool TextAsNumber(const CString& text, double* value) {
-  const char* s = text.c_str();
-  while (*s == ' ') ++s;
-  if (*s == '\0') return false;
-  char* end = nullptr;
-  *value = std::strtod(s, &end);
-  if (end == s) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0' || !std::isfinite(*value)) return false;
-  // Hexadecimal, infinity and NaN spellings are text to a spreadsheet.
-  for (const char* c = s; c < end; ++c) {
-    if (std::isalpha(static_cast<unsigned char>(*c)) && *c != 'e' && *c != 'E') return false;
-  }
-  return true;
+  return ReadPointNumber(text.c_str(), value);
 }
 
 class CalcRange : public IDispatch {
