@@ -78,4 +78,13 @@ void CommitInto(Table& table, Stage stage, std::uint32_t lane) {
   if (Counting(table, stage, lane)) Append(table, stage, lane, table.held[stage][lane]);
 }
 
+void CommitThenStampInto(Table& table, Stage held, Stage stage, std::uint32_t lane) {
+  CommitInto(table, held, lane);
+  StampInto(table, stage, lane);
+}
+
+// Before main: a stamp from a static initializer that runs earlier finds no
+// table and is not counted.
+Table* const process_table = OpenFromEnvironment();
+
 }  // namespace stage_trace

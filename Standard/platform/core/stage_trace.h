@@ -44,11 +44,12 @@ void UnmapTable(Table* table);
 // The table TARVEX_STAGE_TRACE names, mapped; nullptr when it names none.
 Table* OpenFromEnvironment();
 
-// The table of this process, or nullptr when tracing is off. Read once; inline,
-// so a stamp with tracing off costs the reading path one load and a branch.
+// The table of this process, or nullptr when tracing is off: mapped once, as
+// the process starts. A plain pointer, so that a stamp with tracing off costs
+// the reading path one load and a branch.
+extern Table* const process_table;
 inline Table* Active() {
-  static Table* const table = OpenFromEnvironment();
-  return table;
+  return process_table;
 }
 
 // The lane TARVEX_STAGE_TRACE_LANE names (0 when unset).
@@ -60,22 +61,24 @@ void CommitInto(Table& table, Stage stage, std::uint32_t lane);
 
 // Appends now to the stage's times of the lane.
 inline void Stamp(Stage stage, std::uint32_t lane) {
-  if (Table* table = Active()) StampInto(*table, stage, lane);
+  if (Table* table = Active()) [[unlikely]]
+    StampInto(*table, stage, lane);
 }
 // Keeps now for the lane without appending: for a stage whose frame is not
 // known yet (a read that may or may not end one). Commit appends the kept time.
 inline void Hold(Stage stage, std::uint32_t lane) {
-  if (Table* table = Active()) HoldInto(*table, stage, lane);
+  if (Table* table = Active()) [[unlikely]]
+    HoldInto(*table, stage, lane);
 }
 inline void Commit(Stage stage, std::uint32_t lane) {
-  if (Table* table = Active()) CommitInto(*table, stage, lane);
+  if (Table* table = Active()) [[unlikely]]
+    CommitInto(*table, stage, lane);
 }
-// Commit(held, lane) and then Stamp(stage, lane), for one check on the reading path.
+// Commit(held, lane) and then Stamp(stage, lane), in one call.
+void CommitThenStampInto(Table& table, Stage held, Stage stage, std::uint32_t lane);
 inline void CommitThenStamp(Stage held, Stage stage, std::uint32_t lane) {
-  if (Table* table = Active()) {
-    CommitInto(*table, held, lane);
-    StampInto(*table, stage, lane);
-  }
+  if (Table* table = Active()) [[unlikely]]
+    CommitThenStampInto(*table, held, stage, lane);
 }
 
 }  // namespace stage_trace
