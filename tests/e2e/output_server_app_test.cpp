@@ -13,11 +13,11 @@
 #include "app/tessmark_app.h"
 #include "e2e/tcp_qt_loop.h"
 #include "netserver/netserver.h"
-#include "support/end_program.h"
 #include "support/file_text.h"
 #include "support/indicator_simulator.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
+#include "support/program_fixture.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
 #include "support/scoped_env.h"
@@ -39,16 +39,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class OutputServerApp : public testing::Test {
+class OutputServerApp : public tarvex::test::ProgramTest {
  protected:
-  void SetUp() override {
-    tarvex::test::E2eWindowSystem();
-    for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
-      env_.Set(var, root_.path().string());
-    data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
-  }
   void TearDown() override {
-    tarvex::test::EndProgram(app_);
+    ProgramTest::TearDown();
     sim_.Stop();
   }
 
@@ -67,7 +61,7 @@ class OutputServerApp : public testing::Test {
     indicators[0].ClientLineTemplate = "%g,%i";
     indicators[0].ClientWindowText = "7";
     CDevProfile profile;
-    ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
+    ASSERT_NO_FATAL_FAILURE(ProgramTest::WriteFolder(profile, indicators));
     CString saved = DataFolder;
     DataFolder = data_.c_str();
     CAppConfig config;
@@ -75,7 +69,6 @@ class OutputServerApp : public testing::Test {
     config.TCPServerPort = static_cast<SHORT>(port);
     ASSERT_TRUE(config.Save());
     DataFolder = saved;
-    std::ofstream(data_ + "log.txt");
   }
 
   size_t LogLines() const {
@@ -98,14 +91,9 @@ class OutputServerApp : public testing::Test {
         limit_ms);
   }
 
-  tarvex::test::TempDir root_;
-  tarvex::test::ScopedEnv env_;
-  std::string data_;
   tarvex::test::PtyPair pty_;
   tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
-  MessageBoxRecorder boxes_;
   tarvex::test::IndicatorSimulator sim_{pty_.master()};
-  CTessmarkApp app_;
 };
 
 TEST_F(OutputServerApp, TimedWeightsFromAPtyIndicatorReachTwoClients) {

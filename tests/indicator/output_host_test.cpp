@@ -21,6 +21,7 @@
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
 #include "support/file_text.h"
+#include "support/local_noon.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -30,16 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Timer = DocPostView::Timer;
-
-std::time_t LocalNoon(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 // A document with a recording view, not connected to anything: only its output
 // side is driven.
