@@ -31,8 +31,7 @@ TEST(StageTrace, StampsLandInOrderWhileArmedAndStayInTheTable) {
   Hold(ReaderWoke, 3);  // a later read's wake replaces the earlier one
   const std::int64_t held = bench->held[ReaderWoke][3];
   Stamp(HandedOver, 3);
-  Commit(ReaderWoke, 3);
-  Stamp(HandedOver, 3);
+  CommitThenStamp(ReaderWoke, HandedOver, 3);
   EXPECT_EQ(bench->count[ReaderWoke][3].load(), 1u);
   EXPECT_EQ(bench->ns[ReaderWoke][3][0], held);
   ASSERT_EQ(bench->count[HandedOver][3].load(), 2u);
