@@ -1,5 +1,5 @@
 // Client input of the network output server on arbitrary bytes: the line
-// requests and the GET handling must end, keep the shared line bounded and
+// requests and the GET handling must end, keep the client's line bounded and
 // never reach a file outside the web folder. No socket is open, so every
 // answer fails quietly; what matters is the handling before it.
 #include <unistd.h>
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   client.Socket = INVALID_SOCKET;
   client.File = -1;
   ProcessClientInput(&client, reinterpret_cast<const char*>(data), static_cast<int>(size));
-  if (ClientLine.GetLength() > kMaxClientLine) std::abort();
+  if (client.Line.GetLength() > kMaxClientLine) std::abort();
 
   std::string request(reinterpret_cast<const char*>(data), size);
   HandleGetRequest(&client, request.c_str());

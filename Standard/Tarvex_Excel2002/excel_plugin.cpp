@@ -1,11 +1,16 @@
 // The Excel output plug-in: one row per call, one cell per value, the date and
 // time in a cell of its own, written through Excel's automation members.
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
-#include "Tarvex_Excel2002/excel_members.h"
 #include "Tarvex_Excel2002/excel_variant.h"
 #include "platform/automation/office_windows.h"
+#include "platform/automation/oledisp.h"
+#include "platform/automation/spreadsheet_members.h"
 #include "platform/core/messagebox.h"
+#include "platform/module/plugin_note.h"
+#include "platform/shell/folders.h"
 #include "platform/sync/handle.h"
 #include "plugin_common/error_log.h"
 #include "plugin_common/instance_record.h"
@@ -19,16 +24,27 @@ constexpr int kLastSearchedRow = 500000;
 // Half a second, in days: a cell nearer zero than this is empty.
 constexpr double kHalfSecond = 1.0 / 172800;
 
+// The program's data folder, as a fixed path of the system.
+CString FixedDataFolder(const char* common_root = "C:\\ProgramData\\") {
+  return CString(common_root) + kDataSubfolder;
+}
+
 void LogError(const char* text) {
   const char* file = ThisVariant().error_log;
   if (file == nullptr) return;
-  CString first, second;
-  first.Format("C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_30\\%s", file);
-  second.Format(
-      "C:\\Documents and Settings\\All Users\\Application Data\\Halvorik Scale "
-      "Mfg\\Tarvex_2_30\\%s",
-      file);
+  const CString first = FixedDataFolder() + file;
+  const CString second =
+      FixedDataFolder("C:\\Documents and Settings\\All Users\\Application Data\\") + file;
   AppendErrorLog({first.c_str(), second.c_str()}, text);
+}
+
+// An object-returning property get; the result is attached to `into`, whose
+// previous object is released. Returns the new object (NULL without one).
+LPDISPATCH GetObject(COleDispatchDriver& from, DISPID member, COleDispatchDriver& into) {
+  LPDISPATCH result = nullptr;
+  from.InvokeHelper(member, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, VTS_NONE);
+  into.AttachDispatch(result);
+  return result;
 }
 
 // The box of a failed connection: owner none, brought to the front.
@@ -36,6 +52,20 @@ void ConnectionBox(const char* text, const char* caption) {
   char box[1024];
   std::snprintf(box, sizeof box, "%s", text);
   ShowMessageBox(box, caption, MB_OK | MB_SETFOREGROUND);
+}
+
+// Where the rows of an unnamed workbook are kept when nobody can see it: the
+// data folder, under a name that says whose rows they are and from when.
+CString KeptWorkbookPath(int instance) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
+  CString name;
+  name.Format("%sIndicator %d unnamed workbook %s.xlsx", FixedDataFolder().c_str(), instance + 1,
+              stamp);
+  return MapFixedPath(name);
 }
 
 class CInstanceData : public CInstanceRecord {
@@ -60,9 +90,22 @@ class CInstanceData : public CInstanceRecord {
   // The target path, kept whole (a path longer than the old 259-character field
   // would otherwise open another file).
   CString Path;
+  // Why the application could not start at Init; empty when it did.
+  CString StartFailure;
+  // A row went to the workbook: an unnamed one then holds rows worth keeping.
+  bool WroteRows = false;
+  // The last reconnect failure of a weight write, logged once.
+  CString LastWeightReconnectFailure;
 
  private:
-  int ConnectWorkbook();
+  // `boxes`: a failure is shown in the connection's boxes; else (the weight
+  // writes, which may come every second) it is logged once, in words.
+  int ConnectWorkbook(bool boxes = true);
+  // The liveness test before a write, and the reconnect when it fails: 0, or
+  // the reconnect's non-zero result.
+  int CheckApplication(bool boxes);
+  // Keeps the rows of an added workbook when the instance lets go of it.
+  void KeepUnnamedWorkbook();
   void ConnectSteps();
   void FindFirstEmptyRow(const CString& column, int& counter);
   // Range := Worksheet.Range(cell, cell); NULL when there is no worksheet object.
@@ -112,7 +155,7 @@ void CInstanceData::ConnectSteps() {
   if (!variant.visible_only_when_started || App.m_lpDispatch != nullptr) {
     App.InvokeHelper(xl::Visible, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, Visible);
   }
-  xl::GetObject(App, xl::Workbooks, Workbooks);
+  GetObject(App, xl::Workbooks, Workbooks);
   LPDISPATCH book = nullptr;
   if (!Path.IsEmpty()) {
     std::vector<VARIANT> args;
@@ -145,7 +188,7 @@ void CInstanceData::ConnectSteps() {
   }
 
   COleDispatchDriver sheets;
-  xl::GetObject(Workbook, xl::Sheets, sheets);
+  GetObject(Workbook, xl::Sheets, sheets);
   LPDISPATCH sheet = nullptr;
   sheets.InvokeHelper(xl::Item, DISPATCH_PROPERTYGET, VT_DISPATCH, &sheet, VTS_I2, 1);
   Worksheet.AttachDispatch(sheet);
@@ -158,37 +201,85 @@ void CInstanceData::ConnectSteps() {
   }
 }
 
-int CInstanceData::ConnectWorkbook() {
+int CInstanceData::ConnectWorkbook(bool boxes) {
   char text[1024];
+  const char* caption = nullptr;
+  int result = 0;
   try {
     ConnectSteps();
+    LastWeightReconnectFailure.Empty();
     return 0;
   } catch (const COleException& e) {
-    std::snprintf(text, sizeof text, "COleException. SCODE: %08lx.",
-                  static_cast<unsigned long>(static_cast<std::uint32_t>(e.m_sc)));
-    ConnectionBox(text, "COleException");
-    return -1;
+    // The status alone would tell the user nothing: its meaning follows it.
+    std::snprintf(text, sizeof text, "COleException. SCODE: %08lx: %s.",
+                  static_cast<unsigned long>(static_cast<std::uint32_t>(e.m_sc)), e.what());
+    caption = "COleException";
+    result = -1;
   } catch (const COleDispatchException& e) {
     std::snprintf(text, sizeof text, "COleDispatchException. SCODE: %08lx, Description: \"%s\".",
                   static_cast<unsigned long>(e.m_wCode), e.m_strDescription.c_str());
-    ConnectionBox(text, "COleDispatchException");
-    return -2;
+    caption = "COleDispatchException";
+    result = -2;
   } catch (...) {
-    ConnectionBox("General Exception caught.", "Catch-All");
-    return -3;
+    std::snprintf(text, sizeof text, "General Exception caught.");
+    caption = "Catch-All";
+    result = -3;
   }
+  if (boxes) {
+    ConnectionBox(text, caption);
+  } else if (LastWeightReconnectFailure != text) {
+    LastWeightReconnectFailure = text;
+    LogError(CString(text) + "\r\n");
+  }
+  return result;
 }
 
 int CInstanceData::Connect(const char* target) {
   OpenedExisting = 0;
   Path = target ? target : "";
   // Each instance has an application of its own; none already running is used.
-  if (!App.CreateDispatch("Excel.Application")) {
-    ShowMessageBox("Couldn't start Excel.", "Tarvex", MB_OK);
+  COleException error(S_OK);
+  if (!App.CreateDispatch("Excel.Application", &error)) {
+    // Said once for this start of the output, with the reason; the writes that
+    // follow stay quiet instead of each raising a box of its own.
+    StartFailure = error.m_strWhy.IsEmpty() ? CString(error.what()) : error.m_strWhy;
+    ShowMessageBox(CString("Couldn't start Excel.\n") + StartFailure, "Tarvex", MB_OK);
+    LogError(StartFailure + "\r\n");
     if (!ThisVariant().connects_after_failed_start) return 0;
   }
   ConnectWorkbook();
   return 0;
+}
+
+int CInstanceData::CheckApplication(bool boxes) {
+  bool alive = false;
+  bool process_gone = false;
+  if (MainWnd != nullptr && IsWindow(Window())) {
+    char caption[200];
+    GetWindowTextA(Window(), caption, sizeof caption);
+    // A ticket compares the whole caption, so one longer than the kept title
+    // reconnects at every ticket. Weights, which may come every second, compare
+    // only what the title could keep: they reconnect when the window changed.
+    const bool same =
+        boxes ? CString(caption) == Title : std::strncmp(caption, Title, sizeof Title - 1) == 0;
+    if (same) {
+      alive = true;
+      HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, TRUE, ProcessId);
+      if (process == nullptr) {
+        process_gone = true;
+      } else {
+        CloseHandle(process);
+      }
+    }
+  }
+  if (alive && !process_gone) return 0;
+  LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
+  Range.ReleaseDispatch();
+  Worksheet.ReleaseDispatch();
+  int result = ConnectWorkbook(boxes);
+  if (result != 0 && boxes)
+    ShowMessageBox("Could not restart Excel", "Tarvex", MB_OK | MB_ICONERROR);
+  return result;
 }
 
 void CInstanceData::FindFirstEmptyRow(const CString& column, int& counter) {
@@ -211,6 +302,11 @@ void CInstanceData::FindFirstEmptyRow(const CString& column, int& counter) {
 int CInstanceData::WriteWeights(const double* values, int count, const CString& weight_column,
                                 const CString* platform_columns, const CString& date_column,
                                 int& row, bool test_range) {
+  // An office that has gone is started again before the write, as before a
+  // ticket, but quietly: weights may come every second.
+  if (ThisVariant().reconnects && App.m_lpDispatch != nullptr && CheckApplication(false) != 0) {
+    return test_range ? -1 : 0;
+  }
   // Value 0 is the weight, 1 to 3 the platforms; no column exists beyond them.
   const int written = count < 4 ? count : 4;
   for (int i = 0; i < written; ++i) {
@@ -223,6 +319,7 @@ int CInstanceData::WriteWeights(const double* values, int count, const CString& 
     value.vt = VT_R8;
     value.dblVal = values[i];
     PutValue(value);
+    WroteRows = true;
   }
   if (!date_column.IsEmpty()) {
     CString cell;
@@ -246,32 +343,12 @@ int CInstanceData::WriteTimed(const double* values, int count) {
 }
 
 int CInstanceData::WritePrint(const char** fields, int count) {
+  // Without an application (it could not start, which Init said) the ticket has
+  // nowhere to go; a failure here would restart the output and say it again.
+  if (!StartFailure.IsEmpty()) return 0;
   if (ThisVariant().reconnects) {
-    bool alive = false;
-    bool process_gone = false;
-    if (MainWnd != nullptr && IsWindow(Window())) {
-      char caption[200];
-      GetWindowTextA(Window(), caption, sizeof caption);
-      if (CString(caption) == Title) {
-        alive = true;
-        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, TRUE, ProcessId);
-        if (process == nullptr) {
-          process_gone = true;
-        } else {
-          CloseHandle(process);
-        }
-      }
-    }
-    if (!alive || process_gone) {
-      LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
-      Range.ReleaseDispatch();
-      Worksheet.ReleaseDispatch();
-      int result = ConnectWorkbook();
-      if (result != 0) {
-        ShowMessageBox("Could not restart Excel", "Tarvex", MB_OK | MB_ICONERROR);
-        return result;
-      }
-    }
+    int result = CheckApplication(true);
+    if (result != 0) return result;
   }
 
   CString cell;
@@ -300,6 +377,7 @@ int CInstanceData::WritePrint(const char** fields, int count) {
     text.vt = VT_BSTR;
     text.bstrVal = fields[i];
     PutValue(text);
+    WroteRows = true;
   }
   PrintRow += 1;
   Save();
@@ -318,6 +396,7 @@ void CInstanceData::Release() {
       Workbook.InvokeHelper(xl::Close, DISPATCH_METHOD, VT_EMPTY, nullptr,
                             VTS_VARIANT VTS_VARIANT VTS_VARIANT, &save, &missing, &missing);
     }
+    if (!OpenedExisting) KeepUnnamedWorkbook();
     Range.ReleaseDispatch();
     Worksheet.ReleaseDispatch();
     if (OpenedExisting) App.InvokeHelper(xl::Quit, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
@@ -327,6 +406,28 @@ void CInstanceData::Release() {
     LogError(line);
     std::fprintf(stderr, "Tarvex: %s", line.c_str());
   }
+}
+
+// An added workbook is neither closed nor saved, and its application is not
+// told to quit: shown on the display it stays there for the user. Nobody can
+// see a hidden one, and its office ends with the instance; a copy of it in the
+// data folder keeps its rows, and the indicator's window says where.
+void CInstanceData::KeepUnnamedWorkbook() {
+  if (!WroteRows || Workbook.m_lpDispatch == nullptr) return;
+  BOOL shown = FALSE;
+  App.InvokeHelper(xl::Visible, DISPATCH_PROPERTYGET, VT_BOOL, &shown, VTS_NONE);
+  if (shown) return;
+  const CString path = KeptWorkbookPath(Instance);
+  CString line;
+  try {
+    Workbook.InvokeHelper(xl::SaveCopyAs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
+                          path.c_str());
+    line = "Rows of the unnamed workbook saved to " + path;
+  } catch (const std::exception& e) {
+    line = "Rows of the unnamed workbook could not be saved to " + path + ": " + e.what();
+  }
+  SayInIndicatorWindow(Instance, line);
+  LogError(line + "\r\n");
 }
 
 void CInstanceData::MaximizeMainWindow() {

@@ -2,7 +2,7 @@
 // older variant of Tarvex_Excel2002 and differ from it only in this table.
 #pragma once
 
-#include "platform/automation/variant.h"
+#include "platform/automation/spreadsheet_members.h"
 
 struct ExcelVariant {
   // Connecting is a step of its own that WritePrt also runs to reconnect after
@@ -24,9 +24,10 @@ struct ExcelVariant {
   const char* error_log;
 };
 
-inline constexpr ExcelVariant kExcel2002{true, false, false, 1923,
+inline constexpr ExcelVariant kExcel2002{true, false, false, xl::Open,
                                          14,   false, false, "Excel2002_Err.txt"};
-inline constexpr ExcelVariant kExcelOlder{false, true, true, 682, 12, true, true, nullptr};
+inline constexpr ExcelVariant kExcelOlder{false, true, true, xl::OpenOlder,
+                                          12,    true, true, nullptr};
 
 // The row this plug-in is built with; each plug-in's folder defines it.
 const ExcelVariant& ThisVariant();

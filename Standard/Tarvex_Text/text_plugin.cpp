@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr const char* kErrorLog = "C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_30\\Text_Err.txt";
+// The error log, as a fixed path of the system.
+CString ErrorLogPath() {
+  return CString("C:\\ProgramData\\") + kDataSubfolder + "Text_Err.txt";
+}
 
 // A capture line that cannot be written goes whole into the error log, after
 // the reason, so its values can be entered again; the log is written in text
@@ -23,7 +26,7 @@ BOOL LogLostLine(const char* stamp, const CString& reason, const char* line, int
   CString entry;
   entry.Format("%s Capture line not written: %s\n%.*s\n", stamp, reason.c_str(), len - 2, line);
   std::fputs(entry, stderr);
-  return AppendErrorLog({kErrorLog}, entry);
+  return AppendErrorLog({ErrorLogPath().c_str()}, entry);
 }
 
 class CInstanceData : public CInstanceRecord {
@@ -90,7 +93,7 @@ class CInstanceData : public CInstanceRecord {
     CString text;
     text.Format("Error - Text output failed: %s; %s [%s]", reason.c_str(),
                 logged ? "the lost lines are kept in" : "nor can they be kept in",
-                MapFixedPath(kErrorLog).c_str());
+                MapFixedPath(ErrorLogPath()).c_str());
     SayInIndicatorWindow(Instance, text);
   }
 };

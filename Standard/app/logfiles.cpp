@@ -3,5 +3,5 @@
 #include "../platform/shell/folders.h"
 
 CString DailyLogFolder() {
-  return CommonAppDataFolder() + "Halvorik Scale Mfg/Tarvex_2_30/";
+  return VersionedDataFolder();
 }

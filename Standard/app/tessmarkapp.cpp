@@ -44,11 +44,21 @@ CTessmarkApp::CTessmarkApp() : ServiceName(kServiceName) {}
 
 BOOL CTessmarkApp::InitInstance() {
   BOOL running = FALSE;
-  InstanceMutex = CreateInstanceMutex(AppName, &running);
+  CString why;
+  InstanceMutex = CreateInstanceMutex(AppName, &running, &why);
   auto* shell = dynamic_cast<ShellHost*>(GetWindowSystem());
   if (running) {
     // The running copy looks at its own windows and comes forward when its title fits.
-    if (shell) shell->KnockOnRunningCopy(AppName);
+    if (!shell || shell->KnockOnRunningCopy(AppName)) return FALSE;
+    AfxMessageBox("Another copy of Tarvex is running but does not answer; this copy ends.",
+                  MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  if (!InstanceMutex) {
+    // Without the lock a second copy could open the same ports and files.
+    CString text;
+    text.Format("Tarvex cannot make sure it runs only once (%s); this copy ends.", why.c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
   if (shell) shell->ListenForKnocks(AppName, [] { EnumWindows(&FindRunningInstanceProc, 0); });

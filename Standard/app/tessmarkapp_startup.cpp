@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "../platform/shell/folders.h"
 #include "tessmark_app.h"
 
 namespace {
@@ -36,7 +37,7 @@ CString ProgramFolderOf(const char* module_file_name) {
 
 CString ChooseDataFolder(const CString& program_folder, const CString& common_appdata) {
   const CString common = WithSeparator(common_appdata);
-  const CString versioned = common + "Halvorik Scale Mfg/Tarvex_2_30/";
+  const CString versioned = common + kDataSubfolder;
   const CString candidates[] = {WithSeparator(program_folder), versioned,
                                 common + "Halvorik Scale Mfg/Tarvex/"};
   for (const CString& folder : candidates) {

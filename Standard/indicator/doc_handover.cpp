@@ -3,6 +3,7 @@
 #include "app/logger.h"
 #include "app/tessmarkview.h"
 #include "indicator/tessmarkdoc.h"
+#include "platform/core/stage_trace.h"
 
 void CTessmarkDoc::OnSerialBytes(const BYTE* bytes, int count) {
   AssembleFrames(bytes, count);
@@ -50,6 +51,10 @@ BOOL CTessmarkDoc::ReportOverlongCaptures() {
 }
 
 void CTessmarkDoc::HandOverFrame(UINT msg, int length_plus_one) {
+  if (msg == WM_COMM_FRAME) {
+    stage_trace::CommitThenStamp(stage_trace::ReaderWoke, stage_trace::HandedOver,
+                                 static_cast<std::uint32_t>(IndicatorIndex));
+  }
   if (PostToView(msg, static_cast<WPARAM>(length_plus_one), 0)) return;
   // No message will take the frame: out of the queue again, so it neither holds
   // a slot nor stands in for a later message.

@@ -28,6 +28,13 @@ int HexDigit(char c) {
   return -1;
 }
 
+// Whether a key types `c`: every printable character (typed as itself), and
+// the control characters that have keys of their own.
+bool HasKey(unsigned char c) {
+  return (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0)) || c == VK_RETURN || c == VK_TAB ||
+         c == VK_BACK || c == VK_ESCAPE;
+}
+
 void AddKey(std::vector<INPUT>& records, WORD vk, WORD character, bool up) {
   INPUT in{};
   in.type = INPUT_KEYBOARD;
@@ -115,7 +122,27 @@ void CTessmarkDoc::TypeWedgeString() {
       add(one);
     }
   }
+  ReportUntypable(out);
   TypeString(out);
+}
+
+void CTessmarkDoc::ReportUntypable(const char* text) {
+  CString codes;
+  int count = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (HasKey(byte) || std::strchr(text, *c) != c) continue;
+    CString code;
+    code.Format(" 0x%02X", byte);
+    codes += code;
+    ++count;
+  }
+  if (count == 0 || Settings.WedgeTemplate == untypable_reported_for_) return;
+  untypable_reported_for_ = Settings.WedgeTemplate;
+  CString line;
+  line.Format("Hotkey text: no key types character%s%s, left out\r\n", count > 1 ? "s" : "",
+              codes.c_str());
+  LogLine(*this, line);
 }
 
 int TypeString(const char* text) {
@@ -125,6 +152,7 @@ int TypeString(const char* text) {
   bool shift = false;
   for (size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    if (!HasKey(c)) continue;  // reported by the typing's caller
     const bool capital = c >= 'A' && c <= 'Z';
     // A run of capitals shares one press of Shift.
     if (capital && !shift) {
@@ -136,14 +164,13 @@ int TypeString(const char* text) {
     }
     WORD vk = 0;
     WORD character = 0;
-    if (capital || (c >= '0' && c <= '9') || c == ' ' || c == '\r' || c == '\t') {
+    if (capital || (c >= '0' && c <= '9') || c == ' ' || c == VK_RETURN || c == VK_TAB ||
+        c == VK_BACK || c == VK_ESCAPE) {
       vk = c;  // these keys' codes are the characters' own
     } else if (c >= 'a' && c <= 'z') {
       vk = static_cast<WORD>(c - 0x20);  // the letter's key without Shift
-    } else if (c >= 0x20 && c != 0x7F) {
-      character = c;  // typed as the character it is, whichever key has it
     } else {
-      continue;  // other control characters have no key to type
+      character = c;  // typed as the character it is, whichever key has it
     }
     AddKey(records, vk, character, false);
     AddKey(records, vk, character, true);

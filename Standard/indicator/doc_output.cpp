@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/doclist.h"
+#include "app/logger.h"
 #include "app/richctrl.h"
 #include "app/tessmarkview.h"
 #include "app/tessmarkview_ids.h"
@@ -24,6 +25,8 @@ constexpr UINT kDayCheckPeriodMs = 10000;
 constexpr UINT kTitleRefreshMs = 4000;
 // The shortest period a timer runs at, as the window system would apply it.
 constexpr UINT kMinimumTimerMs = 10;
+// The longest period a timer can be asked for.
+constexpr UINT kLongestTimerMs = 0xFFFFFFFFu;
 
 // "%Y_%m_%d" of a day number (days since 30 December 1899).
 CString DayStampText(double day_stamp) {
@@ -44,11 +47,17 @@ void WeightValues(const CWtVal& weight, const CWtVal* platforms, BYTE unit, doub
 }
 
 // A plug-in's line for the indicator whose index is its instance number, in
-// that indicator's window, time-stamped like the program's own lines.
+// that indicator's window, time-stamped like the program's own lines. A line
+// said while the indicator closes (its window is gone) goes to the program's log.
 void SayForPlugin(int instance, const char* text) {
   CTessmarkDoc* doc = FindDocByIndex(instance);
   auto* view = doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
-  if (view == nullptr) return;
+  if (view == nullptr) {
+    CString line;
+    line.Format("Indicator %d: %s", instance + 1, text);
+    LogMessage(line);
+    return;
+  }
   view->LogCtrl.AddLine(CString(text) + "\r\n", 1);
 }
 
@@ -69,11 +78,13 @@ UINT TimedCapturePeriod(int count, int unit) {
     default:
       break;
   }
-  const std::uint64_t period =
-      static_cast<std::uint64_t>(static_cast<std::uint32_t>(count)) * factor;
-  // No period, or one past what the timer can hold: the shortest period, never
-  // a timer that fires without pause.
-  if (period == 0 || period > 0xFFFFFFFFu) return kMinimumTimerMs;
+  // A corrupt field (a negative count, a period past what the timer holds)
+  // must not make the timer fire a hundred times a second: the longest period.
+  if (count < 0) return kLongestTimerMs;
+  const std::uint64_t period = static_cast<std::uint64_t>(count) * factor;
+  if (period > kLongestTimerMs) return kLongestTimerMs;
+  // No period: the shortest one, never a timer that fires without pause.
+  if (period == 0) return kMinimumTimerMs;
   return static_cast<UINT>(period);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/tessmarkview.h"
 #include "indicator/tessmarkdoc.h"
+#include "platform/core/system_error.h"
 #include "platform/print/printer_dc.h"
 #include "platform/print/winspool.h"
 

@@ -6,6 +6,7 @@
 #include "indicator/comm.h"
 #include "indicator/tessmarkdoc.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/stage_trace.h"
 #include "platform/sound/sound.h"
 #include "resources/string_table.h"
 
@@ -109,6 +110,7 @@ DWORD CommThreadProc(void* param) {
   BYTE buffer[1024];
   for (;;) {
     const DWORD mask = comm->WaitEventResult(TRUE);
+    stage_trace::Hold(stage_trace::ReaderWoke, static_cast<std::uint32_t>(doc->IndicatorIndex));
     if (mask & EV_RXCHAR) {
       const int n = comm->Read(buffer, sizeof buffer, FALSE);
       if (n > 0) doc->OnSerialBytes(buffer, n);

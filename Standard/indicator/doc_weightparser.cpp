@@ -9,6 +9,7 @@
 #include "dialogs/sampledlg.h"
 #include "indicator/tessmarkdoc.h"
 #include "indicator/weightparser_fields.h"
+#include "platform/core/stage_trace.h"
 #include "platform/sound/sound.h"
 
 namespace {
@@ -80,6 +81,7 @@ void RunStableCapture(CTessmarkDoc& doc, int blocked) {
 }  // namespace
 
 void CTessmarkDoc::OnDataFrame(UINT length) {
+  stage_trace::Stamp(stage_trace::Parsing, static_cast<std::uint32_t>(IndicatorIndex));
   // The message's own frame, also when it is too long to parse: the next
   // message's frame lies behind it.
   if (!TakeHandedFrame(WM_COMM_FRAME, static_cast<int>(length))) return;

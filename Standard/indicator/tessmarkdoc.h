@@ -148,16 +148,18 @@ class CFrameAssembler {
 constexpr int kSocketReadBufferSize = 256;
 extern BYTE SocketReadBuffer[kSocketReadBufferSize];
 
-// Types `text` into whatever has the keyboard focus, each character as itself;
-// returns the number of key events that went in (doc_hotkey.cpp).
+// Types `text` into whatever has the keyboard focus, each character as itself
+// (CR, TAB, BS and ESC as the Enter, Tab, BackSpace and Escape keys; other
+// control characters have no key and are left out); returns the number of key
+// events that went in (doc_hotkey.cpp).
 int TypeString(const char* text);
 
 // Days since 30 December 1899 of the given date, as the day stamp counts them.
 double DayNumberOfDate(int year, int month, int day);
 
 // The timed-capture period in ms of `count` of `unit` (0 ms, 1 s, 2 min, 3 h;
-// any other unit counts seconds). A period of 0, or one past 32 bits, gives
-// the shortest timer period.
+// any other unit counts seconds). A period of 0 gives the shortest timer
+// period; a negative count, or a period past 32 bits, the longest.
 UINT TimedCapturePeriod(int count, int unit);
 
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
@@ -362,4 +364,10 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   // nothing more is posted or armed.
   std::mutex view_lock_;
   bool closing_ = false;
+
+  // Says once in the window which characters of the typed text no key types.
+  void ReportUntypable(const char* text);
+  // The wedge template whose characters without a key were last reported: said
+  // once, not at every press of the hot key.
+  CString untypable_reported_for_;
 };

@@ -13,7 +13,7 @@ constexpr const char* kDisplayAnswer = "\n    \r";
 constexpr const char* kUnknownAnswer = "\n?\r";
 
 void AnswerLine(ClientInfo* client) {
-  switch (ClientLine[0]) {
+  switch (client->Line[0]) {
     case 'W':
     case 'w':
     case 'P':
@@ -42,7 +42,7 @@ void AnswerLine(ClientInfo* client) {
       }
       return;
     case '!':
-      ReplaceHistoryLine(ClientLine);
+      ReplaceHistoryLine(client->Line);
       return;
     default:
       SendText(client, kUnknownAnswer);
@@ -53,17 +53,17 @@ void AnswerLine(ClientInfo* client) {
 }  // namespace
 
 void ProcessClientInput(ClientInfo* client, const char* bytes, int count) {
-  // The line is one buffer for all clients: bytes of two clients interleave in it.
+  CString& line = client->Line;
   for (int i = 0; i < count; ++i) {
     char c = bytes[i];
     if (c == kEsc) {
-      ClientLine.Empty();
+      line.Empty();
     } else if (c == '\r' || c == '\n' || c == '\0') {
-      if (ClientLine.IsEmpty()) continue;
+      if (line.IsEmpty()) continue;
       AnswerLine(client);
-      ClientLine.Empty();
-    } else if (ClientLine.GetLength() < kMaxClientLine) {
-      ClientLine += c;
+      line.Empty();
+    } else if (line.GetLength() < kMaxClientLine) {
+      line += c;
     }
   }
 }

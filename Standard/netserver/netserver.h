@@ -38,6 +38,9 @@ struct ClientInfo {
   // The rest of a message the socket took only in part; it goes out first on
   // the next write event, so a slow client never gets half a line.
   CString Unsent;
+  // The request line being collected from this client: what one client has
+  // not ended yet never mixes into another client's requests.
+  CString Line;
 };
 
 // Sends `text` (without its NUL) to every client, ignoring what a client does

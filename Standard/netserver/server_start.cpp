@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr long kListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 constexpr USHORT kDefaultPort = 80;
 constexpr int kHostNameSize = 256;
 constexpr int kAddressSize = 128;
@@ -46,10 +45,14 @@ BOOL StartHttpServer(const ServerConfig* config) {
   int size = sizeof address;
   GetLocalAddress(address, &size);
   ServerLog(NotifyWnd, "HTTP Server Started: %s [%s] on port %d", host, address, port);
+  StartServerTimers();
   return TRUE;
 }
 
 void StopHttpServer() {
+  // What the running minute held back is said before the server goes.
+  EndLogFloods();
+  StopServerTimers();
   while (ClientInfo* client = GetFirstClient()) {
     ws::closesocket(client->Socket);
     if (client->File != -1) _lclose(client->File);
@@ -59,7 +62,6 @@ void StopHttpServer() {
   ListenSocket = INVALID_SOCKET;
   for (CString& line : History) line.Empty();
   HistoryNext = HistoryCount = 0;
-  ClientLine.Empty();
   AboutIndex = 0;
   NotifyWnd = nullptr;
 }

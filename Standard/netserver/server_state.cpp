@@ -9,5 +9,4 @@ CString History[kHistorySize];
 int HistoryNext = 0;
 int HistoryCount = 0;
 ClientInfo* ClientList = nullptr;
-CString ClientLine;
 int AboutIndex = 0;

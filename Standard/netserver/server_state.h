@@ -13,6 +13,50 @@ constexpr int kMaxPath = 260;  // a path of at most 259 characters and its NUL
 constexpr int kMaxClientLine = 2048;
 // How far a client may fall behind before messages for it are dropped whole.
 constexpr int kMaxUnsent = 8192;
+// Clients served at once. No site has this many legitimately; beyond it a
+// connection is only a flood, and each one holds a descriptor of the program.
+constexpr int kMaxClients = 64;
+// How long the listener rests after a failed accept: with the descriptors used
+// up, the waiting connection would only fail again at once.
+constexpr UINT kAcceptRestMs = 1000;
+// The period over which flooding log lines are summed up.
+constexpr UINT kLogMinuteMs = 60000;
+
+constexpr long kListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
+constexpr long kClientEvents = FD_READ | FD_WRITE | FD_CLOSE;
+
+// Log lines of one kind that a peer can make come in floods (connections,
+// refusals, failed accepts): the first `burst` within `burst_ms` are written
+// one by one; once more come, the rest of the minute is summed up instead.
+struct LogFlood {
+  int burst;
+  DWORD burst_ms;
+  DWORD burst_start;
+  int lines;     // written since burst_start
+  int events;    // counted since the minute began
+  bool summing;  // this minute's lines are summed up at its end
+  int error;     // the last error code, for a summary that names it
+};
+extern LogFlood ConnectionLines;
+extern LogFlood RefusalLines;
+extern LogFlood AcceptErrorLines;
+
+// Counts one event of `flood` towards the minute's summary.
+void CountLogEvent(LogFlood& flood);
+// TRUE when a line of `flood` may be written now; FALSE while it is summed up.
+BOOL LogLineAllowed(LogFlood& flood);
+// Writes the summaries of the minute that ends and starts counting anew.
+void EndLogMinute();
+// Ends the minute and forgets the bursts: a server started anew starts afresh.
+void EndLogFloods();
+
+// The server's own timers (see server_timer.cpp).
+void StartServerTimers();
+void StopServerTimers();
+// Stops watching the listener for kAcceptRestMs, then watches it again.
+void RestListener();
+// Arms the timer that ends the minute; FALSE when no timer can run.
+BOOL StartLogMinute();
 
 extern CWnd* NotifyWnd;
 extern UINT SocketMsg;
@@ -23,5 +67,4 @@ extern CString History[kHistorySize];
 extern int HistoryNext;
 extern int HistoryCount;
 extern ClientInfo* ClientList;
-extern CString ClientLine;
 extern int AboutIndex;

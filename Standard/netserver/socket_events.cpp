@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr long kClientEvents = FD_READ | FD_WRITE | FD_CLOSE;
 constexpr int kDrainSize = 1024;
 
 // One buffer for every read; a read takes at most one byte less than it holds,
@@ -46,31 +45,6 @@ void OnServerSocketEvent(CWnd* window, SOCKET socket, LPARAM lParam) {
   }
 }
 
-void AcceptClient(CWnd* window, SOCKET, WORD) {
-  SOCKADDR_IN peer{};
-  int peer_size = sizeof peer;
-  SOCKET socket = ws::accept(ListenSocket, &peer, &peer_size);
-  if (socket == INVALID_SOCKET) {
-    // Another notification may have taken the waiting connection already.
-    if (WSAGetLastError() != WSAEWOULDBLOCK)
-      ServerLogError(window, "accept() error", WSAGetLastError());
-    return;
-  }
-  WSAAsyncSelect(socket, window, SocketMsg, kClientEvents);
-  ClientInfo* client = AddClient(socket, &peer, peer_size);
-  if (!client) ws::closesocket(socket);
-  ServerLog(window, "Connection accepted on socket %d from: %s", socket,
-            ws::inet_ntoa(peer.sin_addr));
-  // The history goes first and in one piece, so a new client starts with the
-  // last lines in their order.
-  CString history;
-  GetHistoryText(history);
-  if (client)
-    SendWhole(client, history.str().data(), history.GetLength());
-  else
-    ws::send(socket, history.str().data(), history.GetLength(), 0);
-}
-
 void OnClientRead(SOCKET socket, WORD) {
   std::memset(ReceiveBuffer, 0, sizeof ReceiveBuffer);
   ClientInfo* client = FindClient(socket);
@@ -103,7 +77,7 @@ void OnClientClose(SOCKET socket, WORD) {
 }
 
 void CloseClient(ClientInfo* client) {
-  ServerLog(NotifyWnd, "Closing socket: %d", client->Socket);
+  if (LogLineAllowed(ConnectionLines)) ServerLog(NotifyWnd, "Closing socket: %d", client->Socket);
   ws::closesocket(client->Socket);
   if (client->File != -1) _lclose(client->File);
   client->File = -1;

@@ -3,6 +3,8 @@
 // title then begins "Tarvex "). Two real processes of this test program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -10,10 +12,14 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "app/tessmark_app.h"
+#include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
 #include "support/temp_dir.h"
 
@@ -102,6 +108,126 @@ TEST_F(SingleInstance, WithoutARunningCopyTheLockIsFree) {
   EXPECT_EQ(CreateInstanceMutex(AppName, &again_exists), nullptr) << "held by this process";
   EXPECT_TRUE(again_exists);
   CloseInstanceMutex(lock);
+  qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// The lock lives in a folder only this user can reach; whatever another user
+// could have planted in the way is refused, and nothing is made through it.
+struct PlantCase {
+  const char* name;
+  // Plants something under the lock folder's or the lock's name; false to skip.
+  bool (*plant)(const std::string& folder, const std::string& elsewhere);
+  const char* why;  // part of the reason given
+};
+
+class InstanceLockPlant : public testing::TestWithParam<PlantCase> {
+ protected:
+  void SetUp() override {
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
+  }
+  void TearDown() override { qunsetenv("XDG_RUNTIME_DIR"); }
+  tarvex::test::TempDir runtime_;
+  tarvex::test::TempDir elsewhere_;
+};
+
+TEST_P(InstanceLockPlant, IsRefusedAndSaid) {
+  const std::string folder = runtime_.folder() + "tarvex-" + std::to_string(getuid());
+  const std::string elsewhere = elsewhere_.folder() + "target";
+  if (!GetParam().plant(folder, elsewhere)) GTEST_SKIP() << "cannot plant as this user";
+  BOOL exists = TRUE;
+  CString why;
+  HANDLE lock = CreateInstanceMutex(AppName, &exists, &why);
+  EXPECT_EQ(lock, nullptr);
+  CloseInstanceMutex(lock);
+  EXPECT_FALSE(exists);
+  EXPECT_NE(why.str().find(GetParam().why), std::string::npos) << why.c_str();
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/Tarvex.lock")) << "made through a link";
+  EXPECT_FALSE(std::filesystem::is_regular_file(elsewhere)) << "made through a link";
+}
+
+bool MakeFolder(const std::string& folder, mode_t mode) {
+  return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), mode) == 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instance, InstanceLockPlant,
+    testing::Values(PlantCase{"FolderLinkedElsewhere",
+                              [](const std::string& folder, const std::string& elsewhere) {
+                                return MakeFolder(elsewhere, 0700) &&
+                                       ::symlink(elsewhere.c_str(), folder.c_str()) == 0;
+                              },
+                              "is not a private folder"},
+                    PlantCase{"LockLinkedElsewhere",
+                              [](const std::string& folder, const std::string& elsewhere) {
+                                return MakeFolder(folder, 0700) &&
+                                       ::symlink(elsewhere.c_str(),
+                                                 (folder + "/Tarvex.lock").c_str()) == 0;
+                              },
+                              std::strerror(ELOOP)},
+                    PlantCase{"WorldWritableFolder",
+                              [](const std::string& folder, const std::string&) {
+                                return MakeFolder(folder, 01777);
+                              },
+                              "is not a private folder"},
+                    PlantCase{"FolderOfAnotherUser",
+                              [](const std::string& folder, const std::string&) {
+                                return MakeFolder(folder, 0700) &&
+                                       ::chown(folder.c_str(), 65534, 65534) == 0;
+                              },
+                              "is not a private folder"},
+                    PlantCase{"PipeAsLock",
+                              [](const std::string& folder, const std::string&) {
+                                return MakeFolder(folder, 0700) &&
+                                       ::mkfifo((folder + "/Tarvex.lock").c_str(), 0600) == 0;
+                              },
+                              "it is no plain file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SingleInstance, TheLockFolderIsPrivateAndWithoutARuntimeFolderLivesInTmp) {
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
+  CString why;
+  const std::string folder = InstanceFolder(&why).str();
+  EXPECT_EQ(folder, runtime_.folder() + "tarvex-" + std::to_string(getuid()) + "/");
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(InstanceFolder(&why).str(), "/tmp/tarvex-" + std::to_string(getuid()) + "/");
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
+}
+
+// A copy that holds the lock but does not answer (here: this process, which
+// listens for nobody), or a lock that cannot be used: the program says why it
+// ends instead of ending without a word.
+TEST_F(SingleInstance, ASecondCopyThatCannotBringTheFirstForwardSaysWhyItEnds) {
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
+  BOOL exists = FALSE;
+  HANDLE held = CreateInstanceMutex(AppName, &exists);
+  ASSERT_NE(held, nullptr);
+  {
+    tarvex::test::MessageBoxRecorder boxes(IDOK);
+    CTessmarkApp app;
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "Another copy of Tarvex is running but does not answer; this copy ends.");
+    app.ExitInstance();
+  }
+  CloseInstanceMutex(held);
+
+  const std::string folder = runtime_.folder() + "tarvex-" + std::to_string(getuid());
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  {
+    tarvex::test::MessageBoxRecorder boxes(IDOK);
+    CTessmarkApp app;
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text.str(),
+              "Tarvex cannot make sure it runs only once (" + folder +
+                  " is not a private folder of this user); this copy ends.");
+    app.ExitInstance();
+  }
   qunsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/automation/office_windows.h"
 #include "platform/automation/oledisp.h"
+#include "platform/automation/spreadsheet_members.h"
 #include "support/temp_dir.h"
 #include "support/workbook_reader.h"
 
@@ -44,47 +45,47 @@ class CalcAutomation : public ::testing::Test {
   }
   static void Open(COleDispatchDriver& app, const std::string& path, COleDispatchDriver& book) {
     COleDispatchDriver books;
-    Get(app, 572, books);
+    Get(app, xl::Workbooks, books);
     LPDISPATCH d = nullptr;
-    books.InvokeHelper(1923, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_BSTR, path.c_str());
+    books.InvokeHelper(xl::Open, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_BSTR, path.c_str());
     book.AttachDispatch(d);
   }
   static void Add(COleDispatchDriver& app, COleDispatchDriver& book) {
     COleDispatchDriver books;
-    Get(app, 572, books);
+    Get(app, xl::Workbooks, books);
     VARIANT missing = MissingArgument();
     LPDISPATCH d = nullptr;
-    books.InvokeHelper(181, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_VARIANT, &missing);
+    books.InvokeHelper(xl::Add, DISPATCH_METHOD, VT_DISPATCH, &d, VTS_VARIANT, &missing);
     book.AttachDispatch(d);
   }
   static void FirstSheet(COleDispatchDriver& book, COleDispatchDriver& sheet) {
     COleDispatchDriver sheets;
-    Get(book, 485, sheets);
+    Get(book, xl::Sheets, sheets);
     LPDISPATCH d = nullptr;
-    sheets.InvokeHelper(170, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_I2, 1);
+    sheets.InvokeHelper(xl::Item, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_I2, 1);
     sheet.AttachDispatch(d);
   }
   static void Cell(COleDispatchDriver& sheet, const char* name, COleDispatchDriver& range) {
     LPDISPATCH d = nullptr;
-    sheet.InvokeHelper(197, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_VARIANT VTS_VARIANT, name,
-                       name);
+    sheet.InvokeHelper(xl::Range, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_VARIANT VTS_VARIANT,
+                       name, name);
     range.AttachDispatch(d);
   }
   static void Put(COleDispatchDriver& range, const VARIANT& v) {
-    range.InvokeHelper(1388, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_VARIANT, &v);
+    range.InvokeHelper(xl::Value2, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_VARIANT, &v);
   }
   static VARIANT Value(COleDispatchDriver& range) {
     VARIANT v;
-    range.InvokeHelper(1388, DISPATCH_PROPERTYGET, VT_VARIANT, &v, VTS_NONE);
+    range.InvokeHelper(xl::Value2, DISPATCH_PROPERTYGET, VT_VARIANT, &v, VTS_NONE);
     return v;
   }
   static void Save(COleDispatchDriver& book) {
-    book.InvokeHelper(283, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+    book.InvokeHelper(xl::Save, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
   }
   static void Close(COleDispatchDriver& book, bool save) {
     VARIANT missing = MissingArgument();
-    book.InvokeHelper(277, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL VTS_VARIANT VTS_VARIANT,
-                      save ? 1 : 0, &missing, &missing);
+    book.InvokeHelper(xl::Close, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                      VTS_BOOL VTS_VARIANT VTS_VARIANT, save ? 1 : 0, &missing, &missing);
   }
   static VARIANT Text(const char* s) {
     VARIANT v;

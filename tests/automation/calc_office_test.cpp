@@ -73,7 +73,7 @@ TEST_F(CalcAutomation, KilledOfficeIsReplacedAndItsStaleLockDropped) {
 
   // The application starts a new office at its next call; the killed one's
   // lock no longer keeps the workbook from opening.
-  App().InvokeHelper(558, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, 0);
+  App().InvokeHelper(xl::Visible, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, 0);
   Open(App(), path.string(), book);
   FirstSheet(book, sheet);
   Cell(sheet, "A6", range);
@@ -120,15 +120,34 @@ TEST_F(CalcAutomation, WorkbookInAnotherOfficeIsRefusedAndReleaseEndsThatOffice)
   Close(book, false);
 }
 
+// The words of a failed automation call: what happened, never a bare number.
+TEST(OleStatus, SaysWhatHappenedInWords) {
+  EXPECT_STREQ(COleException(RPC_E_SERVER_UNAVAILABLE).what(),
+               "the spreadsheet application has ended (status 800706BA)");
+  EXPECT_STREQ(COleException(DISP_E_TYPEMISMATCH, "cell A1").what(),
+               "a value is not of the type the member takes (status 80020005): cell A1");
+}
+
+// A long-running program opens and closes many workbooks (a reconnect adds one
+// each time): the windows it keeps knowing after they closed stay few.
+TEST_F(CalcAutomation, ClosedWindowsAreNotKeptForever) {
+  for (int i = 0; i < 24; ++i) {
+    COleDispatchDriver book;
+    Add(App(), book);
+    Close(book, false);
+  }
+  EXPECT_LE(KnownOfficeWindows(), 17u);
+}
+
 TEST_F(CalcAutomation, UnknownServerAndEmptyDriver) {
   COleDispatchDriver none;
   COleException error(S_OK);
   EXPECT_FALSE(none.CreateDispatch("Word.Application", &error));
   EXPECT_EQ(error.m_sc, CO_E_CLASSSTRING);
   LPDISPATCH d = reinterpret_cast<LPDISPATCH>(&none);
-  none.InvokeHelper(572, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_NONE);
+  none.InvokeHelper(xl::Workbooks, DISPATCH_PROPERTYGET, VT_DISPATCH, &d, VTS_NONE);
   EXPECT_EQ(d, nullptr);
-  none.InvokeHelper(558, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, 1);
+  none.InvokeHelper(xl::Visible, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BOOL, 1);
   EXPECT_EQ(FindWindowA("NotAnOffice", nullptr), nullptr);
   EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(&none)));
 }

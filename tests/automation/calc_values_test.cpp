@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "automation/calc_fixture.h"
+#include "support/comma_locale.h"
 
 namespace tarvex::test {
 namespace {
@@ -41,7 +42,8 @@ TEST_P(SavedValues, KeepTheirKindAndTheWorkbookItsFormat) {
     Cell(sheet, "A6", range);
     Put(range, Number(VT_R8, 1234.5));
     Cell(sheet, "B6", range);
-    range.InvokeHelper(193, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, "mm/dd/yy HH:MM:SS");
+    range.InvokeHelper(xl::NumberFormat, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR,
+                       "mm/dd/yy HH:MM:SS");
     Put(range, Number(VT_DATE, DateFromLocal(2017, 3, 5, 14, 5, 9)));
     Cell(sheet, "C6", range);
     Put(range, Text("Ticket 7"));
@@ -121,6 +123,48 @@ TEST_F(CalcAutomation, Value2ReadsWhatCellsHold) {
   EXPECT_EQ(VariantChangeType(&word, &word, 0, VT_DATE), DISP_E_TYPEMISMATCH);
   Put(range, VARIANT());
   EXPECT_EQ(Value(range).vt, VT_EMPTY);
+  Close(book, false);
+}
+
+struct NumberTextCase {
+  const char* text;
+  bool number;
+  double value;
+};
+
+// Number texts read and written with a point under a locale whose decimal
+// separator is the comma: a ticket's "1234.5" is stored as a number, and a
+// number becomes text with its point.
+TEST_F(CalcAutomation, NumberTextsUseThePointWhateverTheLocale) {
+  ScopedCommaLocale comma;
+  if (!comma.ok()) GTEST_SKIP() << "no de_DE.UTF-8 locale on this system (scripts/setup builds it)";
+  ASSERT_TRUE(ScopedCommaLocale::WritesComma());
+
+  const NumberTextCase cases[] = {
+      {"1234.5", true, 1234.5}, {" -0.25 ", true, -0.25}, {"+7", true, 7},     {"1e3", true, 1000},
+      {"12,5", false, 0},       {"0x10", false, 0},       {"inf", false, 0},   {"nan", false, 0},
+      {"+-1", false, 0},        {"", false, 0},           {"1.5 kg", false, 0}};
+  for (const NumberTextCase& c : cases) {
+    VARIANT v = Text(c.text);
+    HRESULT hr = VariantChangeType(&v, &v, 0, VT_R8);
+    EXPECT_EQ(hr == S_OK, c.number) << c.text;
+    if (c.number && hr == S_OK) {
+      EXPECT_EQ(v.dblVal, c.value) << c.text;
+    }
+  }
+  VARIANT number = Number(VT_R8, 1234.5);
+  ASSERT_EQ(VariantChangeType(&number, &number, 0, VT_BSTR), S_OK);
+  EXPECT_EQ(number.bstrVal, "1234.5");
+
+  COleDispatchDriver book, sheet, range;
+  Add(App(), book);
+  FirstSheet(book, sheet);
+  Cell(sheet, "C3", range);
+  Put(range, Text("1234.5"));
+  VARIANT stored = Value(range);
+  comma.Restore();
+  EXPECT_EQ(stored.vt, VT_R8);
+  EXPECT_EQ(stored.dblVal, 1234.5);
   Close(book, false);
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/doclist.h"
@@ -373,6 +374,35 @@ TEST_F(DdeTransport, ConversationsPastTheCapAreClosedAtOnceAndLoggedOnce) {
   ASSERT_TRUE(next.Send(Connect));
   ASSERT_TRUE(Run([&] { return !(reply = next.NextBody()).empty(); }));
   EXPECT_EQ(reply, std::string("\x81\x01", 2));
+}
+
+TEST_F(DdeTransport, AServerThatDoesNotAnswerEndsTarvexDdeWithItsOwnStatus) {
+  // A service that takes the conversation and then never answers.
+  const fs::path path = Socket().parent_path() / "silent.sock";
+  int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::thread silent([listener] {
+    int fd = ::accept(listener, nullptr, nullptr);
+    const std::string accepted = Msg(std::string("\x81\x01", 2));
+    char buf[4096];
+    for (bool answered = false; ::read(fd, buf, sizeof buf) > 0; answered = true) {
+      if (!answered) ::send(fd, accepted.data(), accepted.size(), MSG_NOSIGNAL);
+    }
+    ::close(fd);
+  });
+  std::string out;
+  EXPECT_EQ(RunDde({"--service", "SILENT", "request", "SCALE1", "WT"}, &out), 3) << out;
+  EXPECT_NE(out.find("\"SILENT\" did not answer the request for item \"WT\" within 5 seconds"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("no program serves"), std::string::npos) << out;
+  ::shutdown(listener, SHUT_RDWR);  // ends a wait for a client that never came
+  silent.join();
+  ::close(listener);
 }
 
 TEST_F(DdeTransport, ASecondServerOfTheNameIsRefusedAndTheFirstKeepsIt) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/advise_recorder.h"
+#include "support/comma_locale.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ using tarvex::test::AdviseRecorder;
 using Bytes = std::vector<BYTE>;
 
 Bytes Fetch(HDDEDATA h) {
-  Bytes out(DdeGetData(h, nullptr, 0, 0));
-  DdeGetData(h, out.data(), static_cast<DWORD>(out.size()), 0);
+  Bytes out;
+  DdeCopyData(h, out);
   DdeFreeDataHandle(h);
   return out;
 }
@@ -140,17 +141,14 @@ TEST_F(DdeItemTest, LongStringBlockKeepsLengthByteAndCharactersInStep) {
 // Other programs read a point as the decimal separator, whatever locale this
 // program runs in.
 TEST_F(DdeItemTest, TextKeepsItsPointUnderADecimalCommaLocale) {
-  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-  if (!comma) GTEST_SKIP() << "no de_DE.UTF-8 locale on this system (scripts/setup builds it)";
-  locale_t before = uselocale(comma);
-  char probe[16];
-  std::snprintf(probe, sizeof probe, "%g", 12.5);
+  tarvex::test::ScopedCommaLocale comma;
+  if (!comma.ok()) GTEST_SKIP() << "no de_DE.UTF-8 locale on this system (scripts/setup builds it)";
+  const bool writes_comma = tarvex::test::ScopedCommaLocale::WritesComma();
   const Bytes wt = Fetch(Dbl(12.5)->Render(CF_TEXT));
   const Bytes large = Fetch(Dbl(1234567.0)->Render(CF_TEXT));
   const Bytes cnt = Fetch(Int(-42)->Render(CF_TEXT));
-  uselocale(before);
-  freelocale(comma);
-  ASSERT_STREQ(probe, "12,5") << "the locale does not write a decimal comma";
+  comma.Restore();
+  ASSERT_TRUE(writes_comma) << "the locale does not write a decimal comma";
   EXPECT_EQ(wt, Text("12.5"));
   EXPECT_EQ(large, Text("1.23457e+06"));
   EXPECT_EQ(cnt, Text("-42"));

@@ -92,9 +92,14 @@ TEST_F(DdemlTest, DataHandleOwnsACopyAndReadsWithinItsSize) {
     out.resize(n);
     EXPECT_EQ(out, c.expected) << "max " << c.max << " offset " << c.offset;
   }
+  std::vector<BYTE> all(32, 0xEE);
+  EXPECT_TRUE(DdeCopyData(h, all));
+  EXPECT_EQ(all, (std::vector<BYTE>{0, 0, 1, 2, 3, 4, 5}));
   EXPECT_TRUE(DdeFreeDataHandle(h));
   EXPECT_FALSE(DdeFreeDataHandle(h));
   EXPECT_EQ(DdeGetData(h, nullptr, 0, 0), 0u);
+  EXPECT_FALSE(DdeCopyData(h, all));
+  EXPECT_TRUE(all.empty());
 }
 
 struct RecordingSink : DdeAdviseSink {

@@ -56,8 +56,8 @@ class DdeServerTest : public ::testing::Test {
                        item_or_service ? Hsz(item_or_service) : nullptr, nullptr, 0, 0);
   }
   static std::vector<BYTE> Bytes(HDDEDATA h) {
-    std::vector<BYTE> out(DdeGetData(h, nullptr, 0, 0));
-    DdeGetData(h, out.data(), static_cast<DWORD>(out.size()), 0);
+    std::vector<BYTE> out;
+    DdeCopyData(h, out);
     DdeFreeDataHandle(h);
     return out;
   }

@@ -76,4 +76,67 @@ TEST_F(DdeRequest, RefusalsAndAMissingServerHaveTheirOwnExitStatus) {
   }
 }
 
+TEST_F(DdeRequest, WrongArgumentsAreNamedAndNeverSent) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
+  const std::string long_name(256, 'N');
+  const std::string longest_text(65534, 'x');
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no command", {}, 64, "no command given"},
+      {"a misspelt command", {"reqest", "SCALE1", "WT"}, 64, "unknown command \"reqest\""},
+      {"an unknown option",
+       {"request", "SCALE1", "WT", "--xltabel"},
+       64,
+       "unknown option \"--xltabel\""},
+      {"no item", {"request", "SCALE1"}, 64, "request needs TOPIC and ITEM"},
+      {"no item to advise", {"advise", "SCALE1"}, 64, "advise needs TOPIC and at least one ITEM"},
+      {"one item too many",
+       {"request", "SCALE1", "WT", "STAT"},
+       64,
+       "unexpected argument \"STAT\""},
+      {"a count that is no number",
+       {"advise", "SCALE1", "WT", "--count", "ten"},
+       64,
+       "--count takes a whole number above 0, not \"ten\""},
+      {"a count without advise",
+       {"request", "SCALE1", "WT", "--count", "2"},
+       64,
+       "--count goes with advise only"},
+      {"a service without its name",
+       {"request", "SCALE1", "WT", "--service"},
+       64,
+       "--service needs a value"},
+      {"an empty item", {"request", "SCALE1", ""}, 64, "the item name is empty"},
+      {"an empty item to advise", {"advise", "SCALE1", "WT", ""}, 64, "the item name is empty"},
+      {"an empty topic", {"request", "", "WT"}, 64, "the topic is empty"},
+      {"an item name too long",
+       {"request", "SCALE1", long_name},
+       64,
+       "has 256 bytes; a DDE name has at most 255"},
+      {"an execute text too long",
+       {"execute", "SCALE1", longest_text + "x"},
+       64,
+       "the execute text has 65535 bytes; at most 65534 go in one execute"},
+      // At the limits the program answers.
+      {"the longest item name",
+       {"request", "SCALE1", long_name.substr(1)},
+       1,
+       "refused the request for item"},
+      {"the longest execute text", {"execute", "SCALE1", longest_text}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto run = Dde(c.args);
+    EXPECT_EQ(run.code, c.code) << c.label << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.label << ": " << run.err;
+    EXPECT_EQ(run.err.find("no program serves"), std::string::npos) << c.label;
+    EXPECT_EQ(run.err.find("did not answer"), std::string::npos) << c.label;
+  }
+  EXPECT_EQ(Dde({"request", "SCALE1", "STAT"}).out, "  \n") << "the program still serves";
+}
+
 }  // namespace

@@ -14,8 +14,10 @@
 #include "e2e/tcp_qt_loop.h"
 #include "e2e/ticket_profile.h"
 #include "excel/office_user.h"
+#include "indicator/printparser_restart.h"
 #include "indicator/tessmarkdoc.h"
 #include "support/end_program.h"
+#include "support/file_text.h"
 #include "support/message_box_recorder.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
@@ -44,7 +46,8 @@ class ExcelApp : public testing::Test {
   }
   void TearDown() override { tarvex::test::EndProgram(app_); }
 
-  void Start(const std::string& target) {
+  // `timed_ms`: also a timed weight every so many milliseconds.
+  void Start(const std::string& target, int timed_ms = 0) {
     std::vector<CIndSettings> indicators(1);
     CIndSettings& ind = indicators[0];
     ind.Name = "Scale 1";
@@ -52,7 +55,9 @@ class ExcelApp : public testing::Test {
     ind.Port = pty_.slave_path().c_str();
     ind.PlugInName = "Excel2002";
     ind.OutputTarget = target.c_str();
-    ind.OutputFlags = 1;
+    ind.OutputFlags = timed_ms ? 1 | 4 : 1;
+    ind.TimedCount = timed_ms;
+    ind.TimedUnit = 0;      // milliseconds
     ind.PlugInOptions = 1;  // hidden
     CDevProfile profile;
     TicketProfile(profile);
@@ -105,6 +110,55 @@ TEST_F(ExcelApp, TicketsLandInTheNextRowsAlsoAfterTheOfficeWasKilled) {
   MessageBoxRecorder yes(IDYES);
   app_.m_pMainWnd->SendMessage(WM_CLOSE);
   EXPECT_TRUE(tarvex::test::RunQtUntil([] { return tarvex::test::RunningOffices() == 0; }, 15000));
+}
+
+// A hidden office killed between two timed weights: the next weight starts it
+// again and every weight lands in the next row; no box stops the output.
+TEST_F(ExcelApp, TimedWeightsGoOnAfterTheOfficeWasKilled) {
+  const fs::path book = root_ / "Timed.xlsx";
+  tarvex::test::CopyBlankWorkbook("xlsx", book);
+  ASSERT_NO_FATAL_FAILURE(Start(book.string(), 200));
+  auto weights = [] { return tarvex::test::CountOf(Log(), "Timer Wt:"); };
+  ASSERT_TRUE(tarvex::test::RunQtUntil([&] { return weights() >= 2; }, 10000));
+  ASSERT_TRUE(tarvex::test::KillOffice(tarvex::test::NewestOfficePid()));
+  const size_t at_kill = weights();
+  ASSERT_TRUE(tarvex::test::RunQtUntil([&] { return weights() >= at_kill + 3; }, 15000));
+  EXPECT_TRUE(boxes_.calls().empty()) << boxes_.calls()[0].text;
+  const size_t written = weights();
+  auto cells = tarvex::test::ReadSheet(book);
+  for (size_t row = 6; row < 6 + written; ++row) {
+    EXPECT_EQ(cells.count("C" + std::to_string(row)), 1u) << "row " << row;
+    EXPECT_EQ(cells["D" + std::to_string(row)].kind, 'd') << "row " << row;
+  }
+}
+
+// The indicators restart while the output goes to an unnamed workbook in a
+// hidden office: its rows are kept in the data folder, and the program's log
+// says where (the indicator's window is closing at that moment).
+TEST_F(ExcelApp, UnnamedWorkbookIsKeptWhenTheIndicatorsRestart) {
+  ASSERT_NO_FATAL_FAILURE(Start(""));
+  ASSERT_TRUE(PlayTicket(41));
+  ASSERT_TRUE(PostIndicatorRestart(app_.m_pMainWnd));
+  auto kept = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(data_)) {
+      if (e.path().filename().string().rfind("Indicator 1 unnamed workbook ", 0) == 0) {
+        found.push_back(e.path());
+      }
+    }
+    return found;
+  };
+  ASSERT_TRUE(tarvex::test::RunQtUntil(
+      [&] { return !kept().empty() && FindDocByIndex(0) && FindDocByIndex(0)->CapDll; }, 20000));
+  const fs::path copy = kept()[0];
+  EXPECT_EQ(tarvex::test::ReadSheet(copy)["F6"].Number(), 41);
+  std::ifstream log(data_ + "log.txt");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Indicator 1: Rows of the unnamed workbook saved to " + copy.string()),
+            std::string::npos)
+      << text;
+  ASSERT_TRUE(PlayTicket(42));
+  EXPECT_TRUE(boxes_.calls().empty());
 }
 
 }  // namespace

@@ -24,11 +24,12 @@
 #include "indicator/capdll.h"
 #include "indicator/tessmarkdoc.h"
 #include "platform/core/clock.h"
-#include "support/end_program.h"
 #include "support/file_text.h"
 #include "support/indicator_simulator.h"
+#include "support/local_noon.h"
 #include "support/message_box_recorder.h"
 #include "support/postgres_server.h"
+#include "support/program_fixture.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
 #include "support/run_command.h"
@@ -39,21 +40,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tarvex::test::MessageBoxRecorder;
-
-using tarvex::test::FileText;
-
 using tarvex::test::CountOf;
-
-std::time_t LocalNoon(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
+using tarvex::test::FileText;
+using tarvex::test::LocalNoon;
+using tarvex::test::MessageBoxRecorder;
 
 using tarvex::test::Ticket;
 using tarvex::test::TicketProfile;
@@ -75,23 +65,19 @@ struct Indicator {
   BYTE weight_unit = UnitKilogram;  // the "On:" threshold's unit, that of the weights
 };
 
-class OutputApp : public testing::Test {
+class OutputApp : public tarvex::test::ProgramTest {
  protected:
   void SetUp() override {
-    tarvex::test::E2eWindowSystem();
-    for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
-      env_.Set(var, root_.path().string());
-    }
+    ProgramTest::SetUp();
     env_.Set("TARVEX_TEST_PLUGIN_LOG", (root_ / "calls.txt").string());
     for (const char* var :
          {"TARVEX_TEST_PLUGIN_INIT", "TARVEX_TEST_PLUGIN_PRT", "TARVEX_TEST_PLUGIN_THROW"}) {
       env_.Unset(var);
     }
-    data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
   }
 
   void TearDown() override {
-    tarvex::test::EndProgram(app_);
+    ProgramTest::TearDown();
     weights_.Stop();
     SetClockSource(nullptr);
   }
@@ -116,20 +102,11 @@ class OutputApp : public testing::Test {
     }
     CDevProfile profile;
     TicketProfile(profile);
-    ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
-    std::ofstream(data_ + "log.txt");
+    ASSERT_NO_FATAL_FAILURE(WriteFolder(profile, indicators));
     ASSERT_TRUE(app_.InitInstance());
     ASSERT_TRUE(Run([] { return FindDocByIndex(0) && FindDocByIndex(1); }, 5000));
   }
 
-  static bool Run(const std::function<bool()>& done, int limit_ms = 10000) {
-    return tarvex::test::RunQtUntil(done, limit_ms);
-  }
-  static std::string Log(int index) {
-    CTessmarkDoc* doc = FindDocByIndex(index);
-    auto* view = doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
-    return view ? view->LogCtrl.GetText() : "";
-  }
   std::string Calls() const { return FileText(root_ / "calls.txt"); }
   bool WaitForCalls(const std::string& part, size_t times = 1, int limit_ms = 10000) {
     return Run([&] { return CountOf(Calls(), part) >= times; }, limit_ms);
@@ -142,16 +119,11 @@ class OutputApp : public testing::Test {
            Run([&] { return CountOf(Log(index), shown) > before; });
   }
 
-  tarvex::test::TempDir root_;
-  tarvex::test::ScopedEnv env_;
-  std::string data_;
   tarvex::test::PtyPair pty_[2];
   // The output layout of each indicator.
   CCaptureSettings capture_[2];
   tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
-  MessageBoxRecorder boxes_;
   tarvex::test::IndicatorSimulator weights_{pty_[0].master()};
-  CTessmarkApp app_;
 };
 
 TEST_F(OutputApp, TicketBecomesALineOfTheTextFile) {

@@ -3,16 +3,21 @@
 // the server on the configured port receive them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/mainfrm.h"
 #include "app/tessmark_app.h"
 #include "e2e/tcp_qt_loop.h"
-#include "support/end_program.h"
+#include "netserver/netserver.h"
+#include "support/file_text.h"
 #include "support/indicator_simulator.h"
 #include "support/loopback_server.h"
 #include "support/message_box_recorder.h"
+#include "support/program_fixture.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
 #include "support/scoped_env.h"
@@ -34,21 +39,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class OutputServerApp : public testing::Test {
+class OutputServerApp : public tarvex::test::ProgramTest {
  protected:
-  void SetUp() override {
-    tarvex::test::E2eWindowSystem();
-    for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
-      env_.Set(var, root_.path().string());
-    data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
-  }
   void TearDown() override {
-    tarvex::test::EndProgram(app_);
+    ProgramTest::TearDown();
     sim_.Stop();
   }
 
   // One pty indicator whose timed weights (every second) make client lines
-  // "%g,%i", and the server on `port`.
+  // "%g,%i", and the server on `port`; the program logs into "log.txt".
   void WriteFolder(int port) {
     std::vector<CIndSettings> indicators(1);
     indicators[0].Name = "Scale 1";
@@ -62,7 +61,7 @@ class OutputServerApp : public testing::Test {
     indicators[0].ClientLineTemplate = "%g,%i";
     indicators[0].ClientWindowText = "7";
     CDevProfile profile;
-    ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
+    ASSERT_NO_FATAL_FAILURE(ProgramTest::WriteFolder(profile, indicators));
     CString saved = DataFolder;
     DataFolder = data_.c_str();
     CAppConfig config;
@@ -70,6 +69,16 @@ class OutputServerApp : public testing::Test {
     config.TCPServerPort = static_cast<SHORT>(port);
     ASSERT_TRUE(config.Save());
     DataFolder = saved;
+  }
+
+  size_t LogLines() const {
+    return tarvex::test::CountOf(tarvex::test::FileText(data_ + "log.txt"), "\n");
+  }
+
+  static size_t ServedClients() {
+    size_t n = 0;
+    for (ClientInfo* c = GetFirstClient(); c; c = GetNextClient(c)) ++n;
+    return n;
   }
 
   static bool Run(const std::function<bool()>& done, std::vector<TcpClient*> clients = {},
@@ -82,14 +91,9 @@ class OutputServerApp : public testing::Test {
         limit_ms);
   }
 
-  tarvex::test::TempDir root_;
-  tarvex::test::ScopedEnv env_;
-  std::string data_;
   tarvex::test::PtyPair pty_;
   tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
-  MessageBoxRecorder boxes_;
   tarvex::test::IndicatorSimulator sim_{pty_.master()};
-  CTessmarkApp app_;
 };
 
 TEST_F(OutputServerApp, TimedWeightsFromAPtyIndicatorReachTwoClients) {
@@ -123,6 +127,66 @@ TEST_F(OutputServerApp, TimedWeightsFromAPtyIndicatorReachTwoClients) {
       {&first, &second}));
   EXPECT_EQ(Lines(first.received()).back(), line);
   EXPECT_EQ(Lines(second.received()).back(), line);
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(OutputServerApp, AFloodOfConnectionsLeavesTheIndicatorTheClientAndTheLogAlone) {
+  const int port = tarvex::test::UnusedLoopbackPort();
+  ASSERT_NO_FATAL_FAILURE(WriteFolder(port));
+  ASSERT_TRUE(app_.InitInstance());
+  ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }));
+  sim_.Start({tarvex::test::WeightFrame({}, 1500)}, 200, 0);
+  TcpClient first(port);
+  ASSERT_TRUE(Run([&] { return Lines(first.received()).size() >= 3; }, {&first}));
+  ASSERT_EQ(Lines(first.received()).back(), "      1500,7\r\n");
+  const size_t log_before = LogLines();
+
+  // 2,000 connection attempts in waves of 100; the waves stay until the
+  // server has served the most it serves and turned the rest away. Halfway
+  // the indicator shows another weight.
+  constexpr int kWaves = 20;
+  constexpr int kWave = 100;
+  const auto flood_start = std::chrono::steady_clock::now();
+  for (int wave = 0; wave < kWaves; ++wave) {
+    if (wave == kWaves / 2) {
+      sim_.Stop();
+      sim_.Start({tarvex::test::WeightFrame({}, 2500)}, 200, 0);
+    }
+    std::vector<std::unique_ptr<TcpClient>> clients;
+    std::vector<TcpClient*> pumped{&first};
+    for (int i = 0; i < kWave; ++i) {
+      clients.push_back(std::make_unique<TcpClient>(port));
+      pumped.push_back(clients.back().get());
+    }
+    ASSERT_TRUE(Run(
+        [&] {
+          int turned_away = 0;
+          for (auto& c : clients) turned_away += c->closed() ? 1 : 0;
+          // By the last wave the indicator's new weight has reached the client.
+          if (wave == kWaves - 1 && Lines(first.received()).back() != "      2500,7\r\n")
+            return false;
+          return ServedClients() == 64 && turned_away == kWave - 63;
+        },
+        pumped))
+        << "wave " << wave;
+    clients.clear();
+    ASSERT_TRUE(Run([] { return ServedClients() == 1; }, {&first}));
+  }
+  const auto flood_time = std::chrono::steady_clock::now() - flood_start;
+
+  // After the flood a new client is served: the history first, then new lines.
+  TcpClient later(port);
+  ASSERT_TRUE(Run([&] { return Lines(later.received()).size() >= 32; }, {&first, &later}));
+  EXPECT_EQ(Lines(later.received()).back(), "      2500,7\r\n");
+
+  // A handful of lines one by one, then sums: at most two a minute (600 ms
+  // with the program's timers 100 times faster) of the flood and the next.
+  const long long flood_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(flood_time).count();
+  const size_t minutes = static_cast<size_t>(flood_ms / 600 + 2);
+  const size_t grown = LogLines() - log_before;
+  EXPECT_LE(grown, 8 + 2 * minutes) << "the flood took " << flood_ms << " ms";
+  std::printf("2,000 connection attempts in %lld ms: the log grew by %zu lines\n", flood_ms, grown);
   EXPECT_TRUE(boxes_.calls().empty());
 }
 

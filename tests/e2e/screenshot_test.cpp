@@ -134,7 +134,7 @@ TEST_P(Screenshot, TheMainWindowComesForwardWithTwoTiledIndicatorWindows) {
   }
   tarvex::test::ChildProcess first({program}, env);
   // The first copy is up when it listens for a second one.
-  fs::path channel = root / "runtime" / ("Tarvex-" + std::to_string(getuid()) + ".sock");
+  fs::path channel = root / "runtime" / ("tarvex-" + std::to_string(getuid())) / "Tarvex.sock";
   auto end = std::chrono::steady_clock::now() + 15s;
   while (!fs::exists(channel) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(50ms);

@@ -36,10 +36,10 @@
 #include "indicator/tessmarkdoc.h"
 #include "platform/window/frame.h"
 #include "support/advise_recorder.h"
-#include "support/end_program.h"
 #include "support/file_text.h"
 #include "support/indicator_simulator.h"
 #include "support/message_box_recorder.h"
+#include "support/program_fixture.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
 #include "support/scoped_env.h"
@@ -143,21 +143,16 @@ std::string TicketValues(unsigned check) {
   return std::string(kTicketValues) + "CHK: " + Hex(check) + " ";
 }
 
-class SerialApp : public testing::Test {
+class SerialApp : public tarvex::test::ProgramTest {
  protected:
   void SetUp() override {
-    tarvex::test::E2eWindowSystem();
-    for (const char* var : {"TARVEX_COMMON_APPDATA", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
-      env_.Set(var, root_.path().string());
-    }
-    data_ = root_.folder() + "Halvorik Scale Mfg/Tarvex_2_30/";
+    ProgramTest::SetUp();
     missing_ = root_.folder() + "ttyUSB9";
     drop_ = root_.folder() + "drop/";
     fs::create_directories(drop_);
   }
 
-  // Writes the data folder, indicator 1 on `failing_port`, and the empty
-  // application log, which switches that log on.
+  // Writes the data folder, indicator 1 on `failing_port`.
   void WriteFolder(const std::string& failing_port) {
     std::vector<CIndSettings> indicators(3);
     const char* ports[] = {pty_.slave_path().c_str(), failing_port.c_str(), "File"};
@@ -173,13 +168,12 @@ class SerialApp : public testing::Test {
     indicators[kWatchIndex].WatchFile = (drop_ + "*.DAT").c_str();
     CDevProfile profile;
     TicketProfile(profile);
-    ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
-    std::ofstream(data_ + "log.txt");
+    ASSERT_NO_FATAL_FAILURE(ProgramTest::WriteFolder(profile, indicators));
   }
 
   // The user ends the program, while the indicator may still be streaming.
   void TearDown() override {
-    tarvex::test::EndProgram(app_);
+    ProgramTest::TearDown();
     sim_.Stop();
   }
 
@@ -191,10 +185,6 @@ class SerialApp : public testing::Test {
     ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }, 5000));
     ASSERT_EQ(Documents(), 2u);
   }
-  static bool Run(const std::function<bool()>& done, int limit_ms = 10000) {
-    return tarvex::test::RunQtUntil(done, limit_ms);
-  }
-
   size_t Documents() const { return app_.GetFirstDocTemplate()->GetDocuments().size(); }
   static CTessmarkView* View(CTessmarkDoc* doc) {
     return doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
@@ -236,15 +226,11 @@ class SerialApp : public testing::Test {
         (DailyLogFolder() + LocalTimeText("Tarvex%Y-%m-%d.txt", std::time(nullptr))).c_str());
   }
 
-  tarvex::test::TempDir root_;
-  tarvex::test::ScopedEnv env_;
-  std::string data_, missing_, drop_;
+  std::string missing_, drop_;
   tarvex::test::PtyPair pty_;
   // A pty has no modem lines: every port opened meanwhile takes them from here.
   tarvex::test::ScopedModemLines lines_{MS_DSR_ON};
-  MessageBoxRecorder boxes_;
   IndicatorSimulator sim_{pty_.master()};
-  CTessmarkApp app_;
 };
 
 enum class PortKind { Missing, TakenByIndicator0, NotATerminal };

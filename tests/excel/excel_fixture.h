@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/module/plugin_note.h"
 #include "plugins/plugin_library.h"
 #include "support/file_text.h"
 #include "support/message_box_recorder.h"
@@ -42,9 +43,13 @@ class ExcelPlugin : public ::testing::Test {
     env_.Unset("DISPLAY");
     env_.Set("TARVEX_COMMON_APPDATA", root_.folder());
     std::filesystem::create_directories(LogFolder());
+    previous_note_ = SetPluginNoteHandler([this](int instance, const char* text) {
+      notes_.push_back(std::to_string(instance) + ": " + text);
+    });
   }
   // A test that stopped early leaves no instance, and so no office, behind.
   void TearDown() override {
+    SetPluginNoteHandler(std::move(previous_note_));
     for (auto& [name, plugin] : Loaded()) {
       for (int instance = 0; instance < 4; ++instance) {
         try {
@@ -81,10 +86,22 @@ class ExcelPlugin : public ::testing::Test {
     return CountOf(text, part);
   }
 
+  // The files in the data folder whose names begin with `prefix`.
+  std::vector<std::filesystem::path> DataFiles(const std::string& prefix) const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(LogFolder())) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  }
+
   TempDir root_;
   ScopedEnv env_;
   MessageBoxRecorder boxes_;
   CCaptureSettings layout_;
+  // The lines the plug-ins said in indicator windows: "<instance>: <text>".
+  std::vector<std::string> notes_;
+  PluginNoteHandler previous_note_;
 };
 
 }  // namespace tarvex::test

@@ -53,6 +53,118 @@ INSTANTIATE_TEST_SUITE_P(Excel2002, ReopenedWorkbook,
                                            ReopenCase{"ZeroCountsAsEmpty", {10, 20, 0, 40}, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The next free ticket row is searched down item column 1, not the print
+// date/time column: tickets in rows 6 to 9 of which the last two had no item 1
+// leave the date column filled to row 9 but item column 1 only to row 7, so the
+// ticket after reopening lands in row 8 (over the dates of the itemless rows).
+TEST_F(ExcelPlugin, ReopenedTicketsContinueBelowItemColumnOne) {
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook("items.xlsx");
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  Ticket full_a("A"), full_b("B"), no_item_c("C", {1}), no_item_d("D", {1});
+  for (Ticket* t : {&full_a, &full_b, &no_item_c, &no_item_d}) {
+    ASSERT_EQ(excel.WritePrt(0, t->fields(), 20), 0);
+  }
+  ASSERT_EQ(excel.DeInit(0), 0);
+  auto cells = ReadSheet(book);
+  ASSERT_EQ(cells["E9"].kind, 'd');
+  ASSERT_EQ(cells["F7"].value, "B-1");
+  ASSERT_EQ(cells.count("F8"), 0u);
+
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  Ticket next("N");
+  ASSERT_EQ(excel.WritePrt(0, next.fields(), 20), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  cells = ReadSheet(book);
+  EXPECT_EQ(cells["F8"].value, "N-1");
+  EXPECT_EQ(cells["G8"].value, "N-2");
+  EXPECT_EQ(cells["G9"].value, "D-2");
+  EXPECT_EQ(cells.count("F10"), 0u);
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+// Values 1 to 3 of a weight go to the platform columns 1 to 3 of the layout.
+TEST_F(ExcelPlugin, PlatformWeightsGoToTheirOwnColumns) {
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook("platforms.xlsx");
+  const char* stable[3] = {"H", "I", "J"};
+  const char* timed[3] = {"K", "L", "M"};
+  for (int i = 0; i < 3; ++i) {
+    layout_.StablePlatformColumns[i] = stable[i];
+    layout_.TimedPlatformColumns[i] = timed[i];
+  }
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  const double stable_values[4] = {100, 11, 12, 13};
+  const double timed_values[4] = {200, 21, 22, 23};
+  ASSERT_EQ(excel.WriteDbl(0, stable_values, 4, 1), 0);
+  ASSERT_EQ(excel.WriteTimeDbl(0, timed_values, 4, 1), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  auto cells = ReadSheet(book);
+  const std::map<std::string, double> expected = {{"A6", 100}, {"H6", 11}, {"I6", 12}, {"J6", 13},
+                                                  {"C6", 200}, {"K6", 21}, {"L6", 22}, {"M6", 23}};
+  for (const auto& [cell, value] : expected) EXPECT_EQ(cells[cell].Number(), value) << cell;
+  EXPECT_EQ(cells.size(), expected.size() + 2) << "and the two date cells B6, D6";
+}
+
+struct BadCellCase {
+  const char* name;
+  bool ticket;              // a ticket (else a timed weight)
+  int bad_column;           // item column (ticket) or timed platform column (weight), from 1
+  const char* written;      // the cells of row 6 written before the bad one
+  const char* not_written;  // the cells of row 6 after it
+};
+
+class BadCellInARow : public ExcelPlugin, public ::testing::WithParamInterface<BadCellCase> {};
+
+// A column in the middle of the layout that names no cell: the write raises
+// the office's error to the program at that cell; the cells before it stay
+// written, none after it is, and the row is not counted, so the next write
+// goes to the same row.
+TEST_P(BadCellInARow, StopsTheWriteThereAndKeepsTheRow) {
+  const BadCellCase& c = GetParam();
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook("badcell.xlsx");
+  for (int i = 0; i < 3; ++i) layout_.TimedPlatformColumns[i] = std::string(1, 'K' + i).c_str();
+  if (c.ticket) {
+    layout_.ItemColumns[c.bad_column - 1] = "1A";
+  } else {
+    layout_.TimedPlatformColumns[c.bad_column - 1] = "1A";
+  }
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  for (const char* prefix : {"T", "U"}) {
+    Ticket t(prefix);
+    const double values[4] = {prefix[0] == 'T' ? 5.0 : 9.0, 6, 7, 8};
+    try {
+      if (c.ticket) {
+        excel.WritePrt(0, t.fields(), 20);
+      } else {
+        excel.WriteTimeDbl(0, values, 4, 1);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("\"1A6\""), std::string::npos) << e.what();
+    }
+  }
+  ASSERT_EQ(excel.DeInit(0), 0);
+  auto cells = ReadSheet(book);
+  std::istringstream written(c.written), not_written(c.not_written);
+  for (std::string cell; written >> cell;) EXPECT_EQ(cells.count(cell), 1u) << cell;
+  for (std::string cell; not_written >> cell;) EXPECT_EQ(cells.count(cell), 0u) << cell;
+  // The second write went to the same row.
+  if (c.ticket) {
+    EXPECT_EQ(cells["F6"].value, "U-1");
+  } else {
+    EXPECT_EQ(cells["C6"].Number(), 9);
+  }
+  EXPECT_EQ(cells.count("C7") + cells.count("E7") + cells.count("F7"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Excel2002, BadCellInARow,
+    ::testing::Values(BadCellCase{"TicketItemFive", true, 5, "E6 F6 G6 H6 I6", "J6 K6 Y6"},
+                      BadCellCase{"TimedPlatformTwo", false, 2, "C6 K6", "M6 D6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ExcelPlugin, TicketFillsItsRowAndNullFieldsStayUntouched) {
   auto& excel = Plugin("Excel2002");
   auto book = Workbook("tickets.xlsx");
@@ -95,6 +207,9 @@ TEST_F(ExcelPlugin, LongCaptionReconnectsForEveryTicket) {
   for (const char* prefix : {"P", "Q", "R"}) {
     Ticket t(prefix);
     ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+    // A weight compares only the part of the caption kept: no reconnect.
+    const double values[4] = {1, 0, 0, 0};
+    ASSERT_EQ(excel.WriteTimeDbl(0, values, 4, 1), 0);
   }
   ASSERT_EQ(excel.DeInit(0), 0);
   EXPECT_EQ(ErrorLog(),
@@ -108,37 +223,59 @@ TEST_F(ExcelPlugin, LongCaptionReconnectsForEveryTicket) {
 
 struct NoOfficeCase {
   const char* plugin;
+  const char* cause;  // "profile": no folder for its profile; "program": none installed
   int write_dbl;
-  const char* log;
+  bool logs;  // the variant keeps an error log
 };
 
 class WithoutExcel : public ExcelPlugin, public ::testing::WithParamInterface<NoOfficeCase> {};
 
-// The office cannot start (no folder for its profile): the box, and the writes
-// give what the variant's table says.
-TEST_P(WithoutExcel, WritesGiveTheVariantsResults) {
+// The office cannot start: one box says why, the log keeps the reason, and the
+// writes give the variant's results; no ticket adds a box or restarts the output.
+TEST_P(WithoutExcel, SaysWhyOnceAndWritesGiveTheVariantsResults) {
   const NoOfficeCase& c = GetParam();
   auto& excel = Plugin(c.plugin);
-  env_.Set("TMPDIR", (root_ / "no such folder").string());
+  std::string reason;
+  if (std::string(c.cause) == "profile") {
+    env_.Set("TMPDIR", (root_ / "no such folder").string());
+    reason = "no folder for the office profile in " + (root_ / "no such folder").string();
+  } else {
+    env_.Set("TARVEX_OFFICE_FOLDER", (root_ / "no office").string());
+    reason = (root_ / "no office" / "soffice.bin").string() +
+             " cannot be run: No such file or directory";
+  }
+  const std::string said =
+      "the spreadsheet application (LibreOffice Calc) is not installed or cannot start: " + reason;
   ASSERT_EQ(excel.Init(1, (root_ / "book.xls").c_str(), &layout_, 0), 0);
   ASSERT_EQ(boxes_.calls().size(), 1u);
-  EXPECT_EQ(boxes_.calls()[0].text, "Couldn't start Excel.");
+  EXPECT_EQ(boxes_.calls()[0].text.str().rfind("Couldn't start Excel.\n" + said, 0), 0u)
+      << boxes_.calls()[0].text;
   const double values[4] = {1, 2, 3, 4};
   EXPECT_EQ(excel.WriteDbl(1, values, 4, 1), c.write_dbl);
   EXPECT_EQ(excel.WriteTimeDbl(1, values, 4, 1), -1);
-  Ticket t("N");
-  EXPECT_EQ(excel.WritePrt(1, t.fields(), 20), -1);
+  for (const char* prefix : {"N", "O"}) {
+    Ticket t(prefix);
+    EXPECT_EQ(excel.WritePrt(1, t.fields(), 20), 0);
+  }
   EXPECT_EQ(excel.DeInit(1), 0);
-  EXPECT_EQ(ErrorLog(), c.log);
+  const std::string log = ErrorLog();
+  if (c.logs) {
+    EXPECT_EQ(log.rfind(said, 0), 0u) << log;
+    EXPECT_EQ(Count(log, "\r\r\n"), 1u) << log;
+  } else {
+    EXPECT_EQ(log, "");
+  }
   EXPECT_EQ(boxes_.calls().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, WithoutExcel,
-    ::testing::Values(NoOfficeCase{"Excel2002", 0,
-                                   "Excel Window Closed\r\r\nGetRange Error Cell [E6]\r\r\n"},
-                      NoOfficeCase{"Excel2000", -1, ""}, NoOfficeCase{"Excel97", -1, ""}),
-    [](const auto& info) { return std::string(info.param.plugin); });
+INSTANTIATE_TEST_SUITE_P(Variants, WithoutExcel,
+                         ::testing::Values(NoOfficeCase{"Excel2002", "profile", 0, true},
+                                           NoOfficeCase{"Excel2002", "program", 0, true},
+                                           NoOfficeCase{"Excel2000", "program", -1, false},
+                                           NoOfficeCase{"Excel97", "profile", -1, false}),
+                         [](const auto& info) {
+                           return std::string(info.param.plugin) + "_" + info.param.cause;
+                         });
 
 TEST_F(ExcelPlugin, TargetThatIsNoWorkbookShowsTheDispatchBox) {
   auto& excel = Plugin("Excel2002");

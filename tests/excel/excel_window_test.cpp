@@ -68,5 +68,32 @@ INSTANTIATE_TEST_SUITE_P(Excel2002, ExcelWindow,
                                            WindowCase{"Hidden", 0, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An unnamed workbook shown on the display is left to the user when the
+// indicator lets go of it: its office runs on with the rows, nothing is saved
+// for it; once the user has closed it, the next start ends that office.
+TEST_F(ExcelPlugin, ShownUnnamedWorkbookStaysOpenForTheUser) {
+  Xvfb x;
+  ASSERT_TRUE(x.ok());
+  env_.Set("DISPLAY", x.display());
+  auto& excel = Plugin("Excel2002");
+  ASSERT_EQ(excel.Init(0, "", &layout_, 1), 0);
+  Ticket t("S");
+  ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+  const DWORD office = NewestOfficePid();
+  ASSERT_EQ(excel.DeInit(0), 0);
+  EXPECT_EQ(RunningOffices(), 1);
+  EXPECT_EQ(NewestOfficePid(), office);
+  EXPECT_EQ(MapState(x.display(), "Untitled 1 - LibreOffice Calc"), "IsViewable");
+  EXPECT_TRUE(DataFiles("Indicator").empty());
+  EXPECT_TRUE(notes_.empty());
+  EXPECT_TRUE(boxes_.calls().empty());
+
+  ASSERT_TRUE(CloseWorkbooksAsUser(office));
+  auto book = Workbook("after.xlsx");
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 1), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  EXPECT_EQ(RunningOffices(), 0);
+}
+
 }  // namespace
 }  // namespace tarvex::test

@@ -96,8 +96,30 @@ INSTANTIATE_TEST_SUITE_P(Templates, WedgeTyping,
                              WedgeCase{"HexBytes", "%41%62", "+S A -S B "},
                              WedgeCase{"HexStopsAtNonDigitLastPercentAddsNothing", "%9z%", "\t "},
                              WedgeCase{"ZeroAndNonHexAddNothing", "a%00b%zzc*", "A B C "},
-                             WedgeCase{"TabAndMinus", "-*W%09", "'-' 1 2 3 '.' 4 \t "}),
+                             WedgeCase{"TabAndMinus", "-*W%09", "'-' 1 2 3 '.' 4 \t "},
+                             WedgeCase{"BackSpaceAndEscapeKeys", "1%082%1B", "1 \b 2 \x1b "},
+                             // A character no key types leaves the Shift run whole.
+                             WedgeCase{"NoKeyLeftOut", "A%07B%7F%85c", "+S A B -S C "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WedgeTyping, CharactersWithoutKeyAreReportedOncePerTemplate) {
+  RecordingKeyboard keyboard;
+  DocumentHarness h;
+  h.doc.Settings.WedgeTemplate = "%07*W%0A%07";
+  std::strcpy(h.doc.WeightText, "5");
+  h.doc.TypeWedgeString();
+  h.doc.TypeWedgeString();
+  EXPECT_EQ(keyboard.Typed(), "5 ");
+  EXPECT_EQ(h.LogLines(),
+            std::vector<std::string>{"Hotkey text: no key types characters 0x07 0x0A, left out"});
+  // Another template is said again; one that every key types says nothing.
+  h.doc.Settings.WedgeTemplate = "*W%7F";
+  h.doc.TypeWedgeString();
+  h.doc.Settings.WedgeTemplate = "*W%1B";
+  h.doc.TypeWedgeString();
+  EXPECT_EQ(h.LogLines().size(), 2u);
+  EXPECT_EQ(h.LogLines().back(), "Hotkey text: no key types character 0x7F, left out");
+}
 
 TEST(WedgeTyping, LongTemplateKeepsItsFirst79Characters) {
   RecordingKeyboard keyboard;

@@ -21,6 +21,7 @@
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
 #include "support/file_text.h"
+#include "support/local_noon.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -30,16 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Timer = DocPostView::Timer;
-
-std::time_t LocalNoon(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 // A document with a recording view, not connected to anything: only its output
 // side is driven.
@@ -150,6 +141,7 @@ TEST_F(OutputHost, RefusedInitUnloadsWithoutDeInit) {
 }
 
 TEST(TimedCapturePeriod, CountTimesUnit) {
+  constexpr UINT kLongest = 0xFFFFFFFFu;
   struct Case {
     int count, unit;
     UINT ms;
@@ -158,10 +150,18 @@ TEST(TimedCapturePeriod, CountTimesUnit) {
       {1, 0, 1},
       {3, 3, 10800000},
       {7, 1, 7000},
-      {2, 9, 2000},      // a unit the setup never stores counts seconds
-      {-2, 1, 10},       // a stored negative count is past 32 bits as a period
-      {0, 1, 10},        // no period: the shortest timer, never a busy loop
-      {2000000, 3, 10},  // past 32 bits
+      {2, 9, 2000},  // a unit the setup never stores counts seconds
+      // No period: the shortest timer, never a busy loop.
+      {0, 0, 10},
+      {0, 1, 10},
+      // A corrupt field never makes the timer run faster: a stored negative
+      // count, or a period past 32 bits, is the longest period.
+      {-2, 0, kLongest},
+      {-2, 1, kLongest},
+      {-2147483647 - 1, 3, kLongest},
+      {2000000, 3, kLongest},
+      {2147483647, 2, kLongest},
+      {4294968, 1, kLongest},
       {4294967, 1, 4294967000u},
   };
   for (const Case& c : cases) {

@@ -73,6 +73,39 @@ TEST_F(ClientTest, LineRequestsAndTheirAnswers) {
   }
 }
 
+TEST_F(ClientTest, OneClientsUnendedLineLeavesAnothersRequestsAlone) {
+  // The first client leaves a line without its end; the second client's "D"
+  // must be answered as "D" alone. Then the first client ends its line and
+  // gets what that line alone draws, followed by the answer to "D".
+  const std::string kDisplay = "\n    \r\0"s;
+  struct Case {
+    std::string unended;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"!xyz", ""},
+      {"A", "\nSMA:1/1\r\0"s},
+      {"xyz", "\n?\r\0"s},
+      {"W", ""},
+  };
+  Start();
+  auto a = Connect();
+  ClientInfo* a_record = GetFirstClient();
+  auto b = Connect();
+  for (const Case& c : cases) {
+    // The server has read the unended line before the other request comes.
+    const DWORD before = a_record->BytesIn;
+    a->Send(c.unended);
+    ASSERT_TRUE(
+        RunUntil([&] { return a_record->BytesIn == before + c.unended.size(); }, {a.get()}));
+    b->Send("D\r");
+    EXPECT_EQ(Receive(*b, kDisplay.size()), kDisplay) << c.unended;
+    a->Send("\rD\r");
+    std::string expected = c.answer + kDisplay;
+    EXPECT_EQ(Receive(*a, expected.size()), expected) << c.unended;
+  }
+}
+
 TEST_F(ClientTest, AReplacedLineGoesToEveryClientAndIntoTheHistory) {
   Start();
   BroadcastLine("  03/05/2017,14:05:09,  1234.5,1\r\n", TRUE);

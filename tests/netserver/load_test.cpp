@@ -23,25 +23,34 @@ std::string Line(int i, size_t size = 100) {
   return line + "\r\n";
 }
 
-TEST_F(LoadTest, FiveHundredClientsEachGetTheHistoryAndEveryLine) {
+TEST_F(LoadTest, FiveHundredClientsTheMostAtOnceGetTheHistoryAndEveryLine) {
   Start();
   BroadcastLine(Line(0), TRUE);
   std::vector<std::unique_ptr<TcpClient>> clients;
   for (int i = 0; i < 500; ++i) clients.push_back(std::make_unique<TcpClient>(port_));
-  ASSERT_TRUE(RunUntil([] { return Clients() == 500; }));
+  std::vector<TcpClient*> all;
+  for (auto& c : clients) all.push_back(c.get());
+  // The first ones are served; every later one is closed at once, unserved.
+  const auto served = clients.begin() + kMaxClients;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        for (auto c = served; c != clients.end(); ++c)
+          if (!(*c)->closed()) return false;
+        return Clients() == kMaxClients;
+      },
+      all));
   for (int i = 1; i <= 20; ++i) BroadcastLine(Line(i), TRUE);
   std::string expected;
   for (int i = 0; i <= 20; ++i) expected += Line(i);
-  std::vector<TcpClient*> all;
-  for (auto& c : clients) all.push_back(c.get());
   EXPECT_TRUE(RunUntil(
       [&] {
-        for (TcpClient* c : all)
-          if (c->received().size() < expected.size()) return false;
+        for (auto c = clients.begin(); c != served; ++c)
+          if ((*c)->received().size() < expected.size()) return false;
         return true;
       },
       all));
-  for (auto& c : clients) ASSERT_EQ(c->received(), expected);
+  for (auto c = clients.begin(); c != served; ++c) ASSERT_EQ((*c)->received(), expected);
+  for (auto c = served; c != clients.end(); ++c) ASSERT_EQ((*c)->received(), "");
   clients.clear();
   EXPECT_TRUE(RunUntil([] { return Clients() == 0; }));
 }
@@ -133,7 +142,8 @@ TEST_F(LoadTest, GarbageEndlessLinesAndEscStormsLeaveTheOthersTheirLines) {
                        {reader.get(), noisy.get(), endless.get(), esc.get()}));
   EXPECT_EQ(reader->Take(), expected);
   // The line without an end was cut, not grown with every byte.
-  EXPECT_LE(ClientLine.GetLength(), kMaxClientLine);
+  for (ClientInfo* c = GetFirstClient(); c; c = GetNextClient(c))
+    EXPECT_LE(c->Line.GetLength(), kMaxClientLine);
   // Once the garbage stops, requests are answered again.
   reader->Send(
       "\x1b"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ServerWindow : public CWnd {
   std::vector<std::string> logs;
   std::vector<std::string> opened, not_found;
   std::vector<std::vector<DWORD>> closed;  // ms connected, bytes in, bytes out
+  // Called with each log text as it comes, inside the server's call.
+  std::function<void(const std::string&)> on_log;
 
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == kSocketMsg) {
@@ -35,6 +38,7 @@ class ServerWindow : public CWnd {
     switch (wp) {
       case NOTIFY_LOG:
         logs.emplace_back(reinterpret_cast<const char*>(lp));
+        if (on_log) on_log(logs.back());
         break;
       case NOTIFY_FILE_OPENED:
         opened.emplace_back(reinterpret_cast<const char*>(lp));
@@ -62,6 +66,8 @@ class ServerWindow : public CWnd {
 
 class ServerTest : public testing::Test {
  protected:
+  // The loop's timers run `timer_scale` times faster (the server's minute too).
+  explicit ServerTest(unsigned timer_scale = 1) : loop_(timer_scale) {}
   void SetUp() override { window_.SetHost(&loop_); }
   void TearDown() override { StopHttpServer(); }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/core/system_error.h"
 #include "platform/sync/event.h"
 #include "platform/sync/thread.h"
 
@@ -58,6 +60,47 @@ TEST(Event, SetFromAnotherThreadWakesAnInfiniteWait) {
   EXPECT_EQ(WaitForSingleObject(ev, INFINITE), WAIT_OBJECT_0);
   t.join();
   CloseHandle(ev);
+}
+
+// A waitable object over a descriptor of the test's choosing.
+class DescriptorObject : public platform::KernelObject {
+ public:
+  explicit DescriptorObject(int fd) : fd_(fd) {}
+  int PollFd() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A descriptor that has hung up, or is no descriptor at all, is reported by
+// poll at once on every turn without ever becoming readable: a wait must end
+// on it instead of polling again and again until its time is up (or for ever).
+TEST(Wait, ADescriptorThatHungUpOrIsGoneEndsTheWaitAtOnce) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[1]);  // the reading end alone: hung up
+  const int gone = ::dup(0);
+  ::close(gone);  // a number no descriptor has
+  struct Case {
+    const char* what;
+    int fd;
+    DWORD result;
+  } const cases[] = {
+      {"hung up", ends[0], WAIT_OBJECT_0},  // the waiter meets the end in its read
+      {"gone", gone, WAIT_FAILED},
+  };
+  for (const Case& c : cases) {
+    auto* object = new DescriptorObject(c.fd);
+    HANDLE h = static_cast<platform::KernelObject*>(object);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(h, 1000), c.result) << c.what;
+    if (c.result == WAIT_FAILED) {
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500)) << c.what;
+    CloseHandle(h);
+  }
+  ::close(ends[0]);
 }
 
 DWORD ReturnSeven(void* p) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/system_error.h"
 #include "platform/print/printer_dc.h"
-#include "platform/print/winspool.h"
 #include "support/document_harness.h"
 
 namespace {

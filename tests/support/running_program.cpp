@@ -14,9 +14,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::vector<std::string> RunningProgram::Environment() const {
-  return {"QT_QPA_PLATFORM=offscreen", "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
-          "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(), "XDG_CONFIG_HOME=" + root_.folder(),
-          "QT_QPA_PLATFORMTHEME="};
+  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
+                               "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
+                               "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+                               "XDG_CONFIG_HOME=" + root_.folder(), "QT_QPA_PLATFORMTHEME="};
+  env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+  return env;
 }
 
 fs::path RunningProgram::SocketPath() const {
@@ -61,10 +64,13 @@ int RunningProgram::Stop() {
   return code;
 }
 
-std::unique_ptr<ChildProcess> RunningProgram::StartDde(const std::vector<std::string>& args) {
+std::unique_ptr<ChildProcess> RunningProgram::StartDde(const std::vector<std::string>& args,
+                                                       const std::vector<std::string>& env) {
   std::vector<std::string> argv{ProgramPath("tarvex-dde")};
   argv.insert(argv.end(), args.begin(), args.end());
-  return std::make_unique<ChildProcess>(argv, Environment());
+  std::vector<std::string> all_env = Environment();
+  all_env.insert(all_env.end(), env.begin(), env.end());
+  return std::make_unique<ChildProcess>(argv, all_env);
 }
 
 DdeRun RunningProgram::Dde(const std::vector<std::string>& args) {

@@ -35,7 +35,12 @@ class RunningProgram {
   int Stop();
 
   DdeRun Dde(const std::vector<std::string>& args);
-  std::unique_ptr<ChildProcess> StartDde(const std::vector<std::string>& args);
+  // `env` ("NAME=value") adds to the program's environment for this client.
+  std::unique_ptr<ChildProcess> StartDde(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& env = {});
+  // Variables ("NAME=value") the program and its clients get besides their own;
+  // set before Start.
+  void AddEnvironment(const std::string& var) { extra_env_.push_back(var); }
 
   ChildProcess* process() { return program_.get(); }
   PtyPair& pty(size_t i) { return *ptys_.at(i); }
@@ -46,6 +51,7 @@ class RunningProgram {
   TempDir root_;
   std::vector<std::unique_ptr<PtyPair>> ptys_;
   std::unique_ptr<ChildProcess> program_;
+  std::vector<std::string> extra_env_;
 };
 
 // A program of the build folder, by name.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <chrono>
 #include <cstring>
@@ -18,8 +19,18 @@
 #include "support/pty_pair.h"
 #include "support/qt_test_main.h"
 
+namespace {
+
+// The key a key-press event pressed; 0 for any other event.
+int PressedKey(const QEvent* event) {
+  return event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event)->key() : 0;
+}
+
+}  // namespace
+
 // X headers define None, Bool, Status and KeyPress: they come last.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -40,17 +51,24 @@ bool QtUntil(F done, std::chrono::milliseconds timeout = 3000ms) {
   return true;
 }
 
-// A window of this process that has the keyboard focus and keeps what is typed into it.
-class TypingTarget {
+// A window of this process that has the keyboard focus and keeps what is typed
+// into it, and the keys pressed in it.
+class TypingTarget : public QObject {
  public:
   TypingTarget() {
     edit.resize(400, 200);
+    edit.installEventFilter(this);
     edit.show();
     edit.activateWindow();
     edit.setFocus();
     QtUntil([&] { return QApplication::focusWidget() == &edit; });
   }
   QString Text() const { return edit.toPlainText(); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (const int key = PressedKey(event)) keys.push_back(key);
+    return false;
+  }
+  std::vector<int> keys;  // Qt::Key of each press
   bool WaitFor(const QString& want) {
     return QtUntil([&] { return Text() == want; }) ||
            (QtUntil([] { return false; }, 200ms), Text() == want);
@@ -98,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedCase{"NegativeWeight", "-12.5 kg\r", "-12.5 kg\n"},
                     TypedCase{"Capitals", "GROSS Net TARE", "GROSS Net TARE"},
                     TypedCase{"PunctuationAndTab", "100%\t#7 (a+b)=c;", "100%\t#7 (a+b)=c;"},
+                    TypedCase{"BackSpaceErases", "12\b34\b\b5", "15"},
                     // Characters the keyboard map lacks go through spare keys.
                     TypedCase{"WithoutKeys", "caf\xE9 \xB5g", "caf\xC3\xA9 \xC2\xB5g"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -113,6 +132,75 @@ TEST(Typing, LongWedgeTemplateTypesItsFirst79Characters) {
   for (int i = 0; i < 9; ++i) want += "Abc-%.789";
   want.resize(79);
   EXPECT_TRUE(target.WaitFor(QString::fromStdString(want))) << target.Text().toStdString();
+}
+
+TEST(Typing, WedgeControlCharactersTypeTheirKeysAndOneWithoutKeyIsSaid) {
+  TypingTarget target;
+  DocumentHarness h;
+  std::strcpy(h.doc.WeightText, "12");
+  h.doc.Settings.WedgeTemplate = "*W%08%1B%07x";
+  h.doc.TypeWedgeString();
+  EXPECT_TRUE(target.WaitFor("1x")) << target.Text().toStdString();
+  EXPECT_EQ(target.keys,
+            (std::vector<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Backspace, Qt::Key_Escape, Qt::Key_X}));
+  EXPECT_EQ(h.LogLines(),
+            std::vector<std::string>{"Hotkey text: no key types character 0x07, left out"});
+}
+
+// Another X client's window with the keyboard focus: what reaches it is read
+// only when the test says, with the key map of that moment.
+class OtherWindow {
+ public:
+  OtherWindow() : display(XOpenDisplay(nullptr)) {
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
+    XMapWindow(display, window);
+    for (XEvent e{}; e.type != MapNotify;) XNextEvent(display, &e);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+  }
+  ~OtherWindow() {
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
+  // The characters of the keys pressed so far (Latin-1 key symbols are the
+  // characters' own codes).
+  std::string Read() {
+    std::string text;
+    XSync(display, False);
+    while (XPending(display) > 0) {
+      XEvent e;
+      XNextEvent(display, &e);
+      if (e.type == MappingNotify) XRefreshKeyboardMapping(&e.xmapping);
+      if (e.type != KeyPress) continue;
+      char bytes[8];
+      KeySym sym = NoSymbol;
+      XLookupString(&e.xkey, bytes, sizeof bytes, &sym, nullptr);
+      text += sym > 0 && sym <= 0xFF ? static_cast<char>(sym) : '?';
+    }
+    return text;
+  }
+  Display* display;
+  Window window;
+};
+
+// Characters without a key go through spare keys that stay bound a while after
+// a typing, for the receiver to read them: a second and a third typing soon
+// after must neither take the first one's keys nor lose their own to its time-out.
+TEST(Typing, SpareKeysOfQuickTypingsStayBoundUntilTheLastIsRead) {
+  OtherWindow receiver;
+  const auto start = Clock::now();
+  auto until = [&](std::chrono::milliseconds at) {
+    QtUntil([&] { return Clock::now() - start >= at; }, 2000ms);
+  };
+  TypeString("\xE9");  // é
+  TypeString("\xB5");  // µ, at once
+  until(400ms);
+  TypeString("\xE7");  // ç, before the first typing's keys would be given back
+  // Past the time the first two typings' keys would be given back, short of the last's.
+  until(700ms);
+  EXPECT_EQ(receiver.Read(), "\xE9\xB5\xE7");
+  EXPECT_LT(Clock::now() - start, 900ms) << "the machine was too slow to tell";
 }
 
 // A window that records the hot-key messages posted to it.

@@ -2,12 +2,16 @@
 // or a script, through the same DDE calls that program serves them with.
 #include <signal.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/stage_trace.h"
+#include "platform/dde/dde_wire.h"
 #include "platform/dde/ddeml.h"
 
 namespace {
@@ -15,7 +19,9 @@ namespace {
 constexpr DWORD kTimeoutMs = 5000;
 constexpr int kExitRefused = 1;
 constexpr int kExitNoServer = 2;
-constexpr int kExitUsage = 64;
+constexpr int kExitTimeout = 3;
+constexpr int kExitUsage = 64;     // as sysexits.h has it
+constexpr int kExitInternal = 70;  // likewise
 
 void Usage(FILE* to) {
   std::fprintf(to,
@@ -25,8 +31,16 @@ void Usage(FILE* to) {
                "       tarvex-dde [--service NAME] execute TOPIC TEXT\n"
                "The service is \"TARVEX\" unless named. Values print as text, or with\n"
                "--xltable as the XlTable block's bytes in hex; advise prints ITEM<TAB>value\n"
-               "per update until N updates or the server goes.\n"
-               "Exit status: 0 done, 1 refused by the server, 2 no program serves the service.\n");
+               "per update until N updates or the server goes. Names have 1 to %zu bytes,\n"
+               "an execute TEXT at most %zu.\n"
+               "Exit status:\n"
+               "  0   done\n"
+               "  1   the program refused the topic, an item or the format\n"
+               "  2   no program serves the service, or it ended before the run was done\n"
+               "  3   the program did not answer within %u seconds\n"
+               "  64  the arguments are wrong (the message names which, and why)\n"
+               "  70  DDE cannot start in this process, or failed in another way (named)\n",
+               dde_wire::kMaxName, dde_wire::kMaxExecute - 1, kTimeoutMs / 1000);
 }
 
 struct Options {
@@ -38,36 +52,84 @@ struct Options {
   long count = 0;  // 0: no limit
 };
 
-bool Parse(int argc, char** argv, Options& o) {
+// Why a name cannot travel; empty when it can.
+std::string NameFault(const char* what, const std::string& name) {
+  if (name.empty()) return std::string("the ") + what + " is empty";
+  if (name.size() > dde_wire::kMaxName) {
+    return std::string("the ") + what + " \"" + name.substr(0, 16) + "...\" has " +
+           std::to_string(name.size()) + " bytes; a DDE name has at most " +
+           std::to_string(dde_wire::kMaxName);
+  }
+  return {};
+}
+
+// What is wrong with the arguments, naming the one at fault; empty when they
+// are right. Names and texts that the conversation could not carry are
+// refused here, before anything is sent, so the program is not blamed.
+std::string Parse(int argc, char** argv, Options& o) {
   std::vector<std::string> plain;
+  bool counted = false;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--service" && i + 1 < argc) {
-      o.service = argv[++i];
+    const std::string a = argv[i];
+    if (a == "--service" || a == "--count") {
+      if (i + 1 >= argc) return a + " needs a value";
+      const std::string value = argv[++i];
+      if (a == "--service") {
+        o.service = value;
+        continue;
+      }
+      char* end = nullptr;
+      errno = 0;
+      o.count = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || errno != 0 || o.count <= 0) {
+        return "--count takes a whole number above 0, not \"" + value + "\"";
+      }
+      counted = true;
     } else if (a == "--xltable") {
       o.xltable = true;
-    } else if (a == "--count" && i + 1 < argc) {
-      char* end = nullptr;
-      o.count = std::strtol(argv[++i], &end, 10);
-      if (*end || o.count <= 0) return false;
     } else if (a.rfind("--", 0) == 0) {
-      return false;
+      return "unknown option \"" + a + "\"";
     } else {
       plain.push_back(a);
     }
   }
-  if (plain.size() < 3) return false;
+  if (plain.empty()) return "no command given: request, advise or execute";
   o.command = plain[0];
+  const bool execute = o.command == "execute";
+  const bool advise = o.command == "advise";
+  if (!execute && !advise && o.command != "request") {
+    return "unknown command \"" + o.command + "\"";
+  }
+  if (plain.size() < 3) {
+    return o.command + (execute  ? " needs TOPIC and TEXT"
+                        : advise ? " needs TOPIC and at least one ITEM"
+                                 : " needs TOPIC and ITEM");
+  }
+  if (!advise && plain.size() > 3) return "unexpected argument \"" + plain[3] + "\"";
+  if (counted && !advise) return "--count goes with advise only";
+  if (o.xltable && execute) return "--xltable goes with request and advise only";
   o.topic = plain[1];
   o.args.assign(plain.begin() + 2, plain.end());
-  if (o.command == "request" || o.command == "execute") return o.args.size() == 1;
-  return o.command == "advise";
+  if (auto why = NameFault("service name", o.service); !why.empty()) return why;
+  if (auto why = NameFault("topic", o.topic); !why.empty()) return why;
+  if (execute) {
+    // The text goes with its NUL.
+    if (o.args[0].size() + 1 > dde_wire::kMaxExecute) {
+      return "the execute text has " + std::to_string(o.args[0].size()) + " bytes; at most " +
+             std::to_string(dde_wire::kMaxExecute - 1) + " go in one execute";
+    }
+    return {};
+  }
+  for (const std::string& item : o.args) {
+    if (auto why = NameFault("item name", item); !why.empty()) return why;
+  }
+  return {};
 }
 
 // The text form without its NUL, or the block's bytes as hex.
 std::string Show(HDDEDATA data, bool hex) {
-  std::vector<BYTE> bytes(DdeGetData(data, nullptr, 0, 0));
-  if (!bytes.empty()) DdeGetData(data, bytes.data(), static_cast<DWORD>(bytes.size()), 0);
+  std::vector<BYTE> bytes;
+  DdeCopyData(data, bytes);
   std::string out;
   if (!hex) {
     for (BYTE b : bytes) {
@@ -90,6 +152,7 @@ struct Session {
   UINT format = CF_TEXT;
   long updates = 0;
   bool server_left = false;
+  std::uint32_t trace_lane = stage_trace::OwnLane();  // for the latency benchmark
 };
 Session* session = nullptr;
 
@@ -97,9 +160,11 @@ HDDEDATA Callback(UINT type, UINT, HCONV, HSZ, HSZ item, HDDEDATA data, ULONG_PT
   if (type == XTYP_DISCONNECT) {
     session->server_left = true;
   } else if (type == XTYP_ADVDATA) {
+    stage_trace::Stamp(stage_trace::ClientGot, session->trace_lane);
     char name[256] = {};
     DdeQueryStringA(session->inst, item, name, sizeof name, CP_WINANSI);
     const std::string line = std::string(name) + "\t" + Show(data, session->options.xltable) + "\n";
+    stage_trace::Stamp(stage_trace::ClientLine, session->trace_lane);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     ++session->updates;
@@ -113,19 +178,28 @@ int NoServer(const Options& o) {
   return kExitNoServer;
 }
 
-// After a failed transaction: refused, or the server is gone.
+// After a failed transaction: refused, the server gone or silent, or a fault of ours.
 int Failed(const Session& s, const std::string& what) {
   const UINT error = DdeGetLastError(s.inst);
-  if (error == DMLERR_NOTPROCESSED) {
-    std::fprintf(stderr, "tarvex-dde: \"%s\" refused %s on topic \"%s\"\n",
-                 s.options.service.c_str(), what.c_str(), s.options.topic.c_str());
-    return kExitRefused;
+  const char* service = s.options.service.c_str();
+  switch (error) {
+    case DMLERR_NOTPROCESSED:
+      std::fprintf(stderr, "tarvex-dde: \"%s\" refused %s on topic \"%s\"\n", service, what.c_str(),
+                   s.options.topic.c_str());
+      return kExitRefused;
+    case DMLERR_SERVER_DIED:
+      return NoServer(s.options);
+    case DMLERR_DATAACKTIMEOUT:
+    case DMLERR_ADVACKTIMEOUT:
+    case DMLERR_UNADVACKTIMEOUT:
+    case DMLERR_EXECACKTIMEOUT:
+      std::fprintf(stderr, "tarvex-dde: \"%s\" did not answer %s within %u seconds\n", service,
+                   what.c_str(), kTimeoutMs / 1000);
+      return kExitTimeout;
+    default:
+      std::fprintf(stderr, "tarvex-dde: %s failed (DDE error 0x%04X)\n", what.c_str(), error);
+      return kExitInternal;
   }
-  if (error != DMLERR_SERVER_DIED) {
-    std::fprintf(stderr, "tarvex-dde: \"%s\" did not answer %s in time (DDE error 0x%04X)\n",
-                 s.options.service.c_str(), what.c_str(), error);
-  }
-  return NoServer(s.options);
 }
 
 int Request(Session& s, HCONV conv) {
@@ -180,8 +254,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (!Parse(argc, argv, s.options)) {
-    Usage(stderr);
+  if (const std::string wrong = Parse(argc, argv, s.options); !wrong.empty()) {
+    std::fprintf(stderr, "tarvex-dde: %s (tarvex-dde --help shows the usage)\n", wrong.c_str());
     return kExitUsage;
   }
   // A reader of our output that goes away ends us through the failed write.
@@ -189,7 +263,7 @@ int main(int argc, char** argv) {
   session = &s;
   if (DdeInitializeA(&s.inst, &Callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) {
     std::fprintf(stderr, "tarvex-dde: cannot start DDE\n");
-    return kExitNoServer;
+    return kExitInternal;
   }
   if (s.options.xltable) s.format = RegisterClipboardFormatA("XlTable");
   HSZ service = DdeCreateStringHandleA(s.inst, s.options.service.c_str(), CP_WINANSI);

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include "../core/wintypes.h"
 #include "../window/shellapi.h"
 
@@ -33,6 +35,8 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
 // FALSE once the process's main thread has ended (a zombie, or going), though
 // its parent has not collected it yet; FALSE too for no such process.
 bool ProcessRunning(pid_t pid);
+// How many document windows are known: the open ones and the newest closed ones.
+size_t KnownOfficeWindows();
 // Posts to a window: a document window takes WM_SYSCOMMAND SC_MINIMIZE,
 // SC_MAXIMIZE and SC_RESTORE; other windows take their messages as usual.
 BOOL PostMessageA(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);

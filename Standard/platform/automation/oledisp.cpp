@@ -1,16 +1,57 @@
 #include "oledisp.h"
 
+#include "../core/system_error.h"
+
+CString OleStatusText(SCODE sc) {
+  const char* words = nullptr;
+  switch (sc) {
+    case RPC_E_SERVER_UNAVAILABLE:
+      words = "the spreadsheet application has ended";
+      break;
+    case CO_E_SERVER_EXEC_FAILURE:
+      words = "the spreadsheet application cannot start";
+      break;
+    case CO_E_CLASSSTRING:
+      words = "no automation server is known by that name";
+      break;
+    case DISP_E_MEMBERNOTFOUND:
+      words = "the object has no such member";
+      break;
+    case DISP_E_PARAMNOTFOUND:
+      words = "an argument is missing";
+      break;
+    case DISP_E_TYPEMISMATCH:
+      words = "a value is not of the type the member takes";
+      break;
+    case DISP_E_BADPARAMCOUNT:
+      words = "the member takes another number of arguments";
+      break;
+    case DISP_E_EXCEPTION:
+      words = "the application raised an error";
+      break;
+    default:
+      break;
+  }
+  // Any other status in the system's own words, where it has some.
+  const CString system = words ? CString() : ResultCodeText(sc);
+  if (!words) words = system.IsEmpty() ? "an automation call failed" : system.c_str();
+  CString text;
+  text.Format("%s (status %08X)", words, static_cast<unsigned>(static_cast<std::uint32_t>(sc)));
+  return text;
+}
+
 namespace {
 
-CString OleText(SCODE sc) {
-  CString text;
-  text.Format("automation call failed with status %08lx", static_cast<unsigned long>(sc));
+CString OleText(SCODE sc, const char* why) {
+  CString text = OleStatusText(sc);
+  if (why && *why) text += CString(": ") + why;
   return text;
 }
 
 }  // namespace
 
-COleException::COleException(SCODE sc) : std::runtime_error(OleText(sc).str()), m_sc(sc) {}
+COleException::COleException(SCODE sc, const char* why)
+    : std::runtime_error(OleText(sc, why).str()), m_sc(sc), m_strWhy(why ? why : "") {}
 
 COleDispatchException::COleDispatchException(const char* description, WORD code, SCODE sc,
                                              const char* source)
@@ -37,9 +78,10 @@ VARIANT COleDispatchDriver::ToArgument(double v) {
 BOOL COleDispatchDriver::CreateDispatch(const char* prog_id, COleException* error) {
   ReleaseDispatch();
   LPDISPATCH dispatch = nullptr;
-  HRESULT hr = CoCreateInstanceByName(prog_id, &dispatch);
+  CString why;
+  HRESULT hr = CoCreateInstanceByName(prog_id, &dispatch, &why);
   if (FAILED(hr)) {
-    if (error) error->m_sc = hr;
+    if (error) *error = COleException(hr, why);
     return FALSE;
   }
   AttachDispatch(dispatch, TRUE);

@@ -13,9 +13,15 @@
 // another module recognises it.
 class COleException : public std::runtime_error {
  public:
-  explicit COleException(SCODE sc);
+  // what() says in words what the status means, followed by `why` when given.
+  explicit COleException(SCODE sc, const char* why = nullptr);
   SCODE m_sc;
+  // Why the call failed, as far as the server said; else empty.
+  CString m_strWhy;
 };
+
+// What a status of an automation call means, in words, with its number.
+CString OleStatusText(SCODE sc);
 
 // Raised when the server reports an error of its own.
 class COleDispatchException : public std::runtime_error {
@@ -47,7 +53,8 @@ class COleDispatchDriver {
   COleDispatchDriver& operator=(const COleDispatchDriver&) = delete;
 
   // Starts a new server of the registered name and holds its object. FALSE when
-  // the name is unknown or the server cannot start; *error then holds the status.
+  // the name is unknown or the server cannot start; *error then holds the status
+  // and, in its what(), why.
   BOOL CreateDispatch(const char* prog_id, COleException* error = nullptr);
   void AttachDispatch(LPDISPATCH dispatch, BOOL auto_release = TRUE);
   // Gives up the object without releasing it.
@@ -94,5 +101,6 @@ class COleDispatchDriver {
   }
 };
 
-// Creates the object registered under `prog_id`; CO_E_CLASSSTRING for an unknown name.
-HRESULT CoCreateInstanceByName(const char* prog_id, LPDISPATCH* out);
+// Creates the object registered under `prog_id`; CO_E_CLASSSTRING for an unknown
+// name. A server that cannot start says why in *why.
+HRESULT CoCreateInstanceByName(const char* prog_id, LPDISPATCH* out, CString* why);

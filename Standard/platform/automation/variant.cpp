@@ -1,5 +1,7 @@
 #include "variant.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,19 +63,6 @@ long DaysFromCivil(int y, int m, int d) {
 // 1899-12-30 counted from 1970-01-01.
 constexpr long kSerialEpoch = -25569;
 
-bool ReadNumber(const CString& text, double* out) {
-  const char* s = text.c_str();
-  while (*s == ' ' || *s == '\t') ++s;
-  if (*s == '\0') return false;
-  char* end = nullptr;
-  double v = std::strtod(s, &end);
-  if (end == s) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0' || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
-
 // Reads the date and time texts a spreadsheet shows: "m/d/y", "y-m-d", either
 // followed by "h:m[:s]", or a time alone. Anything else is no date.
 bool ReadDateText(const CString& text, DATE* out) {
@@ -117,6 +106,25 @@ bool ReadDateText(const CString& text, DATE* out) {
 }
 
 }  // namespace
+
+bool ReadPointNumber(const char* text, double* out) {
+  const char* s = text;
+  while (*s == ' ' || *s == '\t') ++s;
+  const char* end = s + std::strlen(s);
+  while (end > s && (end[-1] == ' ' || end[-1] == '\t')) --end;
+  // from_chars takes a minus but no plus sign.
+  if (*s == '+' && s + 1 < end && s[1] != '-') ++s;
+  if (s == end) return false;
+  // Only digits, a point, signs and an exponent mark: no "inf", "nan" or "0x".
+  for (const char* c = s; c < end; ++c) {
+    if (std::isalpha(static_cast<unsigned char>(*c)) && *c != 'e' && *c != 'E') return false;
+  }
+  double v = 0;
+  auto [stop, ec] = std::from_chars(s, end, v);
+  if (ec != std::errc() || stop != end || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
 
 DATE DateFromLocal(int year, int month, int day, int hour, int minute, int second) {
   return static_cast<double>(DaysFromCivil(year, month, day) - kSerialEpoch) +
@@ -169,7 +177,12 @@ HRESULT VariantChangeType(VARIANT* dst, const VARIANT* src, USHORT flags, VARTYP
         } else if (in.vt == VT_BOOL) {
           out.bstrVal = in.boolVal ? "True" : "False";
         } else {
-          out.bstrVal.Format("%.15g", number);
+          // With a point, whatever the locale.
+          char text[32];
+          auto written =
+              std::to_chars(text, text + sizeof text - 1, number, std::chars_format::general, 15);
+          *written.ptr = '\0';
+          out.bstrVal = text;
         }
       } else {
         out.bstrVal = in.bstrVal;
@@ -180,13 +193,13 @@ HRESULT VariantChangeType(VARIANT* dst, const VARIANT* src, USHORT flags, VARTYP
       out.date = number;
       break;
     case VT_R8:
-      if (!numeric && !ReadNumber(in.bstrVal, &number)) return DISP_E_TYPEMISMATCH;
+      if (!numeric && !ReadPointNumber(in.bstrVal.c_str(), &number)) return DISP_E_TYPEMISMATCH;
       out.dblVal = number;
       break;
     case VT_I2:
     case VT_I4:
     case VT_BOOL: {
-      if (!numeric && !ReadNumber(in.bstrVal, &number)) return DISP_E_TYPEMISMATCH;
+      if (!numeric && !ReadPointNumber(in.bstrVal.c_str(), &number)) return DISP_E_TYPEMISMATCH;
       double r = std::nearbyint(number);
       if (vt == VT_BOOL) {
         out.boolVal = number != 0 ? VARIANT_TRUE : VARIANT_FALSE;

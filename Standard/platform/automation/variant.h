@@ -71,6 +71,12 @@ void VariantClear(VARIANT* v);
 // when it cannot be converted.
 HRESULT VariantChangeType(VARIANT* dst, const VARIANT* src, USHORT flags, VARTYPE vt);
 
+// Reads `text` (between start and end, after blanks are skipped) as a plain
+// decimal number written with a point, whatever the locale: an optional sign,
+// digits, an optional fraction and exponent. FALSE for anything else, also for
+// hexadecimal, infinity and NaN spellings.
+bool ReadPointNumber(const char* text, double* out);
+
 // The argument left out of a call with optional parameters.
 VARIANT MissingArgument();
 

@@ -27,7 +27,13 @@ using Clock = std::chrono::steady_clock;
 using dde_wire::Kind;
 using dde_wire::Message;
 
+// How long a connect waits for the server's answer.
 constexpr DWORD kConnectTimeoutMs = 5000;
+// How long a transaction asked to wait without limit (INFINITE) waits: there
+// are no asynchronous transactions, so it must end for the caller to go on.
+constexpr DWORD kUnlimitedTransactionMs = 5000;
+// How long a disconnect may take to hand the server its goodbye.
+constexpr DWORD kDisconnectTimeoutMs = 5000;
 constexpr std::size_t kReadChunk = 4096;
 
 struct Advise {
@@ -115,8 +121,9 @@ bool SendAll(int fd, const std::vector<char>& bytes, Clock::time_point deadline)
   return true;
 }
 
-// Reads what has arrived, keeping advise data; stops at a reply, which it
-// leaves in *reply (when given). FALSE when the stream ended or broke.
+// Reads what has arrived, keeping advise data: Got::Reply at a reply, which it
+// leaves in *reply (when given); Got::Nothing once nothing more has arrived;
+// Got::Gone when the stream ended or broke.
 enum class Got { Nothing, Reply, Gone };
 
 Got Receive(Conversation& c, Message* reply) {
@@ -206,11 +213,8 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT*) {
     return nullptr;
   }
   std::string error;
-  const std::string folder = dde_endpoint::Folder(&error);
-  const std::string path =
-      folder.empty() ? folder : dde_endpoint::SocketPath(folder, service_text, &error);
   bool no_server = false;
-  int fd = path.empty() ? -1 : dde_endpoint::Connect(path, &no_server, &error);
+  int fd = dde_endpoint::Connect(service_text, &no_server, &error);
   if (fd < 0) {
     if (!no_server)
       std::fprintf(stderr, "DDE connect to %s: %s\n", service_text.c_str(), error.c_str());
@@ -246,7 +250,7 @@ BOOL DdeDisconnect(HCONV conv) {
     bye.kind = Kind::Disconnect;
     std::vector<char> bytes;
     dde_wire::Encode(bye, bytes);
-    SendAll(c->fd, bytes, DeadlineIn(kConnectTimeoutMs));
+    SendAll(c->fd, bytes, DeadlineIn(kDisconnectTimeoutMs));
   }
   Remove(conv);
   return TRUE;
@@ -291,7 +295,7 @@ HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conv, HSZ item
     request.name1 = item_text;
     request.name2 = format_text;
   }
-  if (timeout_ms == INFINITE) timeout_ms = kConnectTimeoutMs;  // no asynchronous transactions
+  if (timeout_ms == INFINITE) timeout_ms = kUnlimitedTransactionMs;
   Message reply;
   if (UINT error = Transact(*c, request, reply, timeout_ms, timeout_error); error != 0) {
     SetLastError(c->inst, error);
@@ -352,12 +356,8 @@ BOOL DdePumpAdvises(DWORD inst, DWORD timeout_ms) {
 
 BOOL DdeServiceServed(DWORD inst, HSZ service) {
   std::string error;
-  const std::string folder = dde_endpoint::Folder(&error);
-  if (folder.empty()) return FALSE;
-  const std::string path = dde_endpoint::SocketPath(folder, StringText(inst, service), &error);
-  if (path.empty()) return FALSE;
   bool no_server = false;
-  int fd = dde_endpoint::Connect(path, &no_server, &error);
+  int fd = dde_endpoint::Connect(StringText(inst, service), &no_server, &error);
   if (fd < 0) return FALSE;
   ::close(fd);
   return TRUE;

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "../core/private_folder.h"
 #include "../core/system_error.h"
 
 namespace dde_endpoint {
@@ -32,28 +32,12 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
 }  // namespace
 
 std::string Folder(std::string* error) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = runtime && *runtime ? runtime : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  folder += "tarvex-dde-" + std::to_string(getuid());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = Explain("cannot create", folder);
-    return {};
-  }
-  // In a shared /tmp the name may have been taken by someone else first.
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0) {
-    *error = Explain("cannot read", folder);
-    return {};
-  }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
-    *error = folder + " is not a private folder of this user";
-    return {};
-  }
-  return folder + "/";
+  return PrivateRuntimeFolder("tarvex-dde", error);
 }
 
-std::string SocketPath(const std::string& folder, const std::string& service, std::string* error) {
+std::string SocketPath(const std::string& service, std::string* error) {
+  const std::string folder = Folder(error);
+  if (folder.empty()) return {};
   if (service.empty() || service == "." || service == ".." ||
       service.find('/') != std::string::npos) {
     *error = "the service name \"" + service + "\" cannot name a socket";
@@ -115,13 +99,11 @@ void StopListening(const std::string& path, int listener, int lock) {
   if (lock >= 0) ::close(lock);
 }
 
-int Connect(const std::string& path, bool* no_server, std::string* error) {
+int Connect(const std::string& service, bool* no_server, std::string* error) {
   *no_server = false;
+  const std::string path = SocketPath(service, error);
   sockaddr_un addr;
-  if (!MakeAddress(path, addr)) {
-    *error = "the socket path " + path + " is too long";
-    return -1;
-  }
+  if (path.empty() || !MakeAddress(path, addr)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     *error = Explain("cannot create a socket for", path);

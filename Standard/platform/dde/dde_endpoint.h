@@ -12,10 +12,11 @@ namespace dde_endpoint {
 // ours, or others may enter it.
 std::string Folder(std::string* error);
 
-// The socket's path for a service: its name in lower case, since service names
-// compare without regard to case. Empty (and *error set) for a name that cannot
-// be a file name or makes a path too long for a socket address.
-std::string SocketPath(const std::string& folder, const std::string& service, std::string* error);
+// The socket's path for a service: in Folder, its name in lower case, since
+// service names compare without regard to case. Empty (and *error set) when
+// Folder is, and for a name that cannot be a file name or makes a path too
+// long for a socket address.
+std::string SocketPath(const std::string& service, std::string* error);
 
 // Takes the service's lock and listens on its socket (mode 0600), replacing a
 // socket that a killed program left. Returns the listening descriptor
@@ -25,9 +26,9 @@ int Listen(const std::string& path, int* lock, std::string* error);
 // Closes both and removes the socket file.
 void StopListening(const std::string& path, int listener, int lock);
 
-// Connects to a service's socket (non-blocking descriptor). -1 with *error;
+// Connects to the service's socket (non-blocking descriptor). -1 with *error;
 // *no_server is TRUE when nobody serves the service (no socket, or nobody listens).
-int Connect(const std::string& path, bool* no_server, std::string* error);
+int Connect(const std::string& service, bool* no_server, std::string* error);
 
 // TRUE when the peer of a connected socket runs as this user.
 bool PeerIsSameUser(int fd);

@@ -114,6 +114,8 @@ class Server : public SocketWatcher {
   void Sweep();
   HDDEDATA Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data);
   void Reply(Conversation& c, bool result, HDDEDATA data = nullptr);
+  // A data handle's bytes, valid until the next call; the handle is freed.
+  std::string_view TakeBytes(HDDEDATA data);
 
   std::map<int, Listener> listeners_;  // by descriptor
   // By descriptor. A dropped conversation stays (with fd -1) until Sweep, once
@@ -121,7 +123,7 @@ class Server : public SocketWatcher {
   std::map<int, std::unique_ptr<Conversation>> conversations_;
   std::vector<std::unique_ptr<Conversation>> graveyard_;
   int depth_ = 0;              // entry points running, callbacks may nest them
-  std::vector<char> scratch_;  // a data handle's bytes, reused
+  std::vector<BYTE> scratch_;  // a data handle's bytes, reused
 };
 
 // Counts an entry point for Sweep.
@@ -159,9 +161,7 @@ bool Server::Serve(DWORD inst, const std::string& service, std::string* error) {
   for (auto& [fd, l] : listeners_) {
     if (l.inst == inst && l.service == service) return true;
   }
-  const std::string folder = dde_endpoint::Folder(error);
-  if (folder.empty()) return false;
-  const std::string path = dde_endpoint::SocketPath(folder, service, error);
+  const std::string path = dde_endpoint::SocketPath(service, error);
   if (path.empty()) return false;
   const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (timer < 0) {
@@ -366,15 +366,15 @@ void Server::Reply(Conversation& c, bool result, HDDEDATA data) {
   m.result = result ? 1 : 0;
   if (data) {
     // The handle is ours once the callback returned it; its bytes go out at once.
-    scratch_.resize(DdeGetData(data, nullptr, 0, 0));
-    if (!scratch_.empty()) {
-      DdeGetData(data, reinterpret_cast<BYTE*>(scratch_.data()),
-                 static_cast<DWORD>(scratch_.size()), 0);
-    }
-    DdeFreeDataHandle(data);
-    m.data = std::string_view(scratch_.data(), scratch_.size());
+    m.data = TakeBytes(data);
   }
   Send(c, m);
+}
+
+std::string_view Server::TakeBytes(HDDEDATA data) {
+  DdeCopyData(data, scratch_);
+  DdeFreeDataHandle(data);
+  return {reinterpret_cast<const char*>(scratch_.data()), scratch_.size()};
 }
 
 bool Server::HandleConnect(Conversation& c, const Message& m) {
@@ -470,17 +470,11 @@ void Server::PostAdvise(DWORD inst, HSZ topic, HSZ item) {
       if (DdeCmpStringHandles(loop.item, item) != 0) continue;
       HDDEDATA data = Call(c, XTYP_ADVREQ, loop.format, c.topic, loop.item, nullptr);
       if (!data) continue;
-      scratch_.resize(DdeGetData(data, nullptr, 0, 0));
-      if (!scratch_.empty()) {
-        DdeGetData(data, reinterpret_cast<BYTE*>(scratch_.data()),
-                   static_cast<DWORD>(scratch_.size()), 0);
-      }
-      DdeFreeDataHandle(data);
       Message m;
       m.kind = Kind::AdviseData;
       m.name1 = loop.item_name;
       m.name2 = loop.format_name;
-      m.data = std::string_view(scratch_.data(), scratch_.size());
+      m.data = TakeBytes(data);
       Send(c, m);
     }
   }

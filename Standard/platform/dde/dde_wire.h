@@ -26,6 +26,8 @@ enum class Kind : std::uint8_t {
 constexpr std::size_t kMaxBody = 64 * 1024;
 // Names travel with a one-byte length, as DDE strings hold at most 255 characters.
 constexpr std::size_t kMaxName = 255;
+// An execute's data: the body less its kind byte.
+constexpr std::size_t kMaxExecute = kMaxBody - 1;
 
 // One decoded message. The views point into the reader's buffer (or the
 // encoder's caller's strings) and are valid until the next read.

@@ -204,6 +204,19 @@ DWORD DdeGetData(HDDEDATA data, BYTE* dest, DWORD max, DWORD offset) {
   return n;
 }
 
+BOOL DdeCopyData(HDDEDATA data, std::vector<BYTE>& out) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.live_data.find(data);
+  if (it == r.live_data.end()) {
+    out.clear();
+    return FALSE;
+  }
+  const std::vector<BYTE>& bytes = it->second.second->bytes;
+  out.assign(bytes.begin(), bytes.end());
+  return TRUE;
+}
+
 BOOL DdeFreeDataHandle(HDDEDATA data) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);

@@ -7,6 +7,8 @@
 // DdeClientTransaction) reach services of other processes the same way.
 #pragma once
 
+#include <vector>
+
 #include "../core/wintypes.h"
 
 struct HSZ__;
@@ -84,6 +86,9 @@ HDDEDATA DdeCreateDataHandle(DWORD inst, const BYTE* data, DWORD size, DWORD off
 // handle's size. 0 for an unknown handle or an offset past the end.
 DWORD DdeGetData(HDDEDATA data, BYTE* dest, DWORD max, DWORD offset);
 BOOL DdeFreeDataHandle(HDDEDATA data);
+// All of the handle's bytes into `out`, resized to them (it keeps its capacity
+// for the next); FALSE, and `out` empty, for an unknown handle.
+BOOL DdeCopyData(HDDEDATA data, std::vector<BYTE>& out);
 
 // Registering also listens for other processes when an event loop is there;
 // FALSE (DMLERR_SYS_ERROR, the reason on standard error) when another process

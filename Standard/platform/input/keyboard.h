@@ -16,8 +16,10 @@ constexpr UINT MOD_WIN = 0x0008;
 // Holding the chord down does not repeat WM_HOTKEY.
 constexpr UINT MOD_NOREPEAT = 0x4000;
 
+constexpr WORD VK_BACK = 0x08;
 constexpr WORD VK_TAB = 0x09;
 constexpr WORD VK_RETURN = 0x0D;
+constexpr WORD VK_ESCAPE = 0x1B;
 
 constexpr DWORD INPUT_KEYBOARD = 1;
 constexpr DWORD KEYEVENTF_KEYUP = 0x0002;

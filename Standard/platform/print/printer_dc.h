@@ -26,7 +26,8 @@ struct DOCINFOA {
 // Measures the text: right and bottom of the rectangle are set to fit it, nothing is drawn.
 constexpr UINT DT_CALCRECT = 0x00000400;
 
-// One printer's drawing surface, as the toolkit provides it.
+// One printer's drawing surface, as the toolkit provides it. A step that
+// fails returns false and leaves its code for GetLastError.
 class PrintDevice {
  public:
   virtual ~PrintDevice() = default;

@@ -20,8 +20,12 @@ struct DOC_INFO_1A {
 // with ERROR_INVALID_PRINTER_NAME for a name the server does not know and
 // RPC_S_SERVER_UNAVAILABLE when no print server answers.
 BOOL OpenPrinterA(const char* name, HANDLE* printer, void* defaults);
-// Level 1 only: creates the job. Returns its id, 0 on failure.
+// Level 1 only: creates the job. Returns its id, 0 on failure (ERROR_NOT_READY
+// for a queue set to reject jobs).
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, BYTE* doc_info);
+// The server may refuse a job part way, here or at its end: the errno code of
+// EFBIG for a job over its size limit, RPC_S_SERVER_UNAVAILABLE when it broke
+// the connection.
 BOOL WritePrinter(HANDLE printer, const void* bytes, DWORD count, DWORD* written);
 // Sends the job on to the printer.
 BOOL EndDocPrinter(HANDLE printer);

@@ -110,9 +110,12 @@ QIcon ProgramIcon(int size) {
   return QIcon(pixmap);
 }
 
+// Empty when the private folder cannot be used: then nobody listens or knocks.
 QString KnockChannel(const char* name) {
-  return QString::fromLocal8Bit(InstanceRuntimeFolder().c_str()) + QString::fromLatin1(name) +
-         QStringLiteral("-%1.sock").arg(getuid());
+  CString folder = InstanceFolder(nullptr);
+  if (folder.IsEmpty()) return {};
+  return QString::fromLocal8Bit(folder.c_str()) + QString::fromLatin1(name) +
+         QStringLiteral(".sock");
 }
 
 }  // namespace
@@ -194,6 +197,7 @@ bool QtWindowSystem::ListenForKnocks(const char* name, std::function<void()> on_
   knock_server_ = new QLocalServer(this);
   knock_server_->setSocketOptions(QLocalServer::UserAccessOption);
   QString channel = KnockChannel(name);
+  if (channel.isEmpty()) return false;
   // The caller holds the instance lock, so a channel file left behind is stale.
   QLocalServer::removeServer(channel);
   if (!knock_server_->listen(channel)) return false;
@@ -220,8 +224,10 @@ bool QtWindowSystem::ListenForKnocks(const char* name, std::function<void()> on_
 }
 
 bool QtWindowSystem::KnockOnRunningCopy(const char* name) {
+  const QString channel = KnockChannel(name);
+  if (channel.isEmpty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(KnockChannel(name));
+  socket.connectToServer(channel);
   if (!socket.waitForConnected(2000)) return false;
   socket.write("raise\n");
   if (!socket.waitForBytesWritten(2000)) return false;

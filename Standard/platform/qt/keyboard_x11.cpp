@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -33,7 +34,9 @@ constexpr KeyRange kKeyTable[] = {
     {'A', 'Z', XK_a},
     {'0', '9', XK_0},
     {0x70, 0x7B, XK_F1},  // F1 .. F12
+    {VK_BACK, VK_BACK, XK_BackSpace},
     {VK_TAB, VK_TAB, XK_Tab},
+    {VK_ESCAPE, VK_ESCAPE, XK_Escape},
     {VK_RETURN, VK_RETURN, XK_Return},
     {0x13, 0x13, XK_Pause},
     {0x20, 0x20, XK_space},
@@ -73,6 +76,12 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
     XkbSetDetectableAutoRepeat(display_, True, &supported);
     int event = 0, error = 0, major = 0, minor = 0;
     xtest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
+    // One timer for all typings, restarted by each: the spare keys stay bound
+    // until the last typing's keys have been read.
+    unbind_timer_ = new QTimer(qGuiApp);
+    unbind_timer_->setSingleShot(true);
+    unbind_timer_->setInterval(kUnbindAfterMs);
+    QObject::connect(unbind_timer_, &QTimer::timeout, [this] { UnbindSpares(); });
   }
 
   bool RegisterHotKey(CWnd* wnd, int id, UINT modifiers, UINT vk) override {
@@ -113,17 +122,16 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
 
   UINT SendInput(UINT count, const INPUT* inputs) override {
     if (!xtest_) return 0;
-    // Characters the keyboard map has no key for are bound to spare keys for the
-    // time of the typing, all at once: one at a time loses characters.
-    std::vector<std::pair<KeySym, KeyCode>> spares;
+    // Characters the keyboard map has no key for are bound to spare keys, all
+    // of a typing at once (one at a time loses characters), and stay bound
+    // while typings follow each other.
+    std::vector<KeySym> missing;
     for (UINT i = 0; i < count; ++i) {
       const KeySym sym = CharacterSym(inputs[i]);
-      if (sym == NoSymbol || XKeysymToKeycode(display_, sym) != 0) continue;
-      bool bound = false;
-      for (const auto& s : spares) bound = bound || s.first == sym;
-      if (!bound) spares.push_back({sym, 0});
+      if (sym == NoSymbol || SpareFor(sym) != 0 || XKeysymToKeycode(display_, sym) != 0) continue;
+      if (std::find(missing.begin(), missing.end(), sym) == missing.end()) missing.push_back(sym);
     }
-    if (!spares.empty() && !BindSpares(spares)) spares.clear();
+    if (!missing.empty()) BindSpares(missing);
 
     UINT sent = 0;
     bool shift_held = false;
@@ -133,10 +141,8 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
       if (inputs[i].type != INPUT_KEYBOARD) continue;
       if (k.dwFlags & KEYEVENTF_UNICODE) {
         const KeySym sym = CharacterSym(inputs[i]);
-        KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
-        for (const auto& s : spares) {
-          if (code == 0 && s.first == sym) code = s.second;
-        }
+        KeyCode code = sym == NoSymbol ? 0 : SpareFor(sym);
+        if (code == 0 && sym != NoSymbol) code = XKeysymToKeycode(display_, sym);
         if (code == 0) continue;
         // Shift only where the key has the character on its shifted level.
         const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != sym &&
@@ -154,12 +160,9 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
       ++sent;
     }
     XSync(display_, False);
-    if (!spares.empty()) {
-      // The receiving program, maybe this one, reads the keys only once it runs
-      // again: the spare bindings stay until it has had the time to.
-      for (const auto& s : spares) bound_.push_back(s.second);
-      QTimer::singleShot(kUnbindAfterMs, qGuiApp, [this] { UnbindSpares(); });
-    }
+    // The receiving program, maybe this one, reads the keys only once it runs
+    // again: the spare bindings stay until it has had the time to.
+    if (!bound_.empty()) unbind_timer_->start();
     return sent;
   }
 
@@ -213,36 +216,41 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
     XFlush(display_);
   }
 
-  bool BindSpares(std::vector<std::pair<KeySym, KeyCode>>& spares) {
-    // Keys still bound from the last typing are taken back first.
-    UnbindSpares();
+  // The spare key bound to `sym`, 0 when none is.
+  KeyCode SpareFor(KeySym sym) const {
+    for (const auto& b : bound_) {
+      if (b.first == sym) return b.second;
+    }
+    return 0;
+  }
+
+  // Binds each of `syms` to a key the map leaves empty. When the empty keys run
+  // out, the characters left over are not typed this time.
+  void BindSpares(const std::vector<KeySym>& syms) {
     int min = 0, max = 0, per = 0;
     XDisplayKeycodes(display_, &min, &max);
     KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per);
-    if (map == nullptr) return false;
+    if (map == nullptr) return;
     size_t next = 0;
-    for (int code = max; code >= min && next < spares.size(); --code) {
+    for (int code = max; code >= min && next < syms.size(); --code) {
       bool empty = true;
       for (int j = 0; j < per; ++j) empty = empty && map[(code - min) * per + j] == NoSymbol;
-      if (empty) spares[next++].second = static_cast<KeyCode>(code);
+      if (!empty) continue;
+      KeySym both[2] = {syms[next], syms[next]};
+      XChangeKeyboardMapping(display_, code, 2, both, 1);
+      bound_.push_back({syms[next++], static_cast<KeyCode>(code)});
     }
     XFree(map);
-    if (next < spares.size()) spares.resize(next);
-    for (auto& s : spares) {
-      KeySym both[2] = {s.first, s.first};
-      XChangeKeyboardMapping(display_, s.second, 2, both, 1);
-    }
     XSync(display_, False);
     // Clients take the new mapping before the first key arrives.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return !spares.empty();
   }
 
   void UnbindSpares() {
     if (bound_.empty()) return;
-    for (KeyCode code : bound_) {
+    for (const auto& b : bound_) {
       KeySym none[2] = {NoSymbol, NoSymbol};
-      XChangeKeyboardMapping(display_, code, 2, none, 1);
+      XChangeKeyboardMapping(display_, b.second, 2, none, 1);
     }
     bound_.clear();
     XSync(display_, False);
@@ -252,7 +260,8 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
 
   Display* display_;
   bool xtest_ = false;
-  std::vector<KeyCode> bound_;  // spare keys bound for the last typing
+  std::vector<std::pair<KeySym, KeyCode>> bound_;  // spare keys bound for the recent typings
+  QTimer* unbind_timer_;                           // the application owns it
   std::vector<HotKey> keys_;
 };
 

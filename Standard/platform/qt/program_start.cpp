@@ -2,13 +2,19 @@
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
 
+#include "../core/open_file_limit.h"
+#include "../core/system_error.h"
 #include "../window/winapp.h"
 #include "window_system.h"
 
 int RunProgram(int argc, char** argv, CWinApp& app) {
   // A peer that goes away mid-write is reported by the write's error, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // Before the toolkit or anything else opens a descriptor.
+  if (int error = RaiseOpenFileLimit(); error != 0)
+    std::fprintf(stderr, "Could not raise the limit of open files: %s\n", ErrnoText(error).c_str());
   QApplication qt(argc, argv);
   QtWindowSystem windows;
   windows.Install();

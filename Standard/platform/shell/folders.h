@@ -7,6 +7,14 @@
 // $TARVEX_COMMON_APPDATA when set, else $XDG_DATA_HOME, else ~/.local/share/.
 CString CommonAppDataFolder();
 
+// The program's versioned data folder below the common application-data folder
+// (in the Windows spelling of a fixed path, below "C:\ProgramData\"): the
+// daily logs, the plug-ins' error logs, and the data folder when the program's
+// own folder holds no configuration.
+constexpr char kDataSubfolder[] = "Halvorik Scale Mfg/Tarvex_2_30/";
+// CommonAppDataFolder() + kDataSubfolder.
+CString VersionedDataFolder();
+
 // The folder for the user's profile settings, ending in "/": $XDG_CONFIG_HOME,
 // else ~/.config/.
 CString UserConfigFolder();

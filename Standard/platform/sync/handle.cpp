@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "../core/system_error.h"
+
 namespace {
 
 long long NowMs() {
@@ -49,7 +51,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
     }
     if (n == 0) return WAIT_TIMEOUT;
     for (DWORD i = 0; i < count; ++i) {
-      if ((fds[i].revents & POLLIN) && static_cast<platform::KernelObject*>(handles[i])->TryTake())
+      // A number that is no descriptor never becomes readable; one that hung up
+      // or failed stays so. Either is reported at once on every poll, so waiting
+      // on would spin: the gone one fails the wait, the broken one counts as
+      // signalled, and its waiter meets the end in its read.
+      if (fds[i].revents & POLLNVAL) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+      }
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) &&
+          static_cast<platform::KernelObject*>(handles[i])->TryTake())
         return WAIT_OBJECT_0 + i;
     }
     // Another waiter took an auto-reset signal; wait again for what is left.

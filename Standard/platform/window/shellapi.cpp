@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "../core/plain_file.h"
+#include "../core/private_folder.h"
+#include "../core/system_error.h"
 #include "frame.h"
 #include "winapp.h"
 
@@ -55,23 +59,37 @@ INT_PTR ShellExecuteA(HWND, const char* verb, const char* file, const char*, con
   return 42;  // above 32: started
 }
 
-CString InstanceRuntimeFolder() {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  CString folder = dir && *dir ? dir : "/tmp";
-  if (folder[folder.GetLength() - 1] != '/') folder += '/';
+CString InstanceFolder(CString* why) {
+  std::string error;
+  std::string folder = PrivateRuntimeFolder("tarvex", &error);
+  if (folder.empty() && why) *why = error;
   return folder;
 }
 
-HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists) {
+HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists, CString* why) {
   if (already_exists) *already_exists = FALSE;
-  CString path;
-  path.Format("%s%s-%u.lock", InstanceRuntimeFolder().c_str(), name,
-              static_cast<unsigned>(getuid()));
-  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
+  CString reason;
+  CString folder = InstanceFolder(&reason);
+  if (folder.IsEmpty()) {
+    if (why) *why = reason;
+    return nullptr;
+  }
+  const CString path = folder + name + ".lock";
+  // Not through a link, nor onto a pipe: only the lock file itself.
+  int error = 0;
+  int fd = OpenPlainFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, &error);
+  if (fd < 0) {
+    if (why) *why = "cannot open " + path + ": " + ErrnoText(error);
+    return nullptr;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
     close(fd);
-    if (already_exists) *already_exists = TRUE;
+    if (error == EWOULDBLOCK) {
+      if (already_exists) *already_exists = TRUE;
+    } else if (why) {
+      *why = "cannot lock " + path + ": " + ErrnoText(error);
+    }
     return nullptr;
   }
   // The descriptor is the handle; +1 keeps descriptor 0 from reading as null.

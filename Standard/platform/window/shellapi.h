@@ -62,12 +62,16 @@ BOOL DestroyIcon(HICON icon);
 INT_PTR ShellExecuteA(HWND wnd, const char* verb, const char* file, const char* params,
                       const char* dir, int show);
 
-// The single-instance lock of the user: held while the returned handle is open.
-// *already_exists is TRUE (and the handle null) when another copy holds it.
-HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists);
+// The single-instance lock of the user, "<InstanceFolder><name>.lock": held
+// while the returned handle is open. *already_exists is TRUE (and the handle
+// null) when another copy holds it; a null handle without it means the lock
+// cannot be used, and `why` (when given) says why.
+HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists, CString* why = nullptr);
 void CloseInstanceMutex(HANDLE mutex);
-// The folder of the per-user lock and channel: $XDG_RUNTIME_DIR, else /tmp.
-CString InstanceRuntimeFolder();
+// The folder of the per-user lock and channel, "<$XDG_RUNTIME_DIR, else
+// /tmp>/tarvex-<uid>/", only the user can reach (core/private_folder.h).
+// Empty, with the reason in *why, when it cannot be made or trusted.
+CString InstanceFolder(CString* why);
 
 // Calls proc for every top-level window of this program until it returns FALSE.
 using WNDENUMPROC = BOOL (*)(HWND wnd, LPARAM param);

@@ -1,34 +1,64 @@
-// Application: Visible (558), Workbooks (572), Quit (302). Each object has its
+// Application: Visible, Workbooks, Quit. Each object has its
 // own office; when that office has gone, the next call starts a new one.
+#include <algorithm>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cstdio>
 #include <cstdlib>
 
+#include "../office_module.h"
+#include "../spreadsheet_members.h"
 #include "calc_objects.h"
 
 using namespace com::sun::star;
 
 namespace {
 
-constexpr DISPID kVisible = 558;
-constexpr DISPID kWorkbooks = 572;
-constexpr DISPID kQuit = 302;
-
 bool DisplayPresent() {
   const char* display = std::getenv("DISPLAY");
   return display && *display;
 }
 
+// Offices whose unnamed workbooks were left open on the display for the user:
+// they run until the user has closed those workbooks (or this program ends).
+// Reachable to the end and never torn down at exit, when the office bridge may
+// already be gone.
+std::vector<std::shared_ptr<CalcSession>>& LeftToUser() {
+  static auto* sessions = new std::vector<std::shared_ptr<CalcSession>>();
+  return *sessions;
+}
+
+// A left office is ended once no workbook of it is open any more.
+void EndOfficesTheUserIsDoneWith() {
+  std::erase_if(LeftToUser(), [](const std::shared_ptr<CalcSession>& session) {
+    if (!session->process.Alive()) return true;
+    return std::none_of(session->documents.begin(), session->documents.end(),
+                        [](const auto& doc) { return OfficeWindowOpen(doc->window); });
+  });
+}
+
 class CalcApplication : public IDispatch {
  public:
-  // Starts the office; an empty session on failure, with the reason on stderr.
-  bool Start() {
+  // An unnamed workbook shown on the display is the user's once its program
+  // lets go of it: neither closed nor saved, its office is left running.
+  ~CalcApplication() override {
+    if (!session_ || !session_->visible || !session_->with_display) return;
+    const bool unnamed_open = std::any_of(
+        session_->documents.begin(), session_->documents.end(),
+        [](const auto& doc) { return doc->url.isEmpty() && OfficeWindowOpen(doc->window); });
+    if (unnamed_open && session_->process.Alive()) {
+      EndOfficesTheUserIsDoneWith();
+      LeftToUser().push_back(std::move(session_));
+    }
+  }
+
+  // Starts the office; an empty session on failure, with the reason in *why.
+  bool Start(CString* why) {
     auto session = std::make_shared<CalcSession>();
     session->with_display = DisplayPresent();
     session->visible = visible_;
-    CString why;
-    if (!session->process.Start(session->with_display, &why)) {
-      std::fprintf(stderr, "Tarvex: the spreadsheet office cannot start: %s\n", why.c_str());
+    CString reason;
+    if (!session->process.Start(session->with_display, &reason)) {
+      *why = kOfficeCannotStart + reason;
       return false;
     }
     session_ = std::move(session);
@@ -38,7 +68,7 @@ class CalcApplication : public IDispatch {
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
     switch (id) {
-      case kVisible:
+      case xl::Visible:
         if (flags & DISPATCH_PROPERTYPUT) {
           if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
           VARIANT v;
@@ -49,14 +79,16 @@ class CalcApplication : public IDispatch {
           for (auto& doc : session_->documents) ShowOfficeWindow(doc->window, visible_);
           return S_OK;
         }
+        // Shown is what the user can see: without a display nothing is.
         result->vt = VT_BOOL;
-        result->boolVal = visible_ ? VARIANT_TRUE : VARIANT_FALSE;
+        result->boolVal =
+            visible_ && session_ && session_->with_display ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
-      case kWorkbooks:
+      case xl::Workbooks:
         if (!EnsureOffice()) return RPC_E_SERVER_UNAVAILABLE;
         *result = DispatchValue(NewWorkbooks(session_));
         return S_OK;
-      case kQuit:
+      case xl::Quit:
         if (session_) {
           CalcSession* session = session_.get();
           HRESULT hr = CalcCall(session, excep, [&] {
@@ -80,7 +112,10 @@ class CalcApplication : public IDispatch {
   bool EnsureOffice() {
     if (session_ && session_->process.Alive()) return true;
     session_.reset();
-    return Start();
+    CString why;
+    if (Start(&why)) return true;
+    std::fprintf(stderr, "Tarvex: %s\n", why.c_str());
+    return false;
   }
 
   bool visible_ = false;
@@ -122,10 +157,11 @@ VARIANT DispatchValue(LPDISPATCH d) {
   return v;
 }
 
-HRESULT CreateCalcApplication(LPDISPATCH* out) {
+HRESULT CreateCalcApplication(LPDISPATCH* out, CString* why) {
   *out = nullptr;
+  EndOfficesTheUserIsDoneWith();
   auto* app = new CalcApplication();
-  if (!app->Start()) {
+  if (!app->Start(why)) {
     app->Release();
     return CO_E_SERVER_EXEC_FAILURE;
   }

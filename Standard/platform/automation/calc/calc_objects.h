@@ -21,7 +21,9 @@ class OfficeWindow;
 struct CalcDocument {
   com::sun::star::uno::Reference<com::sun::star::lang::XComponent> model;
   rtl::OUString url;  // empty for an added workbook that was never saved
-  OfficeWindow* window = nullptr;
+  // Shared with the table of known windows: a window the table drops stays
+  // whole while its document still asks about it.
+  std::shared_ptr<OfficeWindow> window;
   std::map<rtl::OUString, sal_Int32> format_keys;
 };
 
@@ -43,8 +45,8 @@ template <class Body>
 HRESULT CalcCall(CalcSession* session, EXCEPINFO* excep, Body&& body);
 
 // Builds the Application object and starts its office; CO_E_SERVER_EXEC_FAILURE
-// when the office cannot start.
-HRESULT CreateCalcApplication(LPDISPATCH* out);
+// when the office cannot start, with the reason in *why.
+HRESULT CreateCalcApplication(LPDISPATCH* out, CString* why);
 
 // Objects handed out by the members.
 LPDISPATCH NewWorkbooks(std::shared_ptr<CalcSession> session);
@@ -55,14 +57,17 @@ LPDISPATCH NewWorksheet(std::shared_ptr<CalcSession> session, std::shared_ptr<Ca
 LPDISPATCH NewRange(std::shared_ptr<CalcSession> session, std::shared_ptr<CalcDocument> doc,
                     com::sun::star::uno::Reference<com::sun::star::table::XCell> cell);
 
-// The document window of a frame the session loaded; lives as long as the program.
-OfficeWindow* RegisterOfficeWindow(
+// The document window of a frame the session loaded; known while open, and
+// after it closed until newer closed windows push it out.
+std::shared_ptr<OfficeWindow> RegisterOfficeWindow(
     const std::shared_ptr<CalcSession>& session,
     const com::sun::star::uno::Reference<com::sun::star::frame::XFrame>& frame);
 // FALSE once the window was closed (a null window counts as closed).
-bool OfficeWindowOpen(OfficeWindow* window);
+bool OfficeWindowOpen(const std::shared_ptr<OfficeWindow>& window);
 // Shows or hides a document window (no effect without a display).
-void ShowOfficeWindow(OfficeWindow* window, bool visible);
+void ShowOfficeWindow(const std::shared_ptr<OfficeWindow>& window, bool visible);
+// The workbook of the window was closed through its object.
+void CloseOfficeWindow(const std::shared_ptr<OfficeWindow>& window);
 // The session ends: its windows count as closed and drop their office references.
 void ForgetOfficeWindows(const CalcSession* session);
 

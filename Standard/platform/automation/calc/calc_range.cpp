@@ -1,4 +1,4 @@
-// Worksheet: Range (197). Range: Value2 (1388), NumberFormat (193).
+// Worksheet: Range. Range: Value2, NumberFormat (numbers in ../spreadsheet_members.h).
 #include <cctype>
 #include <cmath>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -8,15 +8,12 @@
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <cstdlib>
 
+#include "../spreadsheet_members.h"
 #include "calc_objects.h"
 
 using namespace com::sun::star;
 
 namespace {
-
-constexpr DISPID kRange = 197;
-constexpr DISPID kValue2 = 1388;
-constexpr DISPID kNumberFormat = 193;
 
 // The sheet's size in the formats the office writes.
 constexpr long kMaxColumns = 1024;
@@ -44,22 +41,11 @@ bool ParseCellName(const CString& name, sal_Int32* column, sal_Int32* row) {
   return true;
 }
 
-// A text that reads as a plain number is stored as that number, as a spreadsheet
-// does with what is typed into a cell; every other text stays text.
+// A text that reads as a plain number (with a point, whatever the locale) is
+// stored as that number, as a spreadsheet does with what is typed into a cell;
+// every other text (also hexadecimal, infinity and NaN spellings) stays text.
 bool TextAsNumber(const CString& text, double* value) {
-  const char* s = text.c_str();
-  while (*s == ' ') ++s;
-  if (*s == '\0') return false;
-  char* end = nullptr;
-  *value = std::strtod(s, &end);
-  if (end == s) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0' || !std::isfinite(*value)) return false;
-  // Hexadecimal, infinity and NaN spellings are text to a spreadsheet.
-  for (const char* c = s; c < end; ++c) {
-    if (std::isalpha(static_cast<unsigned char>(*c)) && *c != 'e' && *c != 'E') return false;
-  }
-  return true;
+  return ReadPointNumber(text.c_str(), value);
 }
 
 class CalcRange : public IDispatch {
@@ -71,13 +57,13 @@ class CalcRange : public IDispatch {
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
     switch (id) {
-      case kValue2:
+      case xl::Value2:
         if (flags & DISPATCH_PROPERTYPUT) {
           if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
           return CalcCall(session_.get(), excep, [&] { return PutValue(args[0]); });
         }
         return CalcCall(session_.get(), excep, [&] { return GetValue(result); });
-      case kNumberFormat: {
+      case xl::NumberFormat: {
         if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
         if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
         VARIANT code;
@@ -174,7 +160,7 @@ class CalcWorksheet : public IDispatch {
 
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
-    if (id != kRange) return DISP_E_MEMBERNOTFOUND;
+    if (id != xl::Range) return DISP_E_MEMBERNOTFOUND;
     if (args.empty() || args.size() > 2) return DISP_E_BADPARAMCOUNT;
     VARIANT first, second;
     if (FAILED(VariantChangeType(&first, &args[0], 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;

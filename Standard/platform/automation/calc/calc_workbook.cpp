@@ -1,7 +1,6 @@
-// Workbooks: Open (1923, and 682 of the older type library), Add (181).
-// Workbook: Sheets (485), Save (283), Close (277). Sheets: Item (170).
+// Workbooks: Open (both numbers), Add. Workbook: Sheets, Save, SaveCopyAs, Close.
+// Sheets: Item. (Their numbers: ../spreadsheet_members.h.)
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -10,6 +9,7 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
@@ -18,23 +18,15 @@
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/implbase1.hxx>
-#include <fstream>
 #include <mutex>
 #include <rtl/ref.hxx>
 
+#include "../spreadsheet_members.h"
 #include "calc_objects.h"
 
 using namespace com::sun::star;
 
 namespace {
-
-constexpr DISPID kOpen = 1923;
-constexpr DISPID kOpenOlder = 682;
-constexpr DISPID kAdd = 181;
-constexpr DISPID kSheets = 485;
-constexpr DISPID kSave = 283;
-constexpr DISPID kClose = 277;
-constexpr DISPID kItem = 170;
 
 // Answers every question the office asks while loading with "no", so a load never
 // waits on a dialog; what was asked becomes the reason the load failed.
@@ -89,32 +81,13 @@ beans::PropertyValue Arg(const char* name, const uno::Any& value) {
   return p;
 }
 
-// A lock file left by an office of ours that was killed names a profile that no
-// longer exists; such a lock guards nothing and would keep the workbook from opening.
-void RemoveStaleLock(const CString& path) {
-  int slash = path.ReverseFind('/');
-  CString folder = slash >= 0 ? path.Left(slash + 1) : CString();
-  CString lock = folder + ".~lock." + path.Mid(slash + 1) + "#";
-  std::ifstream in(lock.str());
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto at = text.find("file://");
-  if (at == std::string::npos) return;
-  auto end = text.find_first_of(";,\n", at);
-  std::string profile = text.substr(at + 7, end == std::string::npos ? end : end - at - 7);
-  if (profile.find("/tarvex-office-") == std::string::npos) return;
-  struct stat st {};
-  if (stat(profile.c_str(), &st) == 0) return;  // its office still runs
-  unlink(lock.c_str());
-}
-
 class CalcSheets : public IDispatch {
  public:
   CalcSheets(std::shared_ptr<CalcSession> s, std::shared_ptr<CalcDocument> d)
       : session_(std::move(s)), doc_(std::move(d)) {}
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
-    if (id != kItem) return DISP_E_MEMBERNOTFOUND;
+    if (id != xl::Item) return DISP_E_MEMBERNOTFOUND;
     if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
     VARIANT index;
     if (FAILED(VariantChangeType(&index, &args[0], 0, VT_I4))) return DISP_E_TYPEMISMATCH;
@@ -143,13 +116,19 @@ class CalcWorkbook : public IDispatch {
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
     switch (id) {
-      case kSheets:
+      case xl::Sheets:
         if (!doc_->model.is()) return RaiseCalcError(excep, "The workbook is closed.");
         *result = DispatchValue(NewSheets(session_, doc_));
         return S_OK;
-      case kSave:
+      case xl::Save:
         return CalcCall(session_.get(), excep, [&] { return Save(excep); });
-      case kClose: {
+      case xl::SaveCopyAs: {
+        if (args.empty()) return DISP_E_BADPARAMCOUNT;
+        VARIANT name;
+        if (FAILED(VariantChangeType(&name, &args[0], 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;
+        return CalcCall(session_.get(), excep, [&] { return SaveCopy(name.bstrVal, excep); });
+      }
+      case xl::Close: {
         bool save = false;
         if (!args.empty() && args[0].vt != VT_ERROR) {
           VARIANT v;
@@ -163,6 +142,7 @@ class CalcWorkbook : public IDispatch {
             if (FAILED(hr)) return hr;
           }
           uno::Reference<util::XCloseable>(doc_->model, uno::UNO_QUERY_THROW)->close(true);
+          CloseOfficeWindow(doc_->window);
           doc_->model.clear();
           std::erase(session_->documents, doc_);
           return S_OK;
@@ -189,6 +169,27 @@ class CalcWorkbook : public IDispatch {
     return S_OK;
   }
 
+  // A copy in the file `path` names, in the format its extension names (.xls,
+  // .ods, else .xlsx); the workbook keeps its own file, or none.
+  HRESULT SaveCopy(const CString& path, EXCEPINFO* excep) {
+    if (!doc_->model.is()) return RaiseCalcError(excep, "The workbook is closed.");
+    const CString extension = path.Mid(path.ReverseFind('.') + 1);
+    const char* filter = "Calc MS Excel 2007 XML";
+    if (extension.CompareNoCase("xls") == 0) filter = "MS Excel 97";
+    if (extension.CompareNoCase("ods") == 0) filter = "calc8";
+    uno::Sequence<beans::PropertyValue> store_args(1);
+    store_args.getArray()[0] = Arg("FilterName", uno::Any(rtl::OUString::createFromAscii(filter)));
+    uno::Reference<frame::XStorable> storable(doc_->model, uno::UNO_QUERY_THROW);
+    try {
+      storable->storeToURL(FileUrl(path), store_args);
+    } catch (const io::IOException& e) {
+      CString reason = FromOffice(e.Message);
+      if (reason.IsEmpty()) reason = "the office could not write it";
+      return RaiseCalcError(excep, "'" + path + "' cannot be saved: " + reason + ".");
+    }
+    return S_OK;
+  }
+
   std::shared_ptr<CalcSession> session_;
   std::shared_ptr<CalcDocument> doc_;
 };
@@ -199,14 +200,14 @@ class CalcWorkbooks : public IDispatch {
   HRESULT Invoke(DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
                  EXCEPINFO* excep) override {
     switch (id) {
-      case kOpen:
-      case kOpenOlder: {
+      case xl::Open:
+      case xl::OpenOlder: {
         if (args.empty()) return DISP_E_BADPARAMCOUNT;
         VARIANT name;
         if (FAILED(VariantChangeType(&name, &args[0], 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;
         return CalcCall(session_.get(), excep, [&] { return Open(name.bstrVal, result, excep); });
       }
-      case kAdd:
+      case xl::Add:
         return CalcCall(session_.get(), excep,
                         [&] { return Load("private:factory/scalc", CString(), result, excep); });
       default:

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +34,17 @@ using namespace com::sun::star;
 
 namespace {
 
+// The office's own folder: where the bridge libraries this program is linked
+// with live, and where its program is found unless TARVEX_OFFICE_FOLDER names
+// another folder for it.
 constexpr char kProgramFolder[] = "/usr/lib/libreoffice/program/";
+
+std::string OfficeProgram() {
+  const char* folder = std::getenv("TARVEX_OFFICE_FOLDER");
+  std::string path = folder && *folder ? folder : kProgramFolder;
+  if (path.back() != '/') path += '/';
+  return path + "soffice.bin";
+}
 // A new profile makes the office set itself up and ask its launcher for a restart
 // with this exit status; we are its launcher.
 constexpr int kRestartExitStatus = 81;
@@ -156,8 +167,31 @@ static std::vector<std::string> OfficeEnvironment() {
   return env;
 }
 
+// A lock file left by an office of ours that was killed names a profile that no
+// longer exists; such a lock guards nothing and would keep the workbook from opening.
+void RemoveStaleLock(const CString& path) {
+  int slash = path.ReverseFind('/');
+  CString folder = slash >= 0 ? path.Left(slash + 1) : CString();
+  CString lock = folder + ".~lock." + path.Mid(slash + 1) + "#";
+  std::ifstream in(lock.str());
+  if (!in) return;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto at = text.find("file://");
+  if (at == std::string::npos) return;
+  auto end = text.find_first_of(";,\n", at);
+  std::string profile = text.substr(at + 7, end == std::string::npos ? end : end - at - 7);
+  if (profile.find(std::string("/") + kProfilePrefix) == std::string::npos) return;
+  struct stat st {};
+  if (stat(profile.c_str(), &st) == 0) return;  // its office still runs
+  unlink(lock.c_str());
+}
+
 bool OfficeProcess::Spawn(bool with_display, CString* why) {
-  std::string program = std::string(kProgramFolder) + "soffice.bin";
+  std::string program = OfficeProgram();
+  if (access(program.c_str(), X_OK) != 0) {
+    why->Format("%s cannot be run: %s", program.c_str(), ErrnoText(errno).c_str());
+    return false;
+  }
   std::string profile_arg = "-env:UserInstallation=file://" + profile_.str();
   std::string accept = "--accept=pipe,name=" + pipe_.str() + ";urp;StarOffice.ComponentContext";
   std::vector<const char*> argv = {program.c_str(),        "--invisible",       "--nologo",

@@ -9,6 +9,10 @@
 
 #include "../../core/cstring.h"
 
+// Removes the lock file beside the workbook `path` when an office of ours that
+// is gone (its profile with it) left it: such a lock guards nothing.
+void RemoveStaleLock(const CString& path);
+
 class OfficeProcess {
  public:
   OfficeProcess() = default;

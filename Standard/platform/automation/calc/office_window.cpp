@@ -1,5 +1,6 @@
 // The document windows of our offices, standing in for the spreadsheet's main
 // window: found by class, captioned by the document's title, owned by the office process.
+#include <algorithm>
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
@@ -64,6 +65,8 @@ class OfficeWindow : public CWnd {
       uno::Reference<awt::XWindow> window = frame_->getContainerWindow();
       if (window.is()) window->setVisible(visible);
     } catch (const uno::Exception&) {
+      // The frame was closed, or its office died, during the call: there is no
+      // window left to show or hide, and the next Refresh records which it was.
     }
   }
 
@@ -105,13 +108,33 @@ class OfficeWindow : public CWnd {
 
 namespace {
 
-// Every document window ever found, newest last. Handles stay valid for the
-// life of the program, as window handles do, so a stale one is told apart from a
-// new window; the table is reachable to the end and never torn down at exit,
-// when the office bridge may already be gone.
-std::vector<std::unique_ptr<OfficeWindow>>& Windows() {
-  static auto* windows = new std::vector<std::unique_ptr<OfficeWindow>>();
+// How many closed windows are kept known. A handle the plug-ins still hold then
+// stays a closed window, told apart from a new one, for this many closes after
+// its own; older closed ones are dropped so the table does not grow with every
+// workbook a long-running program ever opened.
+constexpr size_t kKeptClosedWindows = 16;
+
+// The document windows found, newest last: every open one and the newest closed
+// ones. The table is reachable to the end and never torn down at exit, when the
+// office bridge may already be gone.
+std::vector<std::shared_ptr<OfficeWindow>>& Windows() {
+  static auto* windows = new std::vector<std::shared_ptr<OfficeWindow>>();
   return *windows;
+}
+
+// Drops the oldest closed windows beyond those kept.
+void DropOldClosedWindows() {
+  auto& windows = Windows();
+  size_t closed =
+      std::count_if(windows.begin(), windows.end(), [](const auto& w) { return w->Closed(); });
+  for (auto it = windows.begin(); it != windows.end() && closed > kKeptClosedWindows;) {
+    if ((*it)->Closed()) {
+      it = windows.erase(it);
+      --closed;
+    } else {
+      ++it;
+    }
+  }
 }
 
 OfficeWindow* Known(HWND wnd) {
@@ -123,27 +146,36 @@ OfficeWindow* Known(HWND wnd) {
 
 }  // namespace
 
-OfficeWindow* RegisterOfficeWindow(const std::shared_ptr<CalcSession>& session,
-                                   const uno::Reference<frame::XFrame>& frame) {
+std::shared_ptr<OfficeWindow> RegisterOfficeWindow(const std::shared_ptr<CalcSession>& session,
+                                                   const uno::Reference<frame::XFrame>& frame) {
   if (!frame.is()) return nullptr;
-  Windows().push_back(std::make_unique<OfficeWindow>(session, frame));
-  return Windows().back().get();
+  DropOldClosedWindows();
+  Windows().push_back(std::make_shared<OfficeWindow>(session, frame));
+  return Windows().back();
 }
 
-bool OfficeWindowOpen(OfficeWindow* window) {
+bool OfficeWindowOpen(const std::shared_ptr<OfficeWindow>& window) {
   if (!window) return false;
   window->Refresh();
   return !window->Closed();
 }
 
-void ShowOfficeWindow(OfficeWindow* window, bool visible) {
+void ShowOfficeWindow(const std::shared_ptr<OfficeWindow>& window, bool visible) {
   if (window) window->Show(visible);
+}
+
+void CloseOfficeWindow(const std::shared_ptr<OfficeWindow>& window) {
+  if (window) window->Close();
 }
 
 void ForgetOfficeWindows(const CalcSession* session) {
   for (auto& w : Windows()) {
     if (w->Owner() == session) w->Close();
   }
+}
+
+size_t KnownOfficeWindows() {
+  return Windows().size();
 }
 
 HWND FindWindowA(const char* class_name, const char* title) {

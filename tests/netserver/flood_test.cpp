@@ -1,0 +1,239 @@
+// A peer on the network that floods the server: more clients than it serves,
+// connections that come and go by the thousand, the program's descriptors used
+// up. The server serves its clients on, its log stays short, and it never
+// spins; a connection it cannot keep is closed and never touched again.
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "netserver/server_state.h"
+#include "platform/net/winsock.h"
+#include "server_fixture.h"
+
+namespace {
+// Set by a test: the next allocation that may fail (new (std::nothrow)) does.
+bool FailNextNothrowNew = false;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (std::exchange(FailNextNothrowNew, false)) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using tarvex::test::ServerTest;
+using tarvex::test::TcpClient;
+
+constexpr DWORD kLoopbackAddress = 0x7F000001;  // 127.0.0.1, host byte order
+const std::string kHistory = "  line 1\r\n";
+
+// The server's timers 100 times faster: its minute lasts 600 ms, a rest 10 ms.
+class FloodTest : public ServerTest {
+ protected:
+  FloodTest() : ServerTest(100) {}
+
+  // The lines logged that start with `start`.
+  std::vector<std::string> LogsStarting(const std::string& start) const {
+    std::vector<std::string> found;
+    for (const auto& l : window_.logs)
+      if (l.starts_with(start)) found.push_back(l);
+    return found;
+  }
+
+  // The sum of N over the lines "N<rest>".
+  int SummedUp(const std::string& rest) const {
+    int sum = 0;
+    for (const auto& l : window_.logs) {
+      int n = 0;
+      int used = 0;
+      if (std::sscanf(l.c_str(), "%d%n", &n, &used) == 1 && l.substr(used) == rest) sum += n;
+    }
+    return sum;
+  }
+
+  bool AllClosed(const std::vector<std::unique_ptr<TcpClient>>& clients, size_t from) {
+    for (size_t i = from; i < clients.size(); ++i)
+      if (!clients[i]->closed()) return false;
+    return true;
+  }
+
+  static std::vector<TcpClient*> Pointers(const std::vector<std::unique_ptr<TcpClient>>& all) {
+    std::vector<TcpClient*> out;
+    for (const auto& c : all) out.push_back(c.get());
+    return out;
+  }
+};
+
+TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
+  Start();
+  BroadcastLine(kHistory, TRUE);
+  // A listener of the same socket layer with a connection of its own waiting.
+  const int side_port = tarvex::test::UnusedLoopbackPort();
+  SOCKET side = ws::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_EQ(ws::bind(side, kLoopbackAddress, static_cast<USHORT>(side_port)), 0);
+  ASSERT_EQ(ws::listen(side, 1), 0);
+  TcpClient bystander(side_port);
+  // While the server logs the connection it could not keep, the listener
+  // takes its own: the system hands out the lowest free number, the one the
+  // server has just closed.
+  SOCKET taken = INVALID_SOCKET;
+  window_.on_log = [&](const std::string& text) {
+    if (!text.starts_with("Connection accepted") || taken != INVALID_SOCKET) return;
+    SOCKADDR_IN peer{};
+    int size = sizeof peer;
+    taken = ws::accept(side, &peer, &size);
+  };
+  FailNextNothrowNew = true;  // no record for the next client
+  TcpClient unlisted(port_);
+  ASSERT_TRUE(RunUntil([&] { return unlisted.closed(); }, {&unlisted}));
+  ASSERT_NE(taken, INVALID_SOCKET);
+  ASSERT_TRUE(
+      window_.Logged("Connection accepted on socket " + std::to_string(taken) + " from: 127.0.0.1"))
+      << "the number was not handed out again; the test proves nothing";
+  EXPECT_EQ(Clients(), 0u);
+  loop_.RunFor(50ms);
+  bystander.Pump();
+  EXPECT_EQ(bystander.received(), "") << "the server wrote to a socket it had closed";
+  EXPECT_EQ(unlisted.received(), "");
+  ws::closesocket(taken);
+  ws::closesocket(side);
+}
+
+TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) {
+  Start();
+  BroadcastLine(kHistory, TRUE);
+  std::vector<std::unique_ptr<TcpClient>> clients;
+  for (int i = 0; i < kMaxClients; ++i) clients.push_back(Connect());
+  // The come-and-go lines of these have been summed up by the minute's end.
+  ASSERT_TRUE(RunUntil([&] { return SummedUp(" connections in the last minute") > 0; }));
+  window_.logs.clear();
+
+  constexpr int kRefused = 100;
+  for (int i = 0; i < kRefused; ++i) clients.push_back(std::make_unique<TcpClient>(port_));
+  auto all = Pointers(clients);
+  ASSERT_TRUE(RunUntil([&] { return AllClosed(clients, kMaxClients); }, all));
+  for (size_t i = kMaxClients; i < clients.size(); ++i) EXPECT_EQ(clients[i]->received(), "");
+  EXPECT_EQ(Clients(), static_cast<size_t>(kMaxClients));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return SummedUp(" connections refused in the last minute (at most 64 clients at once)") ==
+               kRefused;
+      },
+      all))
+      << testing::PrintToString(window_.logs);
+  EXPECT_EQ(LogsStarting("Connection refused from: "),
+            std::vector<std::string>{
+                "Connection refused from: 127.0.0.1 (64 clients connected, the most at once)"});
+  EXPECT_LE(window_.logs.size(), 3u) << testing::PrintToString(window_.logs);
+
+  // The served clients got the history and get new lines; one that leaves
+  // makes room for a new one.
+  BroadcastLine("  line 2\r\n", TRUE);
+  for (int i = 0; i < kMaxClients; ++i)
+    ASSERT_EQ(Receive(*clients[i], 20), kHistory + "  line 2\r\n");
+  clients.erase(clients.begin());
+  ASSERT_TRUE(RunUntil([] { return Clients() == kMaxClients - 1; }));
+  auto newcomer = Connect();
+  EXPECT_EQ(Receive(*newcomer, 20), kHistory + "  line 2\r\n");
+}
+
+TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
+  Start();
+  constexpr int kStorm = 300;
+  std::vector<std::unique_ptr<TcpClient>> storm;
+  for (int round = 0; round < kStorm / 30; ++round) {
+    for (int i = 0; i < 30; ++i) storm.push_back(std::make_unique<TcpClient>(port_));
+    ASSERT_TRUE(RunUntil([] { return Clients() == 30; }));
+    storm.clear();
+    ASSERT_TRUE(RunUntil([] { return Clients() == 0; }));
+  }
+  ASSERT_TRUE(RunUntil([&] { return SummedUp(" connections in the last minute") == kStorm; }))
+      << testing::PrintToString(window_.logs);
+  // The start, a few lines one by one, and a summary a minute.
+  EXPECT_LE(window_.logs.size(), 1u + 5u + 3u) << testing::PrintToString(window_.logs);
+
+  // Once the storm has passed, a client's lines are written as before.
+  loop_.RunFor(1100ms);
+  window_.logs.clear();
+  auto client = Connect();
+  const std::string socket = std::to_string(GetFirstClient()->Socket);
+  client.reset();
+  ASSERT_TRUE(RunUntil([] { return Clients() == 0; }));
+  EXPECT_EQ(window_.logs, (std::vector<std::string>{
+                              "Connection accepted on socket " + socket + " from: 127.0.0.1",
+                              "Closing socket: " + socket}));
+}
+
+// No new descriptor can be made while it lives: the soft limit is set to the
+// lowest free number.
+class NoFreeDescriptor {
+ public:
+  NoFreeDescriptor() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit none = saved_;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ::setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+  NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+std::chrono::microseconds CpuTime() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto of = [](const timeval& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+  };
+  return of(usage.ru_utime) + of(usage.ru_stime);
+}
+
+// At the real pace: the listener rests a whole second after a failed accept.
+using DescriptorTest = ServerTest;
+
+TEST_F(DescriptorTest, UsedUpDescriptorsRestTheListenerInsteadOfSpinning) {
+  Start();
+  auto reader = Connect();
+  std::vector<std::unique_ptr<TcpClient>> waiting;
+  for (int i = 0; i < 5; ++i) waiting.push_back(std::make_unique<TcpClient>(port_));
+  window_.logs.clear();
+  std::string expected;
+  auto cpu_before = CpuTime();
+  {
+    NoFreeDescriptor limit;
+    for (int i = 0; i < 5; ++i) {
+      BroadcastLine("  line " + std::to_string(i) + "\r\n", TRUE);
+      expected += "  line " + std::to_string(i) + "\r\n";
+      loop_.RunFor(100ms);
+      reader->Pump();
+    }
+  }
+  auto cpu_used = CpuTime() - cpu_before;
+  EXPECT_EQ(window_.logs, std::vector<std::string>{"accept() error : Too many open files"});
+  // A spinning loop would have used the whole half second.
+  EXPECT_LT(cpu_used, 150ms);
+  // The client that was served before still gets its lines.
+  EXPECT_EQ(Receive(*reader, expected.size()), expected);
+  // With descriptors free again, the waiting connections are taken after the rest.
+  EXPECT_TRUE(RunUntil([] { return Clients() == 6; }));
+}
+
+}  // namespace
