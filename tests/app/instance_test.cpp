@@ -117,7 +117,8 @@ struct PlantCase {
   const char* name;
   // Plants something under the lock folder's or the lock's name; false to skip.
   bool (*plant)(const std::string& folder, const std::string& elsewhere);
-  const char* why;  // part of the reason given
+  const char* why;  // part of the reason given, or
+  int error = 0;    // the system's message for it, in the user's language
 };
 
 class InstanceLockPlant : public testing::TestWithParam<PlantCase> {
@@ -140,7 +141,10 @@ TEST_P(InstanceLockPlant, IsRefusedAndSaid) {
   EXPECT_EQ(lock, nullptr);
   CloseInstanceMutex(lock);
   EXPECT_FALSE(exists);
-  EXPECT_NE(why.str().find(GetParam().why), std::string::npos) << why.c_str();
+  // The system's message is looked up now: the test's cases are made before the
+  // toolkit sets the user's language.
+  const std::string reason = GetParam().error ? std::strerror(GetParam().error) : GetParam().why;
+  EXPECT_NE(why.str().find(reason), std::string::npos) << why.c_str();
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "/Tarvex.lock")) << "made through a link";
   EXPECT_FALSE(std::filesystem::is_regular_file(elsewhere)) << "made through a link";
 }
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        ::symlink(elsewhere.c_str(),
                                                  (folder + "/Tarvex.lock").c_str()) == 0;
                               },
-                              std::strerror(ELOOP)},
+                              "", ELOOP},
                     PlantCase{"WorldWritableFolder",
                               [](const std::string& folder, const std::string&) {
                                 return MakeFolder(folder, 01777);
