@@ -17,6 +17,16 @@
 #include "platform/net/winsock.h"
 #include "server_fixture.h"
 
+// ThreadSanitizer's runtime brings its own allocation operators, which a test
+// program cannot replace; the one test that needs a failing allocation runs in
+// the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARVEX_NO_NEW_REPLACEMENT 1
+#endif
+#endif
+
+#ifndef TARVEX_NO_NEW_REPLACEMENT
 namespace {
 // Set by a test: the next allocation that may fail (new (std::nothrow)) does.
 bool FailNextNothrowNew = false;
@@ -30,6 +40,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
+#endif
 
 namespace {
 
@@ -77,6 +88,7 @@ class FloodTest : public ServerTest {
   }
 };
 
+#ifndef TARVEX_NO_NEW_REPLACEMENT
 TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
   Start();
   BroadcastLine(kHistory, TRUE);
@@ -111,6 +123,7 @@ TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
   ws::closesocket(taken);
   ws::closesocket(side);
 }
+#endif
 
 TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) {
   Start();
@@ -209,7 +222,21 @@ std::chrono::microseconds CpuTime() {
 // At the real pace: the listener rests a whole second after a failed accept.
 using DescriptorTest = ServerTest;
 
+// The undefined-behaviour checker needs a pipe the first time it checks an
+// object of a type; an accept with nothing waiting makes and drops the one socket
+// object that a failed accept makes, while descriptors are still to be had.
+void CheckTheSocketTypesOnce() {
+  SOCKET s = ws::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_EQ(ws::bind(s, kLoopbackAddress, 0), 0);
+  ASSERT_EQ(ws::listen(s, 1), 0);
+  SOCKADDR_IN peer{};
+  int size = sizeof peer;
+  EXPECT_EQ(ws::accept(s, &peer, &size), INVALID_SOCKET);
+  ws::closesocket(s);
+}
+
 TEST_F(DescriptorTest, UsedUpDescriptorsRestTheListenerInsteadOfSpinning) {
+  CheckTheSocketTypesOnce();
   Start();
   auto reader = Connect();
   std::vector<std::unique_ptr<TcpClient>> waiting;
