@@ -533,7 +533,8 @@ void Server::Drop(Conversation& c, const char* reason) {
   if (c.fd < 0) return;
   if (reason) {
     // A flood of bad clients must not fill the log: their listener throttles
-    // the lines. One that outlived its listener is among the few it held.
+    // the lines. Those that outlived their listener (its name was withdrawn)
+    // are no more than it held at once: each is told.
     auto l = std::find_if(listeners_.begin(), listeners_.end(), [&c](const auto& e) {
       return e.second.inst == c.inst && e.second.service == c.service_name;
     });
