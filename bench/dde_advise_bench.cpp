@@ -3,8 +3,13 @@
 // at 50 frames a second each and a client advising on each indicator's weight.
 // Reports the latency's p50 and p99 over 10,000 frames, and the same for each
 // stage of the road, from the time stamps the program and the clients leave in
-// a shared table (platform/core/stage_trace.h). A second run times the DDE leg
-// alone: from an item's advise posted in the server's loop to the client's line.
+// a shared table (platform/core/stage_trace.h). The line counts from the
+// client's own stamp as it writes it: this benchmark reading it back from the
+// client's pipe adds a wake-up of its own, reported beside it. A second run
+// times the DDE leg alone: from an item's advise posted in the server's loop
+// to the client's line. Two bare runs with nothing of the program in between
+// (a pty and its reader; a socket, a child process and a pipe) show what the
+// machine's kernel and scheduler take for the same wake-ups at that time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -162,12 +167,15 @@ struct Leg {
   std::vector<double> micros;
 };
 
-// Each leg's p50 and p99 over the values whose every time point is known, and
-// what each leg took on average in the slowest 1 % of them (end to end), which
-// names the leg where the tail grows.
-void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
-                const std::vector<std::vector<Clock::time_point>>& roads) {
-  std::vector<double> total;
+// The latency up to the client writing its line, over the values whose every
+// time point is known; then the same read back by this benchmark, which adds a
+// wake-up of its own reading thread (the last leg); then each leg's p50 and
+// p99, and what each leg took on average in the slowest 1 % of the values,
+// which names the leg where the tail grows.
+void ReportRoads(benchmark::State& state, const char* what, std::vector<Leg>& legs,
+                 const std::vector<std::vector<Clock::time_point>>& roads,
+                 const std::vector<double>& read_back, int missing) {
+  std::vector<double> total, written;
   for (const auto& road : roads) {
     if (std::find(road.begin(), road.end(), Clock::time_point{}) != road.end()) continue;
     for (size_t k = 0; k + 1 < road.size(); ++k) {
@@ -175,7 +183,13 @@ void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
           std::chrono::duration<double, std::micro>(road[k + 1] - road[k]).count());
     }
     total.push_back(std::chrono::duration<double, std::micro>(road.back() - road.front()).count());
+    written.push_back(
+        std::chrono::duration<double, std::micro>(road[road.size() - 2] - road.front()).count());
   }
+  Report(state, what, written, missing + static_cast<int>(read_back.size() - written.size()));
+  std::printf("  read back by this benchmark: p50 %.0f us, p99 %.0f us\n",
+              Quantile(read_back, 0.50), Quantile(read_back, 0.99));
+  state.counters["p99_read_back_us"] = Quantile(read_back, 0.99);
   const double cut = Quantile(total, 0.99);
   std::printf("  %-34s %9s %9s %12s   (%zu values with every stamp)\n", "stage", "p50 us", "p99 us",
               "slowest 1 %", total.size());
@@ -216,12 +230,10 @@ void ReportLegs(benchmark::State& state, std::vector<Leg>& legs,
   }
 }
 
-// Plays weights 1 to sent.size() - 1 on the indicator's pty at Rate, the lanes
-// spread evenly over a period; sent[w] is taken just before weight w's end
-// character is written.
-void PlayIndicator(tarvex::test::PtyPair& pty, int lane, std::vector<Clock::time_point>& sent) {
-  const auto start =
-      Clock::now() + std::chrono::microseconds(static_cast<long>(lane * 1e6 / Rate / Indicators));
+// Plays weights 1 to sent.size() - 1 on the indicator's pty at Rate from
+// `start`; sent[w] is taken just before weight w's end character is written.
+void PlayIndicator(tarvex::test::PtyPair& pty, Clock::time_point start,
+                   std::vector<Clock::time_point>& sent) {
   for (int w = 1; w < static_cast<int>(sent.size()); ++w) {
     std::this_thread::sleep_until(
         start + std::chrono::microseconds(static_cast<long>((w - 1) * 1e6 / Rate)));
@@ -234,21 +246,65 @@ void PlayIndicator(tarvex::test::PtyPair& pty, int lane, std::vector<Clock::time
   }
 }
 
+// Reads the pty's slave side as a thread that waits in poll, as the program's
+// reader thread does, until arrived.size() - 1 end characters came; each one's
+// time is when the wait returned.
+void ReadBarePty(tarvex::test::PtyPair& pty, std::vector<Clock::time_point>& arrived) {
+  char buffer[1024];
+  for (int got = 0; got + 1 < static_cast<int>(arrived.size());) {
+    pollfd p{pty.slave(), POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) return;
+    const auto woke = Clock::now();
+    const ssize_t n = ::read(pty.slave(), buffer, sizeof buffer);
+    for (ssize_t k = 0; k < n && got + 1 < static_cast<int>(arrived.size()); ++k) {
+      if (buffer[k] == '\r') arrived[++got] = woke;
+    }
+  }
+}
+
 // sent[i][w] and seen[i][w]: weight w (1..frames) of indicator i.
 using FrameTimes = std::vector<std::vector<Clock::time_point>>;
 
-FrameTimes NoFrameTimes(int frames = FramesEach) {
-  return FrameTimes(Indicators, std::vector<Clock::time_point>(frames + 1));
+FrameTimes NoFrameTimes(int lanes = Indicators, int frames = FramesEach) {
+  return FrameTimes(lanes, std::vector<Clock::time_point>(frames + 1));
+}
+
+// Microseconds from the first end character to each one that arrived; counts
+// those that did not.
+std::vector<double> Latencies(const FrameTimes& sent, const FrameTimes& seen, int* missing) {
+  std::vector<double> latencies;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    for (size_t w = 1; w < sent[i].size(); ++w) {
+      if (seen[i][w] == Clock::time_point{}) {
+        ++*missing;
+      } else {
+        latencies.push_back(
+            std::chrono::duration<double, std::micro>(seen[i][w] - sent[i][w]).count());
+      }
+    }
+  }
+  return latencies;
 }
 
 // Plays every indicator on its pty while `collect(i, seen[i])` takes lane i's
-// arrivals, one thread each; returns when all are done.
+// arrivals, one thread each, the lanes spread evenly over a period; with a
+// control pty, plays that too halfway between the first two lanes, read by a
+// bare thread. Returns when all are done.
 template <typename PtyOf, typename Collect>
-void StreamFrames(PtyOf pty_of, Collect collect, FrameTimes& sent, FrameTimes& seen) {
+void StreamFrames(PtyOf pty_of, Collect collect, FrameTimes& sent, FrameTimes& seen,
+                  tarvex::test::PtyPair* control = nullptr, FrameTimes* control_sent = nullptr,
+                  FrameTimes* control_seen = nullptr) {
+  const auto lane_gap = std::chrono::microseconds(static_cast<long>(1e6 / Rate / Indicators));
+  const auto start = Clock::now() + 10ms;
   std::vector<std::thread> threads;
   for (int i = 0; i < Indicators; ++i) {
     threads.emplace_back([&, i] { collect(i, seen[i]); });
-    threads.emplace_back([&, i] { PlayIndicator(pty_of(i), i, sent[i]); });
+    threads.emplace_back([&, i] { PlayIndicator(pty_of(i), start + i * lane_gap, sent[i]); });
+  }
+  if (control) {
+    threads.emplace_back([&] { ReadBarePty(*control, (*control_seen)[0]); });
+    threads.emplace_back(
+        [&] { PlayIndicator(*control, start + lane_gap / 2, (*control_sent)[0]); });
   }
   for (auto& t : threads) t.join();
 }
@@ -278,6 +334,10 @@ void DdeAdviseLatency(benchmark::State& state) {
   for (const auto& c : clients) client_pids.push_back(c->pid());
   const ProgramCpuUse cpu_before = ReadProgramCpuUse(program.process()->pid(), client_pids);
   FrameTimes sent = NoFrameTimes(), seen = NoFrameTimes();
+  // A 21st pty with no program behind it, read by a bare thread during the
+  // same run: what the kernel and the scheduler take for the first stage.
+  tarvex::test::PtyPair control;
+  FrameTimes control_sent = NoFrameTimes(1), control_seen = NoFrameTimes(1);
   for (auto _ : state) {
     StreamFrames([&](int i) -> tarvex::test::PtyPair& { return program.pty(i); },
                  [&](int i, std::vector<Clock::time_point>& arrived) {
@@ -290,7 +350,7 @@ void DdeAdviseLatency(benchmark::State& state) {
                      got = w;
                    }
                  },
-                 sent, seen);
+                 sent, seen, &control, &control_sent, &control_seen);
   }
   const ProgramCpuUse cpu_after = ReadProgramCpuUse(program.process()->pid(), client_pids);
   std::this_thread::sleep_for(50ms);
@@ -320,64 +380,23 @@ void DdeAdviseLatency(benchmark::State& state) {
       roads.push_back(std::move(road));
     }
   }
-  Report(state, "DDE advise latency, pty to client", latencies, missing);
-  std::vector<Leg> legs{{"pty end char -> reader thread woke", {}},
-                        {"reader woke -> frame handed over", {}},
-                        {"handed over -> UI thread OnDataFrame", {}},
-                        {"OnDataFrame -> advise posted", {}},
-                        {"advise posted -> client callback", {}},
-                        {"client callback -> line written", {}},
-                        {"line written -> line read", {}}};
-  ReportLegs(state, legs, roads);
+  std::vector<Leg> legs{
+      {"pty end char -> reader thread woke", {}},   {"reader woke -> frame handed over", {}},
+      {"handed over -> UI thread OnDataFrame", {}}, {"OnDataFrame -> client callback", {}},
+      {"client callback -> line written", {}},      {"line written -> line read", {}}};
+  ReportRoads(state, "DDE advise latency, pty end char to the client's line", legs, roads,
+              latencies, missing);
+  int control_missing = 0;
+  const std::vector<double> bare = Latencies(control_sent, control_seen, &control_missing);
+  std::printf(
+      "  control: a pty with a bare reader, same run: p50 %.0f us, p99 %.0f us (%d missing)\n",
+      Quantile(bare, 0.50), Quantile(bare, 0.99), control_missing);
+  state.counters["control_p99_us"] = Quantile(bare, 0.99);
   ReportCpuUse(cpu_before, cpu_after);
   for (auto& c : clients) c->Signal(SIGTERM);
 }
 
 BENCHMARK(DdeAdviseLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The floor under the first stage: the same frames on bare ptys, each read by a
-// thread of this process that waits in poll as the program's reader thread
-// does. What the machine's kernel and scheduler take for that stage, with no
-// program in the way.
-void BarePtyLatency(benchmark::State& state) {
-  std::vector<std::unique_ptr<tarvex::test::PtyPair>> ptys;
-  for (int i = 0; i < Indicators; ++i) ptys.push_back(std::make_unique<tarvex::test::PtyPair>());
-  // Fewer frames than the program's run: enough for a p99, and the test script
-  // runs every benchmark.
-  constexpr int Frames = 150;
-  FrameTimes sent = NoFrameTimes(Frames), seen = NoFrameTimes(Frames);
-  for (auto _ : state) {
-    StreamFrames([&](int i) -> tarvex::test::PtyPair& { return *ptys[i]; },
-                 [&](int i, std::vector<Clock::time_point>& arrived) {
-                   char buffer[1024];
-                   for (int got = 0; got < Frames;) {
-                     pollfd p{ptys[i]->slave(), POLLIN, 0};
-                     if (::poll(&p, 1, 5000) <= 0) return;
-                     const auto woke = Clock::now();
-                     const ssize_t n = ::read(ptys[i]->slave(), buffer, sizeof buffer);
-                     for (ssize_t k = 0; k < n && got < Frames; ++k) {
-                       if (buffer[k] == '\r') arrived[++got] = woke;
-                     }
-                   }
-                 },
-                 sent, seen);
-  }
-  std::vector<double> latencies;
-  int missing = 0;
-  for (int i = 0; i < Indicators; ++i) {
-    for (int w = 1; w <= Frames; ++w) {
-      if (seen[i][w] == Clock::time_point{}) {
-        ++missing;
-      } else {
-        latencies.push_back(
-            std::chrono::duration<double, std::micro>(seen[i][w] - sent[i][w]).count());
-      }
-    }
-  }
-  Report(state, "Bare pty, end char to a waiting reader", latencies, missing);
-}
-
-BENCHMARK(BarePtyLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void DdePostToClientLine(benchmark::State& state) {
   tarvex::test::TempDir runtime;
@@ -442,11 +461,11 @@ void DdePostToClientLine(benchmark::State& state) {
                        stages.At(stage_trace::ClientLine, 0, v - 1), seen[v]});
     }
   }
-  Report(state, "DDE advise latency, post to client", latencies, missing);
   std::vector<Leg> legs{{"post -> client callback", {}},
                         {"client callback -> line written", {}},
                         {"line written -> line read", {}}};
-  ReportLegs(state, legs, roads);
+  ReportRoads(state, "DDE advise latency, post to the client's line", legs, roads, latencies,
+              missing);
   RemoveDocFromList(&doc);
   DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
   DdeUninitialize(DdeInst);

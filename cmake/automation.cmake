@@ -19,23 +19,49 @@ add_custom_command(
   VERBATIM)
 add_custom_target(uno_headers DEPENDS ${UNO_HEADERS}/stamp)
 
-file(GLOB_RECURSE AUTOMATION_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Standard/platform/automation/*.cpp)
-add_library(tarvex_automation STATIC ${AUTOMATION_SRC})
-add_dependencies(tarvex_automation uno_headers)
-set_target_properties(tarvex_automation PROPERTIES AUTOMOC OFF)
-target_include_directories(tarvex_automation SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
-target_compile_definitions(tarvex_automation PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
-target_link_directories(tarvex_automation PUBLIC ${LO_SDK_DIR}/lib)
-target_link_libraries(tarvex_automation PUBLIC tarvex_platform uno_cppu uno_cppuhelpergcc3 uno_sal
-                                               uno_salhelpergcc3)
-target_link_options(tarvex_automation PUBLIC -Wl,-rpath-link,${LO_PROGRAM_DIR}
+# What code that talks to the office itself needs: its headers and libraries.
+add_library(tarvex_uno INTERFACE)
+target_include_directories(tarvex_uno SYSTEM INTERFACE /usr/include/libreoffice ${UNO_HEADERS})
+target_compile_definitions(tarvex_uno INTERFACE LINUX UNX GCC CPPU_ENV=gcc3)
+target_link_directories(tarvex_uno INTERFACE ${LO_SDK_DIR}/lib)
+target_link_libraries(tarvex_uno INTERFACE uno_cppu uno_cppuhelpergcc3 uno_sal uno_salhelpergcc3)
+target_link_options(tarvex_uno INTERFACE -Wl,-rpath-link,${LO_PROGRAM_DIR}
                     -Wl,-rpath,${LO_PROGRAM_DIR})
 # The bridge's proxies are built at run time and carry no C++ type information,
 # so the sanitizer's dynamic-type check cannot apply to calls through them.
 set(UNO_SANITIZE_OPTIONS)
 if(TARVEX_SANITIZE)
   set(UNO_SANITIZE_OPTIONS -fno-sanitize=vptr)
-  target_compile_options(tarvex_automation PRIVATE ${UNO_SANITIZE_OPTIONS})
+  target_compile_options(tarvex_uno INTERFACE ${UNO_SANITIZE_OPTIONS})
+endif()
+
+# Automation values and processes, shared by the plug-ins' side and the server.
+set(AUTOMATION_DIR ${CMAKE_SOURCE_DIR}/Standard/platform/automation)
+add_library(tarvex_automation_values STATIC ${AUTOMATION_DIR}/variant.cpp
+                                            ${AUTOMATION_DIR}/process_handle.cpp)
+target_link_libraries(tarvex_automation_values PUBLIC tarvex_platform)
+
+# The plug-ins' side: the dispatch driver, and the server module loaded when an
+# application is first created. Nothing here needs the office's libraries.
+add_library(tarvex_automation STATIC ${AUTOMATION_DIR}/oledisp.cpp ${AUTOMATION_DIR}/progid.cpp
+                                     ${AUTOMATION_DIR}/office_module.cpp)
+target_link_libraries(tarvex_automation PUBLIC tarvex_automation_values ${CMAKE_DL_LIBS})
+
+# The server: CapDLLs/tarvex_office.so, the only part linked with the office.
+file(GLOB CALC_SRC CONFIGURE_DEPENDS ${AUTOMATION_DIR}/calc/*.cpp)
+set(OFFICE_MODULE_EXPORTS ${AUTOMATION_DIR}/calc/office_module.map)
+add_library(tarvex_office MODULE ${CALC_SRC})
+add_dependencies(tarvex_office uno_headers)
+set_target_properties(tarvex_office PROPERTIES PREFIX "" OUTPUT_NAME tarvex_office AUTOMOC OFF
+                      LIBRARY_OUTPUT_DIRECTORY ${TARVEX_PLUGIN_DIR}
+                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                      LINK_DEPENDS ${OFFICE_MODULE_EXPORTS})
+target_link_libraries(tarvex_office PRIVATE tarvex_automation_values tarvex_uno)
+target_link_options(tarvex_office PRIVATE -Wl,--exclude-libs,ALL
+                    -Wl,--version-script=${OFFICE_MODULE_EXPORTS} -Wl,-z,nodelete)
+set_property(GLOBAL APPEND PROPERTY TARVEX_PROGRAM_MODULES tarvex_office)
+if(TARGET Tarvex)
+  add_dependencies(Tarvex tarvex_office)
 endif()
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp
                             PROPERTIES COMPILE_OPTIONS "${UNO_SANITIZE_OPTIONS}")
@@ -44,6 +70,7 @@ tarvex_test_dir(automation service tarvex_automation)
 set(OFFICE_LEAK_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/excel/office_leak_suppressions.cpp)
 if(TARGET tests_automation)
   target_sources(tests_automation PRIVATE ${OFFICE_LEAK_SUPPRESSIONS})
+  add_dependencies(tests_automation tarvex_office)
 endif()
 
 # --- the Excel plug-ins: one source; each folder's file picks its row of differences
@@ -56,8 +83,7 @@ if(COMMAND tarvex_add_plugin)
   foreach(variant IN LISTS EXCEL_VARIANTS)
     tarvex_add_plugin(${variant} ${EXCEL_PLUGIN_SRC} ${EXCEL_VARIANT_SRC_${variant}})
     target_link_libraries(Tarvex_${variant} PRIVATE tarvex_automation)
-    # The office bridge runs threads inside the plug-in's code: it stays loaded.
-    target_link_options(Tarvex_${variant} PRIVATE -Wl,-z,nodelete)
+    add_dependencies(Tarvex_${variant} tarvex_office)
   endforeach()
   tarvex_test_dir(excel service tarvex_automation tarvex_program)
   if(TARGET tests_excel)
@@ -67,8 +93,7 @@ endif()
 if(TARGET tests_excel)
   # The tests reach the office as a user would, through a connection of their own.
   add_dependencies(tests_excel uno_headers)
-  target_include_directories(tests_excel SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
-  target_compile_definitions(tests_excel PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
+  target_link_libraries(tests_excel PRIVATE tarvex_uno)
 endif()
 if(TARGET tests_e2e AND TARGET tests_excel)
   # The whole program writing through the Excel plug-in; the office is reached
@@ -76,9 +101,7 @@ if(TARGET tests_e2e AND TARGET tests_excel)
   target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp
                                    ${OFFICE_LEAK_SUPPRESSIONS})
   add_dependencies(tests_e2e Tarvex_Excel2002 uno_headers)
-  target_link_libraries(tests_e2e PRIVATE tarvex_automation)
-  target_include_directories(tests_e2e SYSTEM PRIVATE /usr/include/libreoffice ${UNO_HEADERS})
-  target_compile_definitions(tests_e2e PRIVATE LINUX UNX GCC CPPU_ENV=gcc3)
+  target_link_libraries(tests_e2e PRIVATE tarvex_automation tarvex_uno)
 endif()
 if(TARVEX_BENCH AND TARGET Tarvex_Excel2002 AND TARGET tarvex_testsupport)
   find_package(benchmark QUIET)

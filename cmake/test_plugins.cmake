@@ -11,8 +11,10 @@ set_target_properties(Tarvex_TestPartial PROPERTIES PREFIX "" OUTPUT_NAME Tarvex
 target_include_directories(Tarvex_TestPartial PRIVATE ${CMAKE_SOURCE_DIR}/Standard)
 
 get_property(program_plugins GLOBAL PROPERTY TARVEX_PLUGINS)
+# Modules the plug-ins load from their own folder (the office server).
+get_property(program_modules GLOBAL PROPERTY TARVEX_PROGRAM_MODULES)
 set(plugin_links)
-foreach(plugin IN LISTS program_plugins)
+foreach(plugin IN LISTS program_plugins program_modules)
   list(APPEND plugin_links COMMAND ${CMAKE_COMMAND} -E create_symlink
        ${TARVEX_PLUGIN_DIR}/${plugin}.so ${TARVEX_TEST_PLUGIN_DIR}/${plugin}.so)
 endforeach()
@@ -27,7 +29,7 @@ get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
 list(FILTER targets INCLUDE REGEX "^tests_")
 foreach(tests IN LISTS targets)
   add_dependencies(${tests} Tarvex_TestRecorder Tarvex_TestPartial tarvex_test_plugin_links
-                   ${program_plugins})
+                   ${program_plugins} ${program_modules})
 endforeach()
 # The whole program runs inside this test program: its program folder is the tests' one.
 if(TARGET tests_e2e)

@@ -1,6 +1,7 @@
 // The Excel output plug-in: one row per call, one cell per value, the date and
 // time in a cell of its own, written through Excel's automation members.
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "Tarvex_Excel2002/excel_variant.h"
@@ -256,7 +257,12 @@ int CInstanceData::CheckApplication(bool boxes) {
   if (MainWnd != nullptr && IsWindow(Window())) {
     char caption[200];
     GetWindowTextA(Window(), caption, sizeof caption);
-    if (CString(caption) == Title) {
+    // A ticket compares the whole caption, so one longer than the kept title
+    // reconnects at every ticket. Weights, which may come every second, compare
+    // only what the title could keep: they reconnect when the window changed.
+    const bool same =
+        boxes ? CString(caption) == Title : std::strncmp(caption, Title, sizeof Title - 1) == 0;
+    if (same) {
       alive = true;
       HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, TRUE, ProcessId);
       if (process == nullptr) {

@@ -12,11 +12,16 @@ class CLogger {
   CLogger(const CLogger&) = delete;
   CLogger& operator=(const CLogger&) = delete;
 
-  // Appends "%m-%d-%Y %H:%M:%S " + text + "\n"; nothing when the file is missing.
+  // Appends "%m-%d-%Y %H:%M:%S " + text + "\n"; nothing when the file is
+  // missing. A file that is there but cannot be written is said once (again
+  // after it was written once more) in the first indicator's window, or on
+  // standard error while none is open.
   void Write(const char* text);
 
   CFile File;
   CString Path;
+  // The reason last said why the file is not written; empty while it is.
+  CString FailureSaid;
 };
 
 // Created by the application at start-up, deleted by the main frame; null outside that span.

@@ -19,6 +19,12 @@ std::time_t CRichCtrl::Now() const {
 }
 
 void CRichCtrl::AddLine(const char* text, int stamp) {
+  // One reading of the clock, so a stamped line lands in the file of its own date.
+  const std::time_t now = Now();
+  WriteDailyLogAt(Show(text, stamp, now), now);
+}
+
+CString CRichCtrl::Show(const char* text, int stamp, std::time_t now) {
   // Trim before the append, one line (with its break) per pass.
   while (GetLineCount() > kMaxLines) {
     int second = LineIndex(1);
@@ -26,16 +32,9 @@ void CRichCtrl::AddLine(const char* text, int stamp) {
     ReplaceSel("", FALSE);
   }
   SetSel(-1, -1);
-  // One reading of the clock, so a stamped line lands in the file of its own date.
-  const std::time_t now = Now();
-  if (!stamp) {
-    ReplaceSel(text, FALSE);
-    WriteDailyLogAt(text, now);
-    return;
-  }
-  CString line = LocalTimeText("%Y-%m-%d %H:%M:%S ", now) + text;
+  const CString line = stamp ? LocalTimeText("%Y-%m-%d %H:%M:%S ", now) + text : CString(text);
   ReplaceSel(line, FALSE);
-  WriteDailyLogAt(line, now);
+  return line;
 }
 
 void CRichCtrl::WriteDailyLog(const char* text) {
@@ -45,6 +44,9 @@ void CRichCtrl::WriteDailyLog(const char* text) {
 void CRichCtrl::WriteDailyLogAt(const char* text, std::time_t when) {
   CString path = DailyLogFolder() + LocalTimeText("Tarvex%Y-%m-%d.txt", when);
   // The folder is never created; without it the line stays in the window only.
-  AppendTextMode(DailyFile, path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite,
-                 text);
+  const CString notice =
+      AppendLogLine(DailyFile, path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite,
+                    text, "daily log", DailyFailureSaid);
+  // Said in the window only: writing it to the file would fail the same way.
+  if (!notice.IsEmpty()) Show(notice, 1, when);
 }

@@ -18,11 +18,16 @@ class CRichCtrl : public CRichEditCtrl {
   // Shows `text` (ending "\r\n") at the end of the window and copies it to the
   // daily file; stamp non-zero puts the local time in front.
   void AddLine(const char* text, int stamp);
-  // Appends `text` to today's daily file; failures lose the text silently.
+  // Appends `text` to today's daily file. Without the daily log's folder the
+  // text is not kept; a file that cannot be written is said once in this
+  // window (again after it was written once more).
   void WriteDailyLog(const char* text);
 
   // Opened and closed around each write of the daily file.
   CFile DailyFile;
+  // The reason last said in the window why the daily file is not written;
+  // empty while it is.
+  CString DailyFailureSaid;
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -32,4 +37,7 @@ class CRichCtrl : public CRichEditCtrl {
 
  private:
   void WriteDailyLogAt(const char* text, std::time_t when);
+  // Shows `text` at the end of the window, stamped with `now` when `stamp`;
+  // returns what was shown.
+  CString Show(const char* text, int stamp, std::time_t now);
 };

@@ -52,9 +52,8 @@ BOOL CTessmarkDoc::ReportOverlongCaptures() {
 
 void CTessmarkDoc::HandOverFrame(UINT msg, int length_plus_one) {
   if (msg == WM_COMM_FRAME) {
-    const auto lane = static_cast<std::uint32_t>(IndicatorIndex);
-    stage_trace::Commit(stage_trace::ReaderWoke, lane);
-    stage_trace::Stamp(stage_trace::HandedOver, lane);
+    stage_trace::CommitThenStamp(stage_trace::ReaderWoke, stage_trace::HandedOver,
+                                 static_cast<std::uint32_t>(IndicatorIndex));
   }
   if (PostToView(msg, static_cast<WPARAM>(length_plus_one), 0)) return;
   // No message will take the frame: out of the queue again, so it neither holds

@@ -142,7 +142,6 @@ void CTessmarkDoc::OnDataFrame(UINT length) {
   if (v != ConvertWeight(Weight.Value, Weight.Unit, unit)) {
     Weight = CWtVal(v, unit);
     display_changed = true;
-    stage_trace::Stamp(stage_trace::AdvisePosted, static_cast<std::uint32_t>(IndicatorIndex));
     SetItem<CDDEItemDbl>(Items[ItemWT], v, TopicHsz);
     if (Settings.CountingOn) {
       // An open counting-sample dialog weighs its sample with the live weight.

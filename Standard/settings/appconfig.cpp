@@ -29,7 +29,7 @@ BOOL CAppConfig::Save() {
   auto result = StoreSettingsFile(name, [this](CArchive& ar) { Serialize(ar); });
   if (result.step == SettingsFileResult::OpenFailed) {
     CString text;
-    text.Format("SetupDlg Cannot open [%s]", name.c_str());
+    text.Format("SetupDlg Cannot open [%s]\r\n%s", name.c_str(), result.error.Reason().c_str());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }

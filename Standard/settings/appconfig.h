@@ -12,7 +12,8 @@ class CAppConfig {
   // Reports "Cannot open [%s]" and keeps the record when the file is missing;
   // archive errors of a damaged file reach the caller as CArchiveException.
   void Load();
-  // Reports "SetupDlg Cannot open [%s]" when the file cannot be created.
+  // Reports "SetupDlg Cannot open [%s]" with the system's reason on a second
+  // line when the file cannot be created.
   // Returns FALSE when nothing was written.
   BOOL Save();
   void Serialize(CArchive& ar);

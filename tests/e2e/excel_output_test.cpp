@@ -17,6 +17,7 @@
 #include "indicator/printparser_restart.h"
 #include "indicator/tessmarkdoc.h"
 #include "support/end_program.h"
+#include "support/file_text.h"
 #include "support/message_box_recorder.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
@@ -45,7 +46,8 @@ class ExcelApp : public testing::Test {
   }
   void TearDown() override { tarvex::test::EndProgram(app_); }
 
-  void Start(const std::string& target) {
+  // `timed_ms`: also a timed weight every so many milliseconds.
+  void Start(const std::string& target, int timed_ms = 0) {
     std::vector<CIndSettings> indicators(1);
     CIndSettings& ind = indicators[0];
     ind.Name = "Scale 1";
@@ -53,7 +55,9 @@ class ExcelApp : public testing::Test {
     ind.Port = pty_.slave_path().c_str();
     ind.PlugInName = "Excel2002";
     ind.OutputTarget = target.c_str();
-    ind.OutputFlags = 1;
+    ind.OutputFlags = timed_ms ? 1 | 4 : 1;
+    ind.TimedCount = timed_ms;
+    ind.TimedUnit = 0;      // milliseconds
     ind.PlugInOptions = 1;  // hidden
     CDevProfile profile;
     TicketProfile(profile);
@@ -106,6 +110,26 @@ TEST_F(ExcelApp, TicketsLandInTheNextRowsAlsoAfterTheOfficeWasKilled) {
   MessageBoxRecorder yes(IDYES);
   app_.m_pMainWnd->SendMessage(WM_CLOSE);
   EXPECT_TRUE(tarvex::test::RunQtUntil([] { return tarvex::test::RunningOffices() == 0; }, 15000));
+}
+
+// A hidden office killed between two timed weights: the next weight starts it
+// again and every weight lands in the next row; no box stops the output.
+TEST_F(ExcelApp, TimedWeightsGoOnAfterTheOfficeWasKilled) {
+  const fs::path book = root_ / "Timed.xlsx";
+  tarvex::test::CopyBlankWorkbook("xlsx", book);
+  ASSERT_NO_FATAL_FAILURE(Start(book.string(), 200));
+  auto weights = [] { return tarvex::test::CountOf(Log(), "Timer Wt:"); };
+  ASSERT_TRUE(tarvex::test::RunQtUntil([&] { return weights() >= 2; }, 10000));
+  ASSERT_TRUE(tarvex::test::KillOffice(tarvex::test::NewestOfficePid()));
+  const size_t at_kill = weights();
+  ASSERT_TRUE(tarvex::test::RunQtUntil([&] { return weights() >= at_kill + 3; }, 15000));
+  EXPECT_TRUE(boxes_.calls().empty()) << boxes_.calls()[0].text;
+  const size_t written = weights();
+  auto cells = tarvex::test::ReadSheet(book);
+  for (size_t row = 6; row < 6 + written; ++row) {
+    EXPECT_EQ(cells.count("C" + std::to_string(row)), 1u) << "row " << row;
+    EXPECT_EQ(cells["D" + std::to_string(row)].kind, 'd') << "row " << row;
+  }
 }
 
 // The indicators restart while the output goes to an unnamed workbook in a

@@ -207,6 +207,9 @@ TEST_F(ExcelPlugin, LongCaptionReconnectsForEveryTicket) {
   for (const char* prefix : {"P", "Q", "R"}) {
     Ticket t(prefix);
     ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+    // A weight compares only the part of the caption kept: no reconnect.
+    const double values[4] = {1, 0, 0, 0};
+    ASSERT_EQ(excel.WriteTimeDbl(0, values, 4, 1), 0);
   }
   ASSERT_EQ(excel.DeInit(0), 0);
   EXPECT_EQ(ErrorLog(),

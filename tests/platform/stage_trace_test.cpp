@@ -13,7 +13,8 @@ namespace {
 
 using namespace stage_trace;
 
-// The process maps its table at the first stamp, so the variable is set first.
+// A traced process maps the table the variable names (once, as it starts; here
+// again, for the test) and stamps through its own mapping.
 TEST(StageTrace, StampsLandInOrderWhileArmedAndStayInTheTable) {
   tarvex::test::TempDir folder;
   const std::string path = (folder / "stages").string();
@@ -21,18 +22,19 @@ TEST(StageTrace, StampsLandInOrderWhileArmedAndStayInTheTable) {
   ASSERT_NE(bench, nullptr);
   tarvex::test::ScopedEnv env;
   env.Set("TARVEX_STAGE_TRACE", path);
-  ASSERT_NE(Active(), nullptr) << "a stamp came before the variable was set";
+  Table* traced = OpenFromEnvironment();
+  ASSERT_NE(traced, nullptr);
+  EXPECT_EQ(Active(), nullptr) << "this process started without the variable";
 
-  Stamp(Parsing, 3);
+  StampInto(*traced, Parsing, 3);
   EXPECT_EQ(bench->count[Parsing][3].load(), 0u) << "counted while not armed";
 
   bench->armed = 1;
-  Hold(ReaderWoke, 3);
-  Hold(ReaderWoke, 3);  // a later read's wake replaces the earlier one
+  HoldInto(*traced, ReaderWoke, 3);
+  HoldInto(*traced, ReaderWoke, 3);  // a later read's wake replaces the earlier one
   const std::int64_t held = bench->held[ReaderWoke][3];
-  Stamp(HandedOver, 3);
-  Commit(ReaderWoke, 3);
-  Stamp(HandedOver, 3);
+  StampInto(*traced, HandedOver, 3);
+  CommitThenStampInto(*traced, ReaderWoke, HandedOver, 3);
   EXPECT_EQ(bench->count[ReaderWoke][3].load(), 1u);
   EXPECT_EQ(bench->ns[ReaderWoke][3][0], held);
   ASSERT_EQ(bench->count[HandedOver][3].load(), 2u);
@@ -41,14 +43,17 @@ TEST(StageTrace, StampsLandInOrderWhileArmedAndStayInTheTable) {
   EXPECT_EQ(bench->count[HandedOver][4].load(), 0u) << "another lane counted";
 
   // Past the last slot only the count goes on; a lane or stage past the table is ignored.
-  for (std::uint32_t i = 0; i < Table::kSlots + 5; ++i) Stamp(ClientLine, Table::kLanes - 1);
+  for (std::uint32_t i = 0; i < Table::kSlots + 5; ++i) {
+    StampInto(*traced, ClientLine, Table::kLanes - 1);
+  }
   EXPECT_EQ(bench->count[ClientLine][Table::kLanes - 1].load(), Table::kSlots + 5);
-  Stamp(ClientLine, Table::kLanes);
-  Stamp(kStages, 0);
+  StampInto(*traced, ClientLine, Table::kLanes);
+  StampInto(*traced, kStages, 0);
 
   bench->armed = 0;
-  Stamp(HandedOver, 3);
+  StampInto(*traced, HandedOver, 3);
   EXPECT_EQ(bench->count[HandedOver][3].load(), 2u) << "counted after disarming";
+  UnmapTable(traced);
   UnmapTable(bench);
 }
 

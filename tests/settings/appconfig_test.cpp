@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "file_bytes.h"
 
 using namespace tarvex::test;  // NOLINT: test helpers
@@ -64,15 +68,26 @@ TEST_F(AppConfigTest, TruncatedFileRaisesTheArchiveErrorAtEveryLength) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(AppConfigTest, SaveThatCannotCreateTheFileIsReportedAndWritesNothing) {
-  DataFolder = (dir.folder() + "missing/").c_str();
-  CAppConfig config;
-  EXPECT_FALSE(config.Save());
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].text,
-            "SetupDlg Cannot open [" + dir.folder() + "missing/Tarvex.DDE_Cfg]");
-  EXPECT_EQ(boxes.calls()[0].caption, "Tarvex");
-  EXPECT_EQ(boxes.calls()[0].Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
+// The box says why, on a second line: a missing folder, or a file where the
+// folder should be (as a read-only folder would, also for root).
+TEST_F(AppConfigTest, SaveThatCannotCreateTheFileIsReportedWithItsReasonAndWritesNothing) {
+  tarvex::test::WriteBytes(dir / "plain", {'x'});
+  const struct {
+    const char* folder;
+    int error;
+  } cases[] = {{"missing/", ENOENT}, {"plain/", ENOTDIR}};
+  for (const auto& c : cases) {
+    MessageBoxRecorder boxes_here;
+    DataFolder = (dir.folder() + c.folder).c_str();
+    CAppConfig config;
+    EXPECT_FALSE(config.Save());
+    ASSERT_EQ(boxes_here.calls().size(), 1u);
+    EXPECT_EQ(boxes_here.calls()[0].text.str(), "SetupDlg Cannot open [" + dir.folder() + c.folder +
+                                                    "Tarvex.DDE_Cfg]\r\n" + std::strerror(c.error));
+    EXPECT_EQ(boxes_here.calls()[0].caption, "Tarvex");
+    EXPECT_EQ(boxes_here.calls()[0].Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir / "plain"), 1u);
 }
 
 TEST_F(AppConfigTest, FolderInPlaceOfTheFileRaisesTheArchiveError) {

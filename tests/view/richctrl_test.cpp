@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "log_env.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -144,15 +148,67 @@ TEST(RichCtrlDailyFile, MissingFolderKeepsTheWindowAndMakesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(env.dir().path()));
 }
 
-TEST(RichCtrlDailyFile, UnwritableFileLosesTheLineQuietly) {
+// A daily file that cannot be written (a full disk, something else in its
+// place) is said once in the window, and again once it failed anew after a
+// line went in; the lines themselves stay in the window.
+struct DailyFault {
+  const char* name;
+  const char* reason;
+};
+
+class RichCtrlDailyFault : public ::testing::TestWithParam<DailyFault> {
+ protected:
+  // Breaks the daily file the way the case names; the returned guard undoes a
+  // size limit.
+  std::unique_ptr<tarvex::test::FileSizeLimit> Break() {
+    const std::string name = GetParam().name;
+    if (name == "FolderIsAFile") {
+      std::filesystem::remove_all(folder);
+      tarvex::test::WriteBytes(folder, {'x'});
+    } else if (name == "FileIsAFolder") {
+      std::filesystem::remove(file);
+      std::filesystem::create_directory(file);
+    } else if (name == "DiskFull") {
+      return std::make_unique<tarvex::test::FileSizeLimit>(std::filesystem::file_size(file));
+    }
+    return nullptr;
+  }
+  void Heal() {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+
   LogEnvironment env;
-  auto folder = env.DailyFolder();
-  // A folder where the file should be: the open fails as it would on a locked file.
-  std::filesystem::create_directory(folder / "Tarvex2026-03-14.txt");
+  std::filesystem::path folder = env.DailyFolder();
+  std::filesystem::path file = folder / "Tarvex2026-03-14.txt";
   ClockedRichCtrl log;
-  log.AddLine("shown\r\n", 0);
-  EXPECT_EQ(log.GetText(), "shown\r\n");
+};
+
+TEST_P(RichCtrlDailyFault, IsSaidOnceInTheWindow) {
+  log.AddLine("before\r\n", 0);
+  const std::string notice = "2026-03-14 12:00:00 Error - Cannot write the daily log [" +
+                             file.string() + "] " + GetParam().reason + "\r\n";
+  {
+    auto guard = Break();
+    log.AddLine("one\r\n", 0);
+    log.AddLine("two\r\n", 0);
+  }
+  EXPECT_EQ(log.GetText(), "before\r\none\r\n" + notice + "two\r\n");
+  Heal();
+  log.AddLine("written\r\n", 0);
+  EXPECT_EQ(ReadText(file), "written\r\r\n");
+  {
+    auto guard = Break();
+    log.AddLine("three\r\n", 0);
+  }
+  EXPECT_EQ(log.GetText(), "before\r\none\r\n" + notice + "two\r\nwritten\r\nthree\r\n" + notice);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, RichCtrlDailyFault,
+                         ::testing::Values(DailyFault{"FolderIsAFile", std::strerror(ENOTDIR)},
+                                           DailyFault{"FileIsAFolder", std::strerror(EISDIR)},
+                                           DailyFault{"DiskFull", std::strerror(EFBIG)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Anyone who can write the folder can put a pipe under the day's name; the
 // window's thread must not wait for a reader that never comes.
@@ -162,7 +218,9 @@ TEST(RichCtrlDailyFile, APipeUnderTheDaysNameIsPassedOver) {
   ClockedRichCtrl log;
   EXPECT_TRUE(tarvex::test::ReturnsDespiteAPipe(folder / "Tarvex2026-03-14.txt",
                                                 [&] { log.AddLine("shown\r\n", 0); }));
-  EXPECT_EQ(log.GetText(), "shown\r\n");
+  EXPECT_EQ(log.GetText(), "shown\r\n2026-03-14 12:00:00 Error - Cannot write the daily log [" +
+                               (folder / "Tarvex2026-03-14.txt").string() +
+                               "] it is no plain file\r\n");
 }
 
 }  // namespace

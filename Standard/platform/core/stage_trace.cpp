@@ -12,22 +12,16 @@ namespace stage_trace {
 
 namespace {
 
-Table* Open() {
-  const char* path = std::getenv("TARVEX_STAGE_TRACE");
-  return path && *path ? MapTable(path, false) : nullptr;
-}
-
 std::int64_t Now() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
 }
 
-// The table when a stamp of (stage, lane) counts now.
-Table* Counting(Stage stage, std::uint32_t lane) {
-  Table* table = Active();
-  if (!table || stage >= kStages || lane >= Table::kLanes) return nullptr;
-  return table->armed.load(std::memory_order_relaxed) == 1 ? table : nullptr;
+// Whether a stamp of (stage, lane) counts now.
+bool Counting(const Table& table, Stage stage, std::uint32_t lane) {
+  return stage < kStages && lane < Table::kLanes &&
+         table.armed.load(std::memory_order_relaxed) == 1;
 }
 
 void Append(Table& table, Stage stage, std::uint32_t lane, std::int64_t ns) {
@@ -62,10 +56,9 @@ void UnmapTable(Table* table) {
   if (table) ::munmap(table, sizeof(Table));
 }
 
-Table* Active() {
-  // Mapped once for the life of the process.
-  static Table* const table = Open();
-  return table;
+Table* OpenFromEnvironment() {
+  const char* path = std::getenv("TARVEX_STAGE_TRACE");
+  return path && *path ? MapTable(path, false) : nullptr;
 }
 
 std::uint32_t OwnLane() {
@@ -73,16 +66,25 @@ std::uint32_t OwnLane() {
   return lane ? static_cast<std::uint32_t>(std::strtoul(lane, nullptr, 10)) : 0;
 }
 
-void Stamp(Stage stage, std::uint32_t lane) {
-  if (Table* table = Counting(stage, lane)) Append(*table, stage, lane, Now());
+void StampInto(Table& table, Stage stage, std::uint32_t lane) {
+  if (Counting(table, stage, lane)) Append(table, stage, lane, Now());
 }
 
-void Hold(Stage stage, std::uint32_t lane) {
-  if (Table* table = Counting(stage, lane)) table->held[stage][lane] = Now();
+void HoldInto(Table& table, Stage stage, std::uint32_t lane) {
+  if (Counting(table, stage, lane)) table.held[stage][lane] = Now();
 }
 
-void Commit(Stage stage, std::uint32_t lane) {
-  if (Table* table = Counting(stage, lane)) Append(*table, stage, lane, table->held[stage][lane]);
+void CommitInto(Table& table, Stage stage, std::uint32_t lane) {
+  if (Counting(table, stage, lane)) Append(table, stage, lane, table.held[stage][lane]);
 }
+
+void CommitThenStampInto(Table& table, Stage held, Stage stage, std::uint32_t lane) {
+  CommitInto(table, held, lane);
+  StampInto(table, stage, lane);
+}
+
+// Before main: a stamp from a static initializer that runs earlier finds no
+// table and is not counted.
+Table* const process_table = OpenFromEnvironment();
 
 }  // namespace stage_trace

@@ -16,12 +16,11 @@
 namespace stage_trace {
 
 enum Stage : std::uint32_t {
-  ReaderWoke,    // the reader thread's event wait returned for the bytes that ended the frame
-  HandedOver,    // the frame is queued; its message goes to the view next
-  Parsing,       // the user-interface thread took the frame (OnDataFrame)
-  AdvisePosted,  // the weight's advise goes to the clients' sockets (just before)
-  ClientGot,     // the client's callback has the advise
-  ClientLine,    // the client writes its line to its standard output (just before)
+  ReaderWoke,  // the reader thread's event wait returned for the bytes that ended the frame
+  HandedOver,  // the frame is queued; its message goes to the view next
+  Parsing,     // the user-interface thread took the frame (OnDataFrame)
+  ClientGot,   // the client's callback has the advise
+  ClientLine,  // the client writes its line to its standard output (just before)
   kStages
 };
 
@@ -42,16 +41,44 @@ struct Table {
 Table* MapTable(const char* path, bool make);
 void UnmapTable(Table* table);
 
-// The table of this process, or nullptr when tracing is off.
-Table* Active();
+// The table TARVEX_STAGE_TRACE names, mapped; nullptr when it names none.
+Table* OpenFromEnvironment();
+
+// The table of this process, or nullptr when tracing is off: mapped once, as
+// the process starts. A plain pointer, so that a stamp with tracing off costs
+// the reading path one load and a branch.
+extern Table* const process_table;
+inline Table* Active() {
+  return process_table;
+}
+
 // The lane TARVEX_STAGE_TRACE_LANE names (0 when unset).
 std::uint32_t OwnLane();
 
+void StampInto(Table& table, Stage stage, std::uint32_t lane);
+void HoldInto(Table& table, Stage stage, std::uint32_t lane);
+void CommitInto(Table& table, Stage stage, std::uint32_t lane);
+
 // Appends now to the stage's times of the lane.
-void Stamp(Stage stage, std::uint32_t lane);
+inline void Stamp(Stage stage, std::uint32_t lane) {
+  if (Table* table = Active()) [[unlikely]]
+    StampInto(*table, stage, lane);
+}
 // Keeps now for the lane without appending: for a stage whose frame is not
 // known yet (a read that may or may not end one). Commit appends the kept time.
-void Hold(Stage stage, std::uint32_t lane);
-void Commit(Stage stage, std::uint32_t lane);
+inline void Hold(Stage stage, std::uint32_t lane) {
+  if (Table* table = Active()) [[unlikely]]
+    HoldInto(*table, stage, lane);
+}
+inline void Commit(Stage stage, std::uint32_t lane) {
+  if (Table* table = Active()) [[unlikely]]
+    CommitInto(*table, stage, lane);
+}
+// Commit(held, lane) and then Stamp(stage, lane), in one call.
+void CommitThenStampInto(Table& table, Stage held, Stage stage, std::uint32_t lane);
+inline void CommitThenStamp(Stage held, Stage stage, std::uint32_t lane) {
+  if (Table* table = Active()) [[unlikely]]
+    CommitThenStampInto(*table, held, stage, lane);
+}
 
 }  // namespace stage_trace

@@ -1,5 +1,6 @@
 #include "text_append.h"
 
+#include <cerrno>
 #include <string>
 
 CString LocalTimeText(const char* format, std::time_t when) {
@@ -10,20 +11,39 @@ CString LocalTimeText(const char* format, std::time_t when) {
   return CString(buf, static_cast<int>(n));
 }
 
-BOOL AppendTextMode(CFile& file, const char* path, UINT flags, const char* text) {
-  if (!file.Open(path, flags)) return FALSE;
+AppendResult AppendTextMode(CFile& file, const char* path, UINT flags, const char* text,
+                            CFileException* error) {
+  if (!file.Open(path, flags, error)) return AppendResult::NotOpened;
   std::string out;
   for (const char* p = text; *p; ++p) {
     if (*p == '\n') out += '\r';
     out += *p;
   }
+  AppendResult result = AppendResult::Written;
   try {
     file.SeekToEnd();
     file.Write(out.data(), static_cast<UINT>(out.size()));
-  } catch (const CFileException&) {
-    // A log line that cannot be written is lost without a report, like one
-    // whose file cannot be opened.
+  } catch (const CFileException& e) {
+    if (error) *error = e;
+    result = AppendResult::NotWritten;
   }
   file.Close();
-  return TRUE;
+  return result;
+}
+
+CString AppendLogLine(CFile& file, const char* path, UINT flags, const char* text, const char* what,
+                      CString& said) {
+  CFileException error(CFileException::none, 0, path);
+  const AppendResult result = AppendTextMode(file, path, flags, text, &error);
+  if (result == AppendResult::Written ||
+      (result == AppendResult::NotOpened && error.m_lOsError == ENOENT)) {
+    said.Empty();
+    return CString();
+  }
+  const CString reason = error.Reason();
+  if (reason == said) return CString();
+  said = reason;
+  CString notice;
+  notice.Format("Error - Cannot write the %s [%s] %s\r\n", what, path, reason.c_str());
+  return notice;
 }

@@ -10,6 +10,19 @@
 // `when` in local time through strftime's `format`.
 CString LocalTimeText(const char* format, std::time_t when);
 
+// What became of one append.
+enum class AppendResult { Written, NotOpened, NotWritten };
+
 // Opens `file` on `path` with `flags`, appends `text` with LF written as CR LF and
-// closes it. FALSE when the open failed; nothing is written then.
-BOOL AppendTextMode(CFile& file, const char* path, UINT flags, const char* text);
+// closes it. `error`, when given, receives the cause of a failure: of the open
+// (nothing written) or of the write (a full or failing disk; part of the text
+// may have gone in).
+AppendResult AppendTextMode(CFile& file, const char* path, UINT flags, const char* text,
+                            CFileException* error = nullptr);
+
+// A log's append with its failure said once: the notice "Error - Cannot write
+// the <what> [<path>] <reason>\r\n" when this failure is new, else empty. A
+// log whose file or folder is missing is switched off, which is no failure;
+// `said` keeps the reason last said, emptied by a line that went in.
+CString AppendLogLine(CFile& file, const char* path, UINT flags, const char* text, const char* what,
+                      CString& said);

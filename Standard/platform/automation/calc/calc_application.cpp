@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../office_module.h"
 #include "../spreadsheet_members.h"
 #include "calc_objects.h"
 
@@ -57,8 +58,7 @@ class CalcApplication : public IDispatch {
     session->visible = visible_;
     CString reason;
     if (!session->process.Start(session->with_display, &reason)) {
-      *why = "the spreadsheet application (LibreOffice Calc) is not installed or cannot start: " +
-             reason;
+      *why = kOfficeCannotStart + reason;
       return false;
     }
     session_ = std::move(session);

@@ -1,0 +1,103 @@
+#include "office_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "office_windows.h"
+
+namespace {
+
+// Loaded once and kept: the office bridge runs threads inside the module.
+std::atomic<const OfficeModule*> loaded{nullptr};
+
+// Where the module may stand: beside the program part this code is linked
+// into (a plug-in in CapDLLs/), or in CapDLLs/ beside it (a program); the part
+// as it was named, then with its links resolved.
+std::vector<std::string> ModuleCandidates() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LoadOfficeModule), &info) == 0 || !info.dli_fname) return {};
+  std::vector<std::string> candidates;
+  std::string named = info.dli_fname;
+  std::string resolved = named;
+  if (char* real = realpath(named.c_str(), nullptr)) {
+    resolved = real;
+    free(real);
+  }
+  for (const std::string& part : {named, resolved}) {
+    auto slash = part.rfind('/');
+    const std::string folder = slash == std::string::npos ? "./" : part.substr(0, slash + 1);
+    candidates.push_back(folder + kOfficeModuleFile);
+    candidates.push_back(folder + "CapDLLs/" + kOfficeModuleFile);
+  }
+  return candidates;
+}
+
+// Only a module already loaded answers: asking about windows starts nothing.
+const OfficeModule* Loaded() {
+  return loaded.load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+const OfficeModule* LoadOfficeModule(CString* why) {
+  if (const OfficeModule* module = Loaded()) return module;
+  static std::mutex loading;
+  std::lock_guard lock(loading);
+  if (const OfficeModule* module = Loaded()) return module;
+  const std::vector<std::string> candidates = ModuleCandidates();
+  CString reason = "the office module " + CString(kOfficeModuleFile) + " is missing";
+  for (const std::string& candidate : candidates) {
+    if (access(candidate.c_str(), F_OK) != 0) continue;
+    // The first module found decides: its loader's error names the office
+    // library that is missing.
+    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+      const char* error = dlerror();
+      reason = error ? error : candidate.c_str();
+      break;
+    }
+    auto entry = reinterpret_cast<OfficeModuleProc>(dlsym(handle, kOfficeModuleExport));
+    const OfficeModule* module = entry ? entry() : nullptr;
+    if (!module) {
+      reason = candidate.c_str() + CString(" is not the office module");
+      break;
+    }
+    loaded.store(module, std::memory_order_release);
+    return module;
+  }
+  if (why) *why = reason;
+  return nullptr;
+}
+
+HWND FindWindowA(const char* class_name, const char* title) {
+  const OfficeModule* module = Loaded();
+  return module ? module->find_window(class_name, title) : nullptr;
+}
+
+BOOL IsWindow(HWND wnd) {
+  const OfficeModule* module = Loaded();
+  return module ? module->is_window(wnd) : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND wnd, DWORD* process_id) {
+  const OfficeModule* module = Loaded();
+  if (module) return module->window_process(wnd, process_id);
+  if (process_id) *process_id = 0;
+  return 0;
+}
+
+BOOL PostMessageA(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  const OfficeModule* module = Loaded();
+  return module ? module->post_message(wnd, msg, wp, lp) : FALSE;
+}
+
+size_t KnownOfficeWindows() {
+  const OfficeModule* module = Loaded();
+  return module ? module->known_windows() : 0;
+}
