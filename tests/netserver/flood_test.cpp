@@ -239,6 +239,10 @@ TEST_F(DescriptorTest, UsedUpDescriptorsRestTheListenerInsteadOfSpinning) {
   CheckTheSocketTypesOnce();
   Start();
   auto reader = Connect();
+  // One that comes and goes first: a sanitizer checks the type of a socket
+  // that goes away, and the first time it needs descriptors of its own.
+  Connect().reset();
+  ASSERT_TRUE(RunUntil([] { return Clients() == 1; }));
   std::vector<std::unique_ptr<TcpClient>> waiting;
   for (int i = 0; i < 5; ++i) waiting.push_back(std::make_unique<TcpClient>(port_));
   window_.logs.clear();
