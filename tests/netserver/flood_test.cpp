@@ -222,21 +222,7 @@ std::chrono::microseconds CpuTime() {
 // At the real pace: the listener rests a whole second after a failed accept.
 using DescriptorTest = ServerTest;
 
-// The undefined-behaviour checker needs a pipe the first time it checks an
-// object of a type; an accept with nothing waiting makes and drops the one socket
-// object that a failed accept makes, while descriptors are still to be had.
-void CheckTheSocketTypesOnce() {
-  SOCKET s = ws::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  ASSERT_EQ(ws::bind(s, kLoopbackAddress, 0), 0);
-  ASSERT_EQ(ws::listen(s, 1), 0);
-  SOCKADDR_IN peer{};
-  int size = sizeof peer;
-  EXPECT_EQ(ws::accept(s, &peer, &size), INVALID_SOCKET);
-  ws::closesocket(s);
-}
-
 TEST_F(DescriptorTest, UsedUpDescriptorsRestTheListenerInsteadOfSpinning) {
-  CheckTheSocketTypesOnce();
   Start();
   auto reader = Connect();
   // One that comes and goes first: a sanitizer checks the type of a socket
