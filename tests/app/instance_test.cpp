@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/tessmark_app.h"
+#include "platform/core/system_error.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
 #include "support/temp_dir.h"
@@ -118,6 +119,7 @@ struct PlantCase {
   // Plants something under the lock folder's or the lock's name; false to skip.
   bool (*plant)(const std::string& folder, const std::string& elsewhere);
   const char* why;  // part of the reason given
+  int error = 0;    // or, when set, the system's message for it in the user's language
 };
 
 class InstanceLockPlant : public testing::TestWithParam<PlantCase> {
@@ -140,7 +142,9 @@ TEST_P(InstanceLockPlant, IsRefusedAndSaid) {
   EXPECT_EQ(lock, nullptr);
   CloseInstanceMutex(lock);
   EXPECT_FALSE(exists);
-  EXPECT_NE(why.str().find(GetParam().why), std::string::npos) << why.c_str();
+  const std::string expected =
+      GetParam().error ? ErrnoText(GetParam().error).str() : GetParam().why;
+  EXPECT_NE(why.str().find(expected), std::string::npos) << why.c_str();
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "/Tarvex.lock")) << "made through a link";
   EXPECT_FALSE(std::filesystem::is_regular_file(elsewhere)) << "made through a link";
 }
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        ::symlink(elsewhere.c_str(),
                                                  (folder + "/Tarvex.lock").c_str()) == 0;
                               },
-                              std::strerror(ELOOP)},
+                              "", ELOOP},
                     PlantCase{"WorldWritableFolder",
                               [](const std::string& folder, const std::string&) {
                                 return MakeFolder(folder, 01777);
