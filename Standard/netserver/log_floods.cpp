@@ -1,27 +1,34 @@
 // Log lines that a peer on the network could make come in floods: written one
 // by one while they are few, summed up once a minute when they are many, so
 // no storm of connections can fill a disk with the program's log.
+#include <chrono>
 #include <cstdio>
 
-#include "../platform/sync/handle.h"
 #include "server_state.h"
 
 namespace {
 
-// A few come-and-go lines a second are written as they come.
-constexpr int kConnectionBurst = 5;
-constexpr DWORD kConnectionBurstMs = 1000;
+using Clock = LogThrottle::Clock;
+
+// A few come-and-go lines a second are written as they come; a refusal or a
+// failed accept once a minute at most.
+constexpr unsigned kConnectionBurst = 5;
+constexpr auto kConnectionBurstWindow = std::chrono::seconds(1);
+constexpr auto kMinute = std::chrono::milliseconds(kLogMinuteMs);
 
 // When the running minute began, for a minute whose timer could not be armed.
-DWORD MinuteStart = 0;
+Clock::time_point MinuteStart{};
 bool MinuteRunning = false;
+
+LogFlood Flood(unsigned burst, Clock::duration window) {
+  return LogFlood{LogThrottle(LogThrottle::kEndedByCaller, burst, window), 0, 0};
+}
 
 }  // namespace
 
-LogFlood ConnectionLines{kConnectionBurst, kConnectionBurstMs, 0, 0, 0, false, 0};
-// A refusal or a failed accept is written once a minute at most.
-LogFlood RefusalLines{1, kLogMinuteMs, 0, 0, 0, false, 0};
-LogFlood AcceptErrorLines{1, kLogMinuteMs, 0, 0, 0, false, 0};
+LogFlood ConnectionLines = Flood(kConnectionBurst, kConnectionBurstWindow);
+LogFlood RefusalLines = Flood(1, kMinute);
+LogFlood AcceptErrorLines = Flood(1, kMinute);
 
 namespace {
 
@@ -30,9 +37,9 @@ LogFlood* const Floods[] = {&ConnectionLines, &RefusalLines, &AcceptErrorLines};
 void RunMinute() {
   // Without a timer (a window with no event loop) the minute ends at the
   // first line after it.
-  if (MinuteRunning && GetTickCount() - MinuteStart >= kLogMinuteMs) EndLogMinute();
+  if (MinuteRunning && Clock::now() - MinuteStart >= kMinute) EndLogMinute();
   if (MinuteRunning) return;
-  MinuteStart = GetTickCount();
+  MinuteStart = Clock::now();
   MinuteRunning = true;
   StartLogMinute();
 }
@@ -46,42 +53,41 @@ void CountLogEvent(LogFlood& flood) {
 
 BOOL LogLineAllowed(LogFlood& flood) {
   RunMinute();
-  if (flood.summing) return FALSE;
-  const DWORD now = GetTickCount();
-  if (flood.lines == 0 || now - flood.burst_start >= flood.burst_ms) {
-    flood.burst_start = now;
-    flood.lines = 0;
-  }
-  if (flood.lines < flood.burst) {
-    ++flood.lines;
-    return TRUE;
-  }
-  flood.summing = true;
-  return FALSE;
+  unsigned long count = 0;
+  return flood.lines.Note(Clock::now(), &count) ? TRUE : FALSE;
 }
 
 void EndLogMinute() {
+  const auto now = Clock::now();
+  unsigned long held = 0;
   // A minute that held back only lines of clients leaving has no connection
   // to count: they were counted when they came.
-  if (ConnectionLines.summing && ConnectionLines.events > 0)
+  if (ConnectionLines.lines.EndPeriod(now, &held) && ConnectionLines.events > 0)
     ServerLog(NotifyWnd, "%d connections in the last minute", ConnectionLines.events);
-  if (RefusalLines.summing)
+  if (RefusalLines.lines.EndPeriod(now, &held))
     ServerLog(NotifyWnd, "%d connections refused in the last minute (at most %d clients at once)",
               RefusalLines.events, kMaxClients);
-  if (AcceptErrorLines.summing) {
+  if (AcceptErrorLines.lines.EndPeriod(now, &held)) {
     char what[64];
     std::snprintf(what, sizeof what, "accept() error, %d times in the last minute",
                   AcceptErrorLines.events);
     ServerLogError(NotifyWnd, what, AcceptErrorLines.error);
   }
+  bool summing = false;
   for (LogFlood* flood : Floods) {
     flood->events = 0;
-    flood->summing = false;
+    summing = summing || flood->lines.Summing();
   }
   MinuteRunning = false;
+  // A flood that goes on is summed up a minute more; a quiet minute ends it,
+  // so the next client after it is written again.
+  if (summing) RunMinute();
 }
 
 void EndLogFloods() {
   EndLogMinute();
-  for (LogFlood* flood : Floods) flood->lines = 0;
+  ConnectionLines = Flood(kConnectionBurst, kConnectionBurstWindow);
+  RefusalLines = Flood(1, kMinute);
+  AcceptErrorLines = Flood(1, kMinute);
+  MinuteRunning = false;
 }

@@ -1,6 +1,7 @@
 // The server's module-level state, shared by its files; user-interface thread only.
 #pragma once
 
+#include "../platform/core/log_throttle.h"
 #include "netserver.h"
 
 constexpr int kHistorySize = 30;
@@ -26,16 +27,12 @@ constexpr long kListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 constexpr long kClientEvents = FD_READ | FD_WRITE | FD_CLOSE;
 
 // Log lines of one kind that a peer can make come in floods (connections,
-// refusals, failed accepts): the first `burst` within `burst_ms` are written
-// one by one; once more come, the rest of the minute is summed up instead.
+// refusals, failed accepts): a burst is written one by one, the rest summed up
+// at the end of the server's minute, which its own timer measures.
 struct LogFlood {
-  int burst;
-  DWORD burst_ms;
-  DWORD burst_start;
-  int lines;     // written since burst_start
-  int events;    // counted since the minute began
-  bool summing;  // this minute's lines are summed up at its end
-  int error;     // the last error code, for a summary that names it
+  LogThrottle lines;
+  int events;  // counted since the minute began, the ones written among them
+  int error;   // the last error code, for a summary that names it
 };
 extern LogFlood ConnectionLines;
 extern LogFlood RefusalLines;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/tessmark_app.h"
+#include "platform/core/system_error.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
 #include "support/temp_dir.h"
@@ -117,8 +118,8 @@ struct PlantCase {
   const char* name;
   // Plants something under the lock folder's or the lock's name; false to skip.
   bool (*plant)(const std::string& folder, const std::string& elsewhere);
-  const char* why;  // part of the reason given, or
-  int error = 0;    // the system's message for it, in the user's language
+  const char* why;  // part of the reason given
+  int error = 0;    // or, when set, the system's message for it in the user's language
 };
 
 class InstanceLockPlant : public testing::TestWithParam<PlantCase> {
@@ -141,10 +142,9 @@ TEST_P(InstanceLockPlant, IsRefusedAndSaid) {
   EXPECT_EQ(lock, nullptr);
   CloseInstanceMutex(lock);
   EXPECT_FALSE(exists);
-  // The system's message is looked up now: the test's cases are made before the
-  // toolkit sets the user's language.
-  const std::string reason = GetParam().error ? std::strerror(GetParam().error) : GetParam().why;
-  EXPECT_NE(why.str().find(reason), std::string::npos) << why.c_str();
+  const std::string expected =
+      GetParam().error ? ErrnoText(GetParam().error).str() : GetParam().why;
+  EXPECT_NE(why.str().find(expected), std::string::npos) << why.c_str();
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "/Tarvex.lock")) << "made through a link";
   EXPECT_FALSE(std::filesystem::is_regular_file(elsewhere)) << "made through a link";
 }

@@ -283,6 +283,41 @@ INSTANTIATE_TEST_SUITE_P(
                             true, false, "a transaction before the connect"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DdeTransport, AFloodOfBadClientsWritesAFewLinesNotOneEach) {
+  OpenTopic();
+  RawClient good(Socket());
+  std::string reply;
+  ASSERT_TRUE(good.Send(Connect));
+  ASSERT_TRUE(Run([&] { return !(reply = good.NextBody()).empty(); }));
+
+  // 200 local clients that send garbage, in waves the listener's queue holds.
+  testing::internal::CaptureStderr();
+  for (int wave = 0; wave < 10; ++wave) {
+    std::vector<std::unique_ptr<RawClient>> bad;
+    for (int i = 0; i < 20; ++i) {
+      bad.push_back(std::make_unique<RawClient>(Socket()));
+      ASSERT_TRUE(bad.back()->connected() && bad.back()->Send(Connect + Msg("\x7F"))) << i;
+    }
+    ASSERT_TRUE(Run([&] {
+      for (auto& b : bad)
+        if (!b->Closed()) return false;
+      return true;
+    })) << "wave "
+        << wave;
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  // A few one by one; the rest are summed up once a minute.
+  const std::size_t lines = CountOf(log, "\n");
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 5u) << log.substr(0, 800);
+  EXPECT_EQ(CountOf(log, "DDE service TARVEX: conversation dropped: unknown message kind\n"), lines)
+      << log.substr(0, 800);
+
+  ASSERT_TRUE(good.Send(Msg("\x02" + Name("STAT") + Name("CF_TEXT"))));
+  ASSERT_TRUE(Run([&] { return !(reply = good.NextBody()).empty(); }));
+  EXPECT_EQ(reply, std::string("\x81\x01  \0", 5)) << "the other conversation still answers";
+}
+
 TEST_F(DdeTransport, AClientThatNeverReadsIsDroppedBeforeItHoldsMuch) {
   OpenTopic();
   RawClient idle(Socket());

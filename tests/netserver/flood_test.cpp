@@ -17,6 +17,16 @@
 #include "platform/net/winsock.h"
 #include "server_fixture.h"
 
+// ThreadSanitizer's runtime brings its own allocation operators, which a test
+// program cannot replace; the one test that needs a failing allocation runs in
+// the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARVEX_NO_NEW_REPLACEMENT 1
+#endif
+#endif
+
+#ifndef TARVEX_NO_NEW_REPLACEMENT
 namespace {
 // Set by a test: the next allocation that may fail (new (std::nothrow)) does.
 bool FailNextNothrowNew = false;
@@ -30,6 +40,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
+#endif
 
 namespace {
 
@@ -77,6 +88,7 @@ class FloodTest : public ServerTest {
   }
 };
 
+#ifndef TARVEX_NO_NEW_REPLACEMENT
 TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
   Start();
   BroadcastLine(kHistory, TRUE);
@@ -111,6 +123,7 @@ TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
   ws::closesocket(taken);
   ws::closesocket(side);
 }
+#endif
 
 TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) {
   Start();
@@ -212,6 +225,10 @@ using DescriptorTest = ServerTest;
 TEST_F(DescriptorTest, UsedUpDescriptorsRestTheListenerInsteadOfSpinning) {
   Start();
   auto reader = Connect();
+  // One that comes and goes first: a sanitizer checks the type of a socket
+  // that goes away, and the first time it needs descriptors of its own.
+  Connect().reset();
+  ASSERT_TRUE(RunUntil([] { return Clients() == 1; }));
   std::vector<std::unique_ptr<TcpClient>> waiting;
   for (int i = 0; i < 5; ++i) waiting.push_back(std::make_unique<TcpClient>(port_));
   window_.logs.clear();

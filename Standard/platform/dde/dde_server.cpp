@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,10 @@ constexpr std::size_t kReadChunk = 4096;
 // many open files" stays while the listener stays ready: trying again at once
 // would spin the loop that everything else of the program runs on.
 constexpr std::chrono::seconds kAcceptPause{1};
+// A few dropped conversations a second are told one by one; past them a
+// flood of bad clients is summed up once a minute.
+constexpr unsigned kDropBurst = 5;
+constexpr std::chrono::seconds kDropBurstWindow{1};
 
 using Clock = std::chrono::steady_clock;
 
@@ -65,9 +70,10 @@ struct Conversation {
 };
 
 // A line about a listener that a flood could repeat without end: told at
-// most once a minute, with the count of those held back.
+// most once a minute (or a burst of them), with the count of those held back.
 struct Recurring {
-  explicit Recurring(const char* what) : what(what) {}
+  explicit Recurring(const char* what, LogThrottle throttle = LogThrottle())
+      : what(what), throttle(throttle) {}
   const char* what;
   std::string why;  // of the latest
   LogThrottle throttle;
@@ -88,6 +94,10 @@ struct Listener {
   Recurring failures = Recurring("cannot accept a conversation");
   Recurring refusals = Recurring("refused a conversation");  // past kMaxConversations
   Recurring strangers = Recurring("refused a conversation");
+  Recurring drops = Recurring("conversation dropped",
+                              LogThrottle(std::chrono::minutes(1), kDropBurst, kDropBurstWindow));
+
+  std::array<Recurring*, 4> Lines() { return {&failures, &refusals, &strangers, &drops}; }
 };
 
 class Server : public SocketWatcher {
@@ -301,7 +311,7 @@ void Server::OnTimer(Listener& l) {
     l.resting = false;
     l.host->Watch(l.fd, true, false, this);
   }
-  for (Recurring* r : {&l.failures, &l.refusals, &l.strangers}) {
+  for (Recurring* r : l.Lines()) {
     if (unsigned long count = 0; r->throttle.Flush(now, &count)) Say(l, *r, count);
   }
   SetTimer(l);
@@ -310,7 +320,7 @@ void Server::OnTimer(Listener& l) {
 void Server::SetTimer(Listener& l) {
   auto next = Clock::time_point::max();
   if (l.resting) next = l.rest_end;
-  for (const Recurring* r : {&l.failures, &l.refusals, &l.strangers}) {
+  for (const Recurring* r : l.Lines()) {
     if (r->throttle.Holding()) next = std::min(next, r->throttle.Due());
   }
   // Zero disarms it; steady_clock is CLOCK_MONOTONIC, the timer's clock.
@@ -522,8 +532,18 @@ void Server::Flush(Conversation& c) {
 void Server::Drop(Conversation& c, const char* reason) {
   if (c.fd < 0) return;
   if (reason) {
-    std::fprintf(stderr, "DDE service %s: conversation dropped: %s\n", c.service_name.c_str(),
-                 reason);
+    // A flood of bad clients must not fill the log: their listener throttles
+    // the lines. Those that outlived their listener (its name was withdrawn)
+    // are no more than it held at once: each is told.
+    auto l = std::find_if(listeners_.begin(), listeners_.end(), [&c](const auto& e) {
+      return e.second.inst == c.inst && e.second.service == c.service_name;
+    });
+    if (l != listeners_.end()) {
+      Tell(l->second, l->second.drops, reason);
+    } else {
+      std::fprintf(stderr, "DDE service %s: conversation dropped: %s\n", c.service_name.c_str(),
+                   reason);
+    }
   }
   c.host->Unwatch(c.fd);
   ::close(c.fd);
