@@ -186,6 +186,13 @@ void ReportRoads(benchmark::State& state, const char* what, std::vector<Leg>& le
     written.push_back(
         std::chrono::duration<double, std::micro>(road[road.size() - 2] - road.front()).count());
   }
+  if (written.empty()) {
+    // No stamps (the table could not be made, or frames were lost): what this
+    // benchmark read back is all there is.
+    Report(state, what, read_back, missing);
+    std::printf("  no time stamps: the figures above are read back by this benchmark\n");
+    return;
+  }
   Report(state, what, written, missing + static_cast<int>(read_back.size() - written.size()));
   std::printf("  read back by this benchmark: p50 %.0f us, p99 %.0f us\n",
               Quantile(read_back, 0.50), Quantile(read_back, 0.99));

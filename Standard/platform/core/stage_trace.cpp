@@ -74,12 +74,8 @@ void HoldInto(Table& table, Stage stage, std::uint32_t lane) {
   if (Counting(table, stage, lane)) table.held[stage][lane] = Now();
 }
 
-void CommitInto(Table& table, Stage stage, std::uint32_t lane) {
-  if (Counting(table, stage, lane)) Append(table, stage, lane, table.held[stage][lane]);
-}
-
 void CommitThenStampInto(Table& table, Stage held, Stage stage, std::uint32_t lane) {
-  CommitInto(table, held, lane);
+  if (Counting(table, held, lane)) Append(table, held, lane, table.held[held][lane]);
   StampInto(table, stage, lane);
 }
 

@@ -2,8 +2,8 @@
 // line, for the advise latency benchmark (bench/dde_advise_bench.cpp). Off
 // unless the process starts with TARVEX_STAGE_TRACE naming a table file that
 // the benchmark made; then every stamp is one clock read and one store into
-// that file's shared mapping, nothing allocated. Off, a stamp is a call that
-// reads one pointer.
+// that file's shared mapping, nothing allocated. Off, a stamp is one load and
+// a branch.
 //
 // The table holds, per stage and lane (an indicator index, or the lane that
 // TARVEX_STAGE_TRACE_LANE gives a client process), the times in the order the
@@ -57,7 +57,6 @@ std::uint32_t OwnLane();
 
 void StampInto(Table& table, Stage stage, std::uint32_t lane);
 void HoldInto(Table& table, Stage stage, std::uint32_t lane);
-void CommitInto(Table& table, Stage stage, std::uint32_t lane);
 
 // Appends now to the stage's times of the lane.
 inline void Stamp(Stage stage, std::uint32_t lane) {
@@ -65,16 +64,13 @@ inline void Stamp(Stage stage, std::uint32_t lane) {
     StampInto(*table, stage, lane);
 }
 // Keeps now for the lane without appending: for a stage whose frame is not
-// known yet (a read that may or may not end one). Commit appends the kept time.
+// known yet (a read that may or may not end one). Committing appends the kept
+// time.
 inline void Hold(Stage stage, std::uint32_t lane) {
   if (Table* table = Active()) [[unlikely]]
     HoldInto(*table, stage, lane);
 }
-inline void Commit(Stage stage, std::uint32_t lane) {
-  if (Table* table = Active()) [[unlikely]]
-    CommitInto(*table, stage, lane);
-}
-// Commit(held, lane) and then Stamp(stage, lane), in one call.
+// Appends the time kept for `held`, then now for `stage`, in one call.
 void CommitThenStampInto(Table& table, Stage held, Stage stage, std::uint32_t lane);
 inline void CommitThenStamp(Stage held, Stage stage, std::uint32_t lane) {
   if (Table* table = Active()) [[unlikely]]
