@@ -249,6 +249,58 @@ TEST_F(IndicatorSetup, OkWithoutAChangeOfEnablingSavesTheFilesButNotTheConfigura
   EXPECT_EQ(File(0), BytesOf(expected));
 }
 
+// Each field the tab shows goes back unchanged when nothing is touched: none is
+// shown and then forgotten, none stored that was never shown.
+TEST_F(IndicatorSetup, OkWithoutATouchKeepsEveryShownField) {
+  CIndSettings r = Prefilled(0);
+  r.Name = "North";
+  r.Port = "TCP/IP";
+  r.IPAddress = "127.0.0.9";
+  r.TCPPort = 10001;
+  r.PingInterval = 30;
+  r.Baud = 19200;
+  r.Parity = 2;
+  r.DataBits = 7;
+  r.StopBits = 20;
+  r.WatchFile = "/srv/drop/*.DAT";
+  r.ProfileName = "Avery";
+  r.ClientLineTemplate = "%i %m %p";
+  r.OnThreshold = CWtVal(120.5, UnitKilogram);
+  r.OffThreshold = CWtVal(-3.25, UnitMetricTonne);
+  r.Sample = 6;
+  r.DDETopic = "SCALE2";
+  r.OutputFlags = 7;
+  r.ClientLineOn = 1;
+  r.OutputTarget = "*3";
+  r.CountingOn = 1;
+  r.PieceWeight = CWtVal(0.125, UnitPound);
+  r.SampleSize = 250;
+  r.ShiftTimes[0] = 600;
+  r.ShiftTimes[1] = 1430;
+  r.ShiftTimes[2] = 5;
+  r.Tolerance = 0.75;
+  r.Target = 1250.0;
+  r.TimedCount = 15;
+  r.TimedUnit = 2;
+  r.PrintOn = 1;
+  r.ColumnNames = 1;
+  r.LinePrinter = 1;
+  r.HotKeyOn = 1;
+  r.HotKeyShift = 1;
+  r.HotKeyCtrl = 0;
+  r.HotKeyAlt = 1;
+  r.HotKey = "F5";
+  r.WedgeTemplate = "*W%0D";
+  r.PlugInOptions = 1;
+  Enable(0, r);
+  CIndDialog dialog(config);
+  RunDialog(dialog, [&](QDialog* box) { Click(box, IDOK); });
+  // This machine's printers decide the printer list's first entry, which a
+  // printer name not in the list gives way to.
+  r.Printer = dialog.Records[0].Printer;
+  EXPECT_EQ(File(0), BytesOf(r));
+}
+
 TEST_F(IndicatorSetup, CancelWritesNothing) {
   CIndSettings first = Prefilled(0);
   Enable(0, first);
