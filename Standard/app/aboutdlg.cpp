@@ -11,19 +11,19 @@ constexpr char kProduct[] = "Halvorik Tarvex Server";
 constexpr char kMaker[] = "Halvorik Scale Mfg Co\n27 Weighbridge Lane\nCarrow Industrial Estate";
 constexpr char kMakerLine[] = "Tarvex is made by Halvorik Scale Mfg Co";
 
-// The box's controls in dialog units. The builder makes no icon controls, so
-// icon 128 (at 7, 7, 20 by 20) is not among them.
+// The box's controls in dialog units.
 constexpr DlgItem kAboutItems[] = {
-    {IDC_STATIC, DlgItemKind::Static, kProduct, 53, 10, 209, 8},
+    {IDC_STATIC, DlgItemKind::Icon, "128", 7, 7, 20, 20},
+    {IDC_STATIC, DlgItemKind::Static, kProduct, 53, 10, 209, 8, DS_CENTERED_TEXT},
     {IDOK, DlgItemKind::DefPushButton, "OK", 312, 7, 50, 14},
     {IDC_STATIC, DlgItemKind::Static, "Product:", 7, 39, 28, 8},
-    {IDC_STATIC, DlgItemKind::Static, kProduct, 7, 49, 146, 19},
+    {IDC_STATIC, DlgItemKind::Static, kProduct, 7, 49, 146, 19, DS_SUNKEN_TEXT},
     {IDC_STATIC, DlgItemKind::Static, "Version:", 163, 39, 26, 8},
-    {IDC_ABOUT_VERSION, DlgItemKind::Static, "", 163, 49, 140, 19},
+    {IDC_ABOUT_VERSION, DlgItemKind::Static, "", 163, 49, 140, 19, DS_SUNKEN_TEXT},
     {IDC_STATIC, DlgItemKind::Static, "Manufacturer:", 7, 74, 45, 8},
-    {IDC_STATIC, DlgItemKind::Static, kMaker, 7, 84, 146, 32},
+    {IDC_STATIC, DlgItemKind::Static, kMaker, 7, 84, 146, 32, DS_SUNKEN_TEXT},
     {IDC_ABOUT_WEB_LINK, DlgItemKind::PushButton, MakerWebAddress, 7, 124, 296, 13},
-    {IDC_STATIC, DlgItemKind::Static, kMakerLine, 7, 142, 296, 8},
+    {IDC_STATIC, DlgItemKind::Static, kMakerLine, 7, 142, 296, 8, DS_CENTERED_TEXT},
 };
 
 }  // namespace

@@ -134,7 +134,7 @@ void CTessmarkView::OnDestroy() {
   CTessmarkDoc* doc = GetDocument();
   if (!doc) return;
   Perform(ViewCall::ReleaseHotKey);
-  if (doc->ConnType == 1) {
+  if (doc->ConnType == CTessmarkDoc::ConnTcp) {
     KillTimer(TIMER_PING);
     Perform(ViewCall::StopPingThread);
   }

@@ -17,6 +17,7 @@ class CIndDialog : public CDialog {
   // The line-setting lists: each entry's value (stop bits times ten). 56700, not 57600.
   static constexpr int kBauds[] = {1200,  2400,  4800,  9600,  12000,
                                    14400, 19200, 28800, 56700, 115200};
+  static constexpr int kParityCodes[] = {0, 1, 2};  // "N", "O", "E"
   static constexpr int kDataBitValues[] = {7, 8};
   static constexpr int kStopBitCodes[] = {10, 15, 20};
 
@@ -43,6 +44,9 @@ class CIndDialog : public CDialog {
 
   void StoreTab();
   void LoadTab();
+  // Moves every field of the current tab's record: into it when `save`, else
+  // out of it into the controls.
+  void Exchange(bool save);
   void UpdatePortControls();
   void UpdateCaptureControls();
   void UpdateCountingControls();

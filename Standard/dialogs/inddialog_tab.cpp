@@ -1,9 +1,10 @@
 // Moving one tab's record between the controls and the record, and the enabling
 // that follows the port, the capture options, counting and printing.
 #include <cstdlib>
+#include <iterator>
+#include <type_traits>
 
 #include "inddialog.h"
-#include "indicator/hotkey_table.h"
 #include "resources/dialog_templates.h"
 
 namespace {
@@ -59,146 +60,174 @@ SHORT ReadShiftTime(const CString& text) {
 }  // namespace
 
 void CIndDialog::StoreTab() {
-  CIndSettings& r = Records[CurrentTab];
-  r.Port = ChosenPort(r.Port);
-  r.IPAddress = IPAddress.GetWindowText();
-  r.TCPPort = ReadInt(IPPort);
-  r.PingInterval = ReadInt(PingInterval);
-  if (int i = Baud.GetCurSel(); i >= 0 && i < static_cast<int>(std::size(kBauds)))
-    r.Baud = kBauds[i];
-  if (int i = Parity.GetCurSel(); i >= 0 && i < 3) r.Parity = static_cast<BYTE>(i);
-  if (int i = DataBits.GetCurSel(); i >= 0 && i < 2)
-    r.DataBits = static_cast<BYTE>(kDataBitValues[i]);
-  if (int i = StopBits.GetCurSel(); i >= 0 && i < 3)
-    r.StopBits = static_cast<BYTE>(kStopBitCodes[i]);
-
-  r.WatchFile = WatchFile.GetWindowText();
-  if (Enabled.GetCheck() == BST_CHECKED) {
-    Mask |= 1u << CurrentTab;
-  } else {
-    Mask &= ~(1u << CurrentTab);
-  }
-  r.Name = Name.GetWindowText();
-  r.ProfileName = Profile.GetWindowText();
-
-  r.OnThreshold = CWtVal(ReadDouble(OnValue), ChosenUnit(OnUnit, r.OnThreshold.Unit));
-  r.OffThreshold = CWtVal(ReadDouble(OffValue), ChosenUnit(OffUnit, r.OffThreshold.Unit));
-  r.Sample = ReadInt(Sample);
-  r.DDETopic = Topic.GetWindowText();
-  r.OutputFlags = 0;
-  if (PrinterOutput.GetCheck() == BST_CHECKED) r.OutputFlags += 1;
-  if (StableWeights.GetCheck() == BST_CHECKED) r.OutputFlags += 2;
-  if (TimedCapture.GetCheck() == BST_CHECKED) r.OutputFlags += 4;
-
-  int plug_in = Storage.GetCurSel();
-  r.PlugInName = plug_in == CB_ERR ? CString() : Storage.GetLBText(plug_in);
-  r.OutputTarget = Target.GetWindowText();
-  r.CountingOn = Counting.GetCheck() == BST_CHECKED ? 1 : 0;
-  r.PieceWeight = CWtVal(ReadDouble(PieceWeight), ChosenUnit(PieceUnit, r.PieceWeight.Unit));
-  r.SampleSize = ReadInt(SampleSize);
-
-  for (int i = 0; i < CIndSettings::kShiftTimeCount; ++i)
-    r.ShiftTimes[i] = ReadShiftTime(ShiftTimes[i].GetWindowText());
-  r.Target = ReadDouble(TargetWeight);
-  r.Tolerance = ReadDouble(Tolerance);
-  r.TimedCount = ReadInt(Interval);
-  // An interval unit the list could not show is stored as milliseconds.
-  r.TimedUnit = IntervalUnit.GetCurSel() == CB_ERR ? 0 : IntervalUnit.GetCurSel();
-  r.ClientLineOn = SocketClient.GetCheck() == BST_CHECKED ? 1 : 0;
-
-  r.PrintOn = PrintOn.GetCheck() == BST_CHECKED ? 1 : 0;
-  r.ColumnNames = ColumnNames.GetCheck() == BST_CHECKED ? 1 : 0;
-  r.LinePrinter = LinePrinter.GetCheck() == BST_CHECKED ? 1 : 0;
-  // An empty printer or key list keeps the record's value.
-  if (int i = Printer.GetCurSel(); i != CB_ERR) r.Printer = Printer.GetLBText(i);
-
-  r.HotKeyOn = HotKeyOn.GetCheck() == BST_CHECKED ? 1 : 0;
-  r.HotKeyShift = HotKeyShift.GetCheck() == BST_CHECKED ? 1 : 0;
-  r.HotKeyCtrl = HotKeyCtrl.GetCheck() == BST_CHECKED ? 1 : 0;
-  r.HotKeyAlt = HotKeyAlt.GetCheck() == BST_CHECKED ? 1 : 0;
-  if (int i = HotKey.GetCurSel(); i != CB_ERR) r.HotKey = HotKey.GetLBText(i);
-  r.WedgeTemplate = Wedge.GetWindowText();
-  r.PlugInOptions = HideExcel.GetCheck() == BST_CHECKED ? 1 : 0;
+  Exchange(true);
 }
 
 void CIndDialog::LoadTab() {
-  const CIndSettings& r = Records[CurrentTab];
-  ShowPort(r.Port);
+  Exchange(false);
   UpdatePortControls();
-  IPAddress.SetWindowText(r.IPAddress);
-  IPPort.SetWindowText(Number(r.TCPPort));
-  PingInterval.SetWindowText(Number(r.PingInterval));
-  ChooseIfAny(Baud, IndexOf(kBauds, r.Baud));
-  ChooseIfAny(DataBits, IndexOf(kDataBitValues, r.DataBits));
-  ChooseIfAny(Parity, r.Parity);
-  ChooseIfAny(StopBits, IndexOf(kStopBitCodes, r.StopBits));
-
-  WatchFile.SetWindowText(r.WatchFile);
-  Enabled.SetCheck(Mask & (1u << CurrentTab) ? BST_CHECKED : BST_UNCHECKED);
-  Name.SetWindowText(r.Name);
-  Profile.SetWindowText(r.ProfileName);
-
-  OnValue.SetWindowText(Formatted("%g", r.OnThreshold.GetRounded(r.OnThreshold.Unit, 0.0)));
-  OnUnit.SetCurSel(r.OnThreshold.Unit);
-  OffValue.SetWindowText(Formatted("%g", r.OffThreshold.GetRounded(r.OffThreshold.Unit, 0.0)));
-  OffUnit.SetCurSel(r.OffThreshold.Unit);
-
-  Sample.SetWindowText(Number(r.Sample));
-  Topic.SetWindowText(r.DDETopic);
-  PrinterOutput.SetCheck(r.OutputFlags & 1 ? BST_CHECKED : BST_UNCHECKED);
-  StableWeights.SetCheck(r.OutputFlags & 2 ? BST_CHECKED : BST_UNCHECKED);
-  TimedCapture.SetCheck(r.OutputFlags & 4 ? BST_CHECKED : BST_UNCHECKED);
-
-  // The list's own prefix search, from the second entry round to the first.
-  if (r.PlugInName.IsEmpty() || Storage.SelectString(0, r.PlugInName) == CB_ERR)
-    Storage.SetCurSel(-1);
-  Target.SetWindowText(r.OutputTarget);
   UpdateCaptureControls();
-
-  Counting.SetCheck(r.CountingOn ? BST_CHECKED : BST_UNCHECKED);
-  // The piece weight is shown in pounds whatever unit it is kept in.
-  PieceWeight.SetWindowText(Formatted("%g", r.PieceWeight.GetRounded(UnitPound, 0.0)));
-  PieceUnit.SetCurSel(UnitPound);
-  SampleSize.SetWindowText(Number(r.SampleSize));
-  TargetWeight.SetWindowText(Formatted("%g", r.Target));
-  Tolerance.SetWindowText(Formatted("%g", r.Tolerance));
   UpdateCountingControls();
-
-  for (int i = 0; i < CIndSettings::kShiftTimeCount; ++i) {
-    CString text;
-    text.Format("%d:%02d", r.ShiftTimes[i] / 100, r.ShiftTimes[i] % 100);
-    ShiftTimes[i].SetWindowText(text);
-  }
-  Interval.SetWindowText(Number(r.TimedCount));
-  IntervalUnit.SetCurSel(r.TimedUnit);
-  SocketClient.SetCheck(r.ClientLineOn == 1 ? BST_CHECKED : BST_UNCHECKED);
-
-  PrintOn.SetCheck(r.PrintOn ? BST_CHECKED : BST_UNCHECKED);
-  ColumnNames.SetCheck(r.ColumnNames ? BST_CHECKED : BST_UNCHECKED);
-  LinePrinter.SetCheck(r.LinePrinter ? BST_CHECKED : BST_UNCHECKED);
-  for (int i = 0; i < Printer.GetCount(); ++i) {
-    if (Printer.GetLBText(i) == r.Printer) {
-      Printer.SetCurSel(i);
-      break;
-    }
-  }
   const BOOL printing = PrintOn.GetCheck() == BST_CHECKED;
   ColumnNames.EnableWindow(printing);
   Printer.EnableWindow(printing);
   LinePrinter.EnableWindow(printing);
+}
 
-  HotKeyOn.SetCheck(r.HotKeyOn ? BST_CHECKED : BST_UNCHECKED);
-  HotKeyShift.SetCheck(r.HotKeyShift ? BST_CHECKED : BST_UNCHECKED);
-  HotKeyCtrl.SetCheck(r.HotKeyCtrl ? BST_CHECKED : BST_UNCHECKED);
-  HotKeyAlt.SetCheck(r.HotKeyAlt ? BST_CHECKED : BST_UNCHECKED);
-  for (int i = 0; i < kHotKeyCount; ++i) {
-    if (r.HotKey == HotKeyTable[i].Name) {
-      HotKey.SetCurSel(i);
-      break;
+// One list for both directions, so that no field is shown and then forgotten.
+void CIndDialog::Exchange(bool save) {
+  CIndSettings& r = Records[CurrentTab];
+  auto text = [&](CDlgControl& control, CString& field) {
+    if (save) {
+      field = control.GetWindowText();
+    } else {
+      control.SetWindowText(field);
+    }
+  };
+  auto number = [&](CEdit& edit, int& field) {
+    if (save) {
+      field = ReadInt(edit);
+    } else {
+      edit.SetWindowText(Number(field));
+    }
+  };
+  auto decimal = [&](CEdit& edit, double& field) {
+    if (save) {
+      field = ReadDouble(edit);
+    } else {
+      edit.SetWindowText(Formatted("%g", field));
+    }
+  };
+  // Checked when the field is nonzero; stored as 1 or 0.
+  auto check = [&](CButton& box, int& field) {
+    if (save) {
+      field = box.GetCheck() == BST_CHECKED ? 1 : 0;
+    } else {
+      box.SetCheck(field ? BST_CHECKED : BST_UNCHECKED);
+    }
+  };
+  auto bit = [&](CButton& box, DWORD& flags, DWORD flag) {
+    if (save) {
+      flags = box.GetCheck() == BST_CHECKED ? flags | flag : flags & ~flag;
+    } else {
+      box.SetCheck(flags & flag ? BST_CHECKED : BST_UNCHECKED);
+    }
+  };
+  // A list of values: the entry equal to the field; with none (either way) the
+  // list keeps its choice and the field its value.
+  auto value = [&](CComboBox& list, auto& field, const auto& values) {
+    if (save) {
+      if (int i = list.GetCurSel(); i >= 0 && i < static_cast<int>(std::size(values)))
+        field = static_cast<std::remove_reference_t<decltype(field)>>(values[i]);
+    } else {
+      ChooseIfAny(list, IndexOf(values, field));
+    }
+  };
+  // A list whose entry is the field's text, compared exactly.
+  auto entry = [&](CComboBox& list, CString& field) {
+    if (save) {
+      if (int i = list.GetCurSel(); i != CB_ERR) field = list.GetLBText(i);
+    } else {
+      for (int i = 0; i < list.GetCount(); ++i) {
+        if (list.GetLBText(i) == field) {
+          list.SetCurSel(i);
+          break;
+        }
+      }
+    }
+  };
+  // A weight typed in the chosen unit, nothing converted; shown in `shown_unit`
+  // (its own unit when none is given) with that unit chosen.
+  auto weight = [&](CEdit& edit, CComboBox& unit, CWtVal& field, int shown_unit = -1) {
+    if (save) {
+      field = CWtVal(ReadDouble(edit), ChosenUnit(unit, field.Unit));
+    } else {
+      const BYTE u = shown_unit < 0 ? field.Unit : static_cast<BYTE>(shown_unit);
+      edit.SetWindowText(Formatted("%g", field.GetRounded(u, 0.0)));
+      unit.SetCurSel(u);
+    }
+  };
+
+  if (save) {
+    r.Port = ChosenPort(r.Port);
+  } else {
+    ShowPort(r.Port);
+  }
+  text(IPAddress, r.IPAddress);
+  number(IPPort, r.TCPPort);
+  number(PingInterval, r.PingInterval);
+  value(Baud, r.Baud, kBauds);
+  value(Parity, r.Parity, kParityCodes);
+  value(DataBits, r.DataBits, kDataBitValues);
+  value(StopBits, r.StopBits, kStopBitCodes);
+  text(WatchFile, r.WatchFile);
+  bit(Enabled, Mask, 1u << CurrentTab);
+  text(Name, r.Name);
+  // The profile box's edit text, whether or not such a profile file exists.
+  text(Profile, r.ProfileName);
+
+  weight(OnValue, OnUnit, r.OnThreshold);
+  weight(OffValue, OffUnit, r.OffThreshold);
+  number(Sample, r.Sample);
+  text(Topic, r.DDETopic);
+  if (save) r.OutputFlags = 0;  // cleared, then each option's bit
+  bit(PrinterOutput, r.OutputFlags, CIndSettings::OutputPrinter);
+  bit(StableWeights, r.OutputFlags, CIndSettings::OutputStable);
+  bit(TimedCapture, r.OutputFlags, CIndSettings::OutputTimed);
+
+  if (save) {
+    const int plug_in = Storage.GetCurSel();
+    r.PlugInName = plug_in == CB_ERR ? CString() : Storage.GetLBText(plug_in);
+  } else if (r.PlugInName.IsEmpty() || Storage.SelectString(0, r.PlugInName) == CB_ERR) {
+    // The list's own prefix search, from the second entry round to the first.
+    Storage.SetCurSel(-1);
+  }
+  text(Target, r.OutputTarget);
+
+  check(Counting, r.CountingOn);
+  // The piece weight is shown in pounds whatever unit it is kept in.
+  weight(PieceWeight, PieceUnit, r.PieceWeight, UnitPound);
+  number(SampleSize, r.SampleSize);
+  decimal(TargetWeight, r.Target);
+  decimal(Tolerance, r.Tolerance);
+
+  for (int i = 0; i < CIndSettings::kShiftTimeCount; ++i) {
+    if (save) {
+      r.ShiftTimes[i] = ReadShiftTime(ShiftTimes[i].GetWindowText());
+    } else {
+      CString shown;
+      shown.Format("%d:%02d", r.ShiftTimes[i] / 100, r.ShiftTimes[i] % 100);
+      ShiftTimes[i].SetWindowText(shown);
     }
   }
-  Wedge.SetWindowText(r.WedgeTemplate);
-  HideExcel.SetCheck(r.PlugInOptions & 1 ? BST_CHECKED : BST_UNCHECKED);
+  number(Interval, r.TimedCount);
+  if (save) {
+    // An interval unit the list could not show is stored as milliseconds.
+    r.TimedUnit = IntervalUnit.GetCurSel() == CB_ERR ? 0 : IntervalUnit.GetCurSel();
+    r.ClientLineOn = SocketClient.GetCheck() == BST_CHECKED ? 1 : 0;
+  } else {
+    IntervalUnit.SetCurSel(r.TimedUnit);
+    SocketClient.SetCheck(r.ClientLineOn == 1 ? BST_CHECKED : BST_UNCHECKED);
+  }
+
+  check(PrintOn, r.PrintOn);
+  check(ColumnNames, r.ColumnNames);
+  check(LinePrinter, r.LinePrinter);
+  // An empty printer or key list keeps the record's value.
+  entry(Printer, r.Printer);
+
+  check(HotKeyOn, r.HotKeyOn);
+  check(HotKeyShift, r.HotKeyShift);
+  check(HotKeyCtrl, r.HotKeyCtrl);
+  check(HotKeyAlt, r.HotKeyAlt);
+  entry(HotKey, r.HotKey);
+  text(Wedge, r.WedgeTemplate);
+  // Bit 0 of the plug-in options: "Hide Excel".
+  if (save) {
+    r.PlugInOptions = HideExcel.GetCheck() == BST_CHECKED ? 1 : 0;
+  } else {
+    HideExcel.SetCheck(r.PlugInOptions & 1 ? BST_CHECKED : BST_UNCHECKED);
+  }
 }
 
 void CIndDialog::ShowDlgItem(UINT id, bool show) {
@@ -207,8 +236,9 @@ void CIndDialog::ShowDlgItem(UINT id, bool show) {
 
 void CIndDialog::UpdatePortControls() {
   const int c = Port.GetCurSel();
-  // A device path found on this machine is a serial port too.
-  const bool serial = (c >= 0 && c < kComPortCount) || c > kFileEntry;
+  // No choice (-1) shows the serial line's settings too; a device path found on
+  // this machine is a serial port.
+  const bool serial = c < kComPortCount || c > kFileEntry;
   for (UINT id : {IDC_IND_BAUD, IDC_IND_DATA_BITS, IDC_IND_PARITY, IDC_IND_STOP_BITS,
                   IDC_IND_BAUD_LABEL, IDC_IND_DATA_LABEL, IDC_IND_PARITY_LABEL, IDC_IND_STOP_LABEL})
     ShowDlgItem(id, serial);

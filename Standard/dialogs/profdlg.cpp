@@ -72,72 +72,118 @@ int CProfDlg::ReadNumber(UINT id) const {
 
 BOOL CProfDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  CDevProfile& p = *m_pProfile;
-  m_InitialId = p.Id;
-  IdEdit.SetWindowText(p.Id);
-
-  OnDemand.SetCheck(p.OnDemand ? BST_CHECKED : BST_UNCHECKED);
-  Enquiry.SetWindowText(p.Enquiry);
-  SetDlgItemInt(IDC_PROF_INTERVAL, p.PollInterval);
-  SetDlgItemInt(IDC_PROF_MIN_LEN, p.MinLen);
-  SetDlgItemInt(IDC_PROF_MAX_LEN, p.MaxLen);
-  SetDlgItemText(IDC_PROF_START_CHRS, p.StartChars);
-  SetDlgItemText(IDC_PROF_END_CHRS, p.EndChars);
-  SetDlgItemInt(IDC_PROF_WT_START, p.WtStartPos);
-  SetDlgItemInt(IDC_PROF_WT_END, p.WtEndPos);
-  DpOffset.SetCheck(p.DpOffset ? BST_CHECKED : BST_UNCHECKED);
-
+  m_InitialId = m_pProfile->Id;
   for (CTabCtrl* tabs : {&StatusTabs, &UnitTabs, &ModeTabs, &CommandTabs, &ItemTabs})
     tabs->SetMinTabWidth(4 * AverageCharWidth());
-
   InsertTabs(StatusTabs, {"OV", "BZ", "MO", "CZ"});
-  for (int i = 0; i < CDevProfile::kStatusCount; ++i)
-    m_Status[i] = {p.StatusChar[i], p.StatusPos[i]};
-  StatusTabs.SetCurSel(0);
-  m_CurStatus = 0;
-  LoadStatus();
-
   InsertTabs(UnitTabs, {"TN", "LB", "KG", "MT", "TON"});
-  for (int i = 0; i < CDevProfile::kUnitCount; ++i) m_Units[i] = {p.UnitChar[i], p.UnitPos[i]};
-  UnitTabs.SetCurSel(0);
-  LoadUnit();
-
   InsertTabs(ModeTabs, {"G", "T", "N"});
-  for (int i = 0; i < CDevProfile::kModeCount; ++i) m_Modes[i] = {p.ModeChar[i], p.ModePos[i]};
-  ModeTabs.SetCurSel(0);
-  LoadMode();
-  UpdateEnquiryControls();
-
   InsertTabs(CommandTabs, {"ZERO", "UNITS", "GROSS", "TARE", "NET", "OP1", "OP2", "OP3", "OP4",
                            "OP5", "OP6", "OP7", "OP8", "OP9", "OP10"});
-  for (int i = 0; i < CDevProfile::kCommandCount; ++i) m_Commands[i] = p.Commands[i];
-  CommandTabs.SetCurSel(0);
-  LoadCommand();
-
-  SetDlgItemText(IDC_PROF_PRINT_START, p.PrintStart);
-  SetDlgItemText(IDC_PROF_PRINT_END, p.PrintEnd);
-  SetDlgItemInt(IDC_PROF_PRINT_TIMEOUT, p.PrintTimeout);
-  SetDlgItemText(IDC_PROF_DELIMITERS, p.Delimiters);
-  CountEmpty.SetCheck(p.CountEmpty ? BST_CHECKED : BST_UNCHECKED);
-
   for (int i = 0; i < CDevProfile::kItemCount; ++i) {
     CString label;
     label.Format("%d", i + 1);
     ItemTabs.InsertItem(i, label);
-    const CDevProfileItem& item = p.Items[i];
-    m_Items[i] = {item.Tag, item.Pos, item.Len, item.Flag, item.Name};
   }
-  ItemTabs.SetCurSel(0);
-  LoadItem();
-
-  SetDlgItemText(IDC_PROF_CHECK, p.Check);
-  SetDlgItemText(IDC_PROF_GOOD, p.GoodResponse);
-  SetDlgItemText(IDC_PROF_BAD, p.BadResponse);
-  for (int i = 0; i < CDevProfile::kPlatformCount; ++i) {
-    SetDlgItemInt(IDC_PROF_PLATFORM_START[i], p.PlatformStart[i]);
-    SetDlgItemInt(IDC_PROF_PLATFORM_END[i], p.PlatformEnd[i]);
-  }
+  for (CTabCtrl* tabs : {&StatusTabs, &UnitTabs, &ModeTabs, &CommandTabs, &ItemTabs})
+    tabs->SetCurSel(0);
+  Exchange(false);
+  UpdateEnquiryControls();
   return TRUE;
+}
+
+void CProfDlg::ExchangeText(UINT id, CString& field, bool save) {
+  if (save) {
+    field = GetDlgItemText(id);
+  } else {
+    SetDlgItemText(id, field);
+  }
+}
+
+void CProfDlg::ExchangeCheck(CButton& box, int& field, bool save) {
+  if (save) {
+    field = box.GetCheck() == BST_CHECKED ? 1 : 0;
+  } else {
+    box.SetCheck(field ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
+// One list for both directions: every field of the record, in the order the
+// dialog saves them, with each tab control's working copies behind its edits.
+void CProfDlg::Exchange(bool save) {
+  CDevProfile& p = *m_pProfile;
+  // A tab control's working entries and the record's letters and positions.
+  auto letters = [&](Letter* work, CString* chars, SHORT* positions, int count,
+                     void (CProfDlg::*store)(), void (CProfDlg::*load)()) {
+    if (save) (this->*store)();
+    for (int i = 0; i < count; ++i) {
+      if (save) {
+        chars[i] = work[i].Text;
+        positions[i] = static_cast<SHORT>(work[i].Pos);
+      } else {
+        work[i] = {chars[i], positions[i]};
+      }
+    }
+    if (!save) (this->*load)();
+  };
+
+  ExchangeText(IDC_PROF_ID, p.Id, save);
+  ExchangeCheck(OnDemand, p.OnDemand, save);
+  ExchangeText(IDC_PROF_ENQUIRY, p.Enquiry, save);
+  ExchangeNumber(IDC_PROF_INTERVAL, p.PollInterval, save);
+  ExchangeNumber(IDC_PROF_MIN_LEN, p.MinLen, save);
+  ExchangeNumber(IDC_PROF_MAX_LEN, p.MaxLen, save);
+  ExchangeText(IDC_PROF_START_CHRS, p.StartChars, save);
+  ExchangeText(IDC_PROF_END_CHRS, p.EndChars, save);
+  ExchangeNumber(IDC_PROF_WT_START, p.WtStartPos, save);
+  ExchangeNumber(IDC_PROF_WT_END, p.WtEndPos, save);
+  ExchangeCheck(DpOffset, p.DpOffset, save);
+  letters(m_Status, p.StatusChar, p.StatusPos, CDevProfile::kStatusCount, &CProfDlg::StoreStatus,
+          &CProfDlg::LoadStatus);
+  letters(m_Units, p.UnitChar, p.UnitPos, CDevProfile::kUnitCount, &CProfDlg::StoreUnit,
+          &CProfDlg::LoadUnit);
+  letters(m_Modes, p.ModeChar, p.ModePos, CDevProfile::kModeCount, &CProfDlg::StoreMode,
+          &CProfDlg::LoadMode);
+
+  if (save) StoreCommand();
+  for (int i = 0; i < CDevProfile::kCommandCount; ++i) {
+    if (save) {
+      p.Commands[i] = m_Commands[i];
+    } else {
+      m_Commands[i] = p.Commands[i];
+    }
+  }
+  if (!save) LoadCommand();
+
+  ExchangeText(IDC_PROF_PRINT_START, p.PrintStart, save);
+  ExchangeText(IDC_PROF_PRINT_END, p.PrintEnd, save);
+  ExchangeNumber(IDC_PROF_PRINT_TIMEOUT, p.PrintTimeout, save);
+  ExchangeText(IDC_PROF_DELIMITERS, p.Delimiters, save);
+  ExchangeCheck(CountEmpty, p.CountEmpty, save);
+
+  if (save) StoreItem();
+  for (int i = 0; i < CDevProfile::kItemCount; ++i) {
+    CDevProfileItem& item = p.Items[i];
+    Item& work = m_Items[i];
+    if (save) {
+      item.Tag = work.Tag;
+      item.Pos = static_cast<SHORT>(work.Pos);
+      item.Len = static_cast<SHORT>(work.Len);
+      item.Flag = work.Flag;
+      item.Name = work.Name;
+    } else {
+      work = {item.Tag, item.Pos, item.Len, item.Flag, item.Name};
+    }
+  }
+  if (!save) LoadItem();
+
+  ExchangeText(IDC_PROF_CHECK, p.Check, save);
+  ExchangeText(IDC_PROF_GOOD, p.GoodResponse, save);
+  ExchangeText(IDC_PROF_BAD, p.BadResponse, save);
+  for (int i = 0; i < CDevProfile::kPlatformCount; ++i) {
+    ExchangeNumber(IDC_PROF_PLATFORM_START[i], p.PlatformStart[i], save);
+    ExchangeNumber(IDC_PROF_PLATFORM_END[i], p.PlatformEnd[i], save);
+  }
 }
 
 void CProfDlg::UpdateEnquiryControls() {
@@ -146,69 +192,63 @@ void CProfDlg::UpdateEnquiryControls() {
   Interval.EnableWindow(on);
 }
 
-void CProfDlg::StoreLetter(Letter& entry, UINT pos_id, UINT chr_id) {
-  entry.Pos = ReadNumber(pos_id);
-  entry.Text = GetDlgItemText(chr_id);
-}
-
-void CProfDlg::LoadLetter(const Letter& entry, UINT pos_id, UINT chr_id) {
-  SetDlgItemInt(pos_id, entry.Pos);
-  SetDlgItemText(chr_id, entry.Text);
+void CProfDlg::ExchangeLetter(Letter& entry, UINT pos_id, UINT chr_id, bool save) {
+  ExchangeNumber(pos_id, entry.Pos, save);
+  ExchangeText(chr_id, entry.Text, save);
 }
 
 void CProfDlg::StoreStatus() {
-  StoreLetter(m_Status[m_CurStatus], IDC_PROF_STATUS_POS, IDC_PROF_STATUS_CHR);
+  ExchangeLetter(m_Status[m_CurStatus], IDC_PROF_STATUS_POS, IDC_PROF_STATUS_CHR, true);
 }
 
 void CProfDlg::LoadStatus() {
   m_CurStatus = StatusTabs.GetCurSel();
-  LoadLetter(m_Status[m_CurStatus], IDC_PROF_STATUS_POS, IDC_PROF_STATUS_CHR);
+  ExchangeLetter(m_Status[m_CurStatus], IDC_PROF_STATUS_POS, IDC_PROF_STATUS_CHR, false);
 }
 
 void CProfDlg::StoreUnit() {
-  StoreLetter(m_Units[m_CurUnit], IDC_PROF_UNIT_POS, IDC_PROF_UNIT_CHR);
+  ExchangeLetter(m_Units[m_CurUnit], IDC_PROF_UNIT_POS, IDC_PROF_UNIT_CHR, true);
 }
 
 void CProfDlg::LoadUnit() {
   m_CurUnit = UnitTabs.GetCurSel();
-  LoadLetter(m_Units[m_CurUnit], IDC_PROF_UNIT_POS, IDC_PROF_UNIT_CHR);
+  ExchangeLetter(m_Units[m_CurUnit], IDC_PROF_UNIT_POS, IDC_PROF_UNIT_CHR, false);
 }
 
 void CProfDlg::StoreMode() {
-  StoreLetter(m_Modes[m_CurMode], IDC_PROF_MODE_POS, IDC_PROF_MODE_CHR);
+  ExchangeLetter(m_Modes[m_CurMode], IDC_PROF_MODE_POS, IDC_PROF_MODE_CHR, true);
 }
 
 void CProfDlg::LoadMode() {
   m_CurMode = ModeTabs.GetCurSel();
-  LoadLetter(m_Modes[m_CurMode], IDC_PROF_MODE_POS, IDC_PROF_MODE_CHR);
+  ExchangeLetter(m_Modes[m_CurMode], IDC_PROF_MODE_POS, IDC_PROF_MODE_CHR, false);
 }
 
 void CProfDlg::StoreCommand() {
-  m_Commands[m_CurCommand] = GetDlgItemText(IDC_PROF_COMMAND);
+  ExchangeText(IDC_PROF_COMMAND, m_Commands[m_CurCommand], true);
 }
 
 void CProfDlg::LoadCommand() {
   m_CurCommand = CommandTabs.GetCurSel();
-  SetDlgItemText(IDC_PROF_COMMAND, m_Commands[m_CurCommand]);
+  ExchangeText(IDC_PROF_COMMAND, m_Commands[m_CurCommand], false);
+}
+
+void CProfDlg::ExchangeItem(bool save) {
+  Item& item = m_Items[m_CurItem];
+  ExchangeText(IDC_PROF_ITEM_FIND, item.Tag, save);
+  ExchangeNumber(IDC_PROF_ITEM_POS, item.Pos, save);
+  ExchangeNumber(IDC_PROF_ITEM_LEN, item.Len, save);
+  ExchangeNumber(IDC_PROF_ITEM_FLAG, item.Flag, save);
+  ExchangeText(IDC_PROF_ITEM_NAME, item.Name, save);
 }
 
 void CProfDlg::StoreItem() {
-  Item& item = m_Items[m_CurItem];
-  item.Tag = GetDlgItemText(IDC_PROF_ITEM_FIND);
-  item.Pos = ReadNumber(IDC_PROF_ITEM_POS);
-  item.Len = ReadNumber(IDC_PROF_ITEM_LEN);
-  item.Flag = static_cast<SHORT>(ReadNumber(IDC_PROF_ITEM_FLAG));
-  item.Name = GetDlgItemText(IDC_PROF_ITEM_NAME);
+  ExchangeItem(true);
 }
 
 void CProfDlg::LoadItem() {
   m_CurItem = ItemTabs.GetCurSel();
-  const Item& item = m_Items[m_CurItem];
-  SetDlgItemText(IDC_PROF_ITEM_FIND, item.Tag);
-  SetDlgItemInt(IDC_PROF_ITEM_POS, item.Pos);
-  SetDlgItemInt(IDC_PROF_ITEM_LEN, item.Len);
-  SetDlgItemInt(IDC_PROF_ITEM_FLAG, item.Flag);
-  SetDlgItemText(IDC_PROF_ITEM_NAME, item.Name);
+  ExchangeItem(false);
 }
 
 void CProfDlg::OnOnDemand() {
@@ -241,57 +281,7 @@ void CProfDlg::OnSelChangeItems() {
 }
 
 void CProfDlg::SaveControls() {
-  CDevProfile& p = *m_pProfile;
-  auto low16 = [this](UINT id) { return static_cast<SHORT>(ReadNumber(id)); };
-  p.Id = IdEdit.GetWindowText();
-  p.OnDemand = OnDemand.GetCheck() == BST_CHECKED ? 1 : 0;
-  p.Enquiry = Enquiry.GetWindowText();
-  p.PollInterval = low16(IDC_PROF_INTERVAL);
-  p.MinLen = low16(IDC_PROF_MIN_LEN);
-  p.MaxLen = low16(IDC_PROF_MAX_LEN);
-  p.StartChars = GetDlgItemText(IDC_PROF_START_CHRS);
-  p.EndChars = GetDlgItemText(IDC_PROF_END_CHRS);
-  p.WtStartPos = low16(IDC_PROF_WT_START);
-  p.WtEndPos = low16(IDC_PROF_WT_END);
-  p.DpOffset = DpOffset.GetCheck() == BST_CHECKED ? 1 : 0;
-  StoreStatus();
-  for (int i = 0; i < CDevProfile::kStatusCount; ++i) {
-    p.StatusChar[i] = m_Status[i].Text;
-    p.StatusPos[i] = static_cast<SHORT>(m_Status[i].Pos);
-  }
-  StoreUnit();
-  for (int i = 0; i < CDevProfile::kUnitCount; ++i) {
-    p.UnitChar[i] = m_Units[i].Text;
-    p.UnitPos[i] = static_cast<SHORT>(m_Units[i].Pos);
-  }
-  StoreMode();
-  for (int i = 0; i < CDevProfile::kModeCount; ++i) {
-    p.ModeChar[i] = m_Modes[i].Text;
-    p.ModePos[i] = static_cast<SHORT>(m_Modes[i].Pos);
-  }
-  StoreCommand();
-  for (int i = 0; i < CDevProfile::kCommandCount; ++i) p.Commands[i] = m_Commands[i];
-  StoreItem();
-  p.PrintStart = GetDlgItemText(IDC_PROF_PRINT_START);
-  p.PrintEnd = GetDlgItemText(IDC_PROF_PRINT_END);
-  p.PrintTimeout = low16(IDC_PROF_PRINT_TIMEOUT);
-  p.Delimiters = GetDlgItemText(IDC_PROF_DELIMITERS);
-  p.CountEmpty = CountEmpty.GetCheck() == BST_CHECKED ? 1 : 0;
-  for (int i = 0; i < CDevProfile::kItemCount; ++i) {
-    CDevProfileItem& item = p.Items[i];
-    item.Tag = m_Items[i].Tag;
-    item.Pos = static_cast<SHORT>(m_Items[i].Pos);
-    item.Len = static_cast<SHORT>(m_Items[i].Len);
-    item.Flag = m_Items[i].Flag;
-    item.Name = m_Items[i].Name;
-  }
-  p.Check = GetDlgItemText(IDC_PROF_CHECK);
-  p.GoodResponse = GetDlgItemText(IDC_PROF_GOOD);
-  p.BadResponse = GetDlgItemText(IDC_PROF_BAD);
-  for (int i = 0; i < CDevProfile::kPlatformCount; ++i) {
-    p.PlatformStart[i] = ReadNumber(IDC_PROF_PLATFORM_START[i]);
-    p.PlatformEnd[i] = ReadNumber(IDC_PROF_PLATFORM_END[i]);
-  }
+  Exchange(true);
 }
 
 void CProfDlg::OnOK() {
@@ -299,9 +289,11 @@ void CProfDlg::OnOK() {
   // The ID names the file: one that would reach outside the profile folder is
   // refused before anything is written, and the dialog stays open.
   if (!AcceptableId(m_pProfile->Id)) return;
+  // A write that fails is said once, naming the file and the reason ("Cannot
+  // save"), not first as an archive error without the file.
   auto result = StoreSettingsFile(CDevProfile::FileName(m_pProfile->Id), [this](CArchive& ar) {
     SaveControls();
-    m_pProfile->Serialize(ar);
+    m_pProfile->Store(ar);
   });
   if (result.step == SettingsFileResult::OpenFailed) {
     AfxMessageBox(result.error.GetErrorMessage(), MB_OK | MB_ICONSTOP);

@@ -48,6 +48,9 @@ class CProfDlg : public CDialog {
   void StoreItem();
   void LoadItem();
   void SaveControls();
+  // Moves every field of the record: into it from the controls and working
+  // copies when `save`, else out of it into them.
+  void Exchange(bool save);
 
   CDevProfile* m_pProfile;
   CString m_InitialId;
@@ -75,8 +78,21 @@ class CProfDlg : public CDialog {
   CButton CountEmpty;
 
  private:
+  // One field and its control, either way. Numbers are shown with "%d" and read
+  // back as their leading decimal number, kept in the field's own width (a
+  // 16-bit field keeps the low 16 bits).
+  void ExchangeText(UINT id, CString& field, bool save);
+  template <class Number>
+  void ExchangeNumber(UINT id, Number& field, bool save) {
+    if (save) {
+      field = static_cast<Number>(ReadNumber(id));
+    } else {
+      SetDlgItemInt(id, field);
+    }
+  }
+  void ExchangeCheck(CButton& box, int& field, bool save);
   // One tab control's shared edits: the entry shown is stored back before another loads.
-  void StoreLetter(Letter& entry, UINT pos_id, UINT chr_id);
-  void LoadLetter(const Letter& entry, UINT pos_id, UINT chr_id);
+  void ExchangeLetter(Letter& entry, UINT pos_id, UINT chr_id, bool save);
+  void ExchangeItem(bool save);
   int ReadNumber(UINT id) const;
 };

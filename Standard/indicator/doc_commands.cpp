@@ -55,12 +55,12 @@ void CTessmarkDoc::Transmit(const BYTE* bytes, int count) {
   // An empty command has nothing to send, and on a serial line it would only beep.
   if (count <= 0) return;
   switch (ConnType) {
-    case 1:
+    case ConnTcp:
       // While the connection is down (or coming back) the bytes are dropped:
       // a command meant for now must not reach the indicator later.
       if (Socket != nullptr && Connected) Socket->Send(bytes, count, 0);
       break;
-    case 0:
+    case ConnSerial:
       WritePort(bytes, count);
       break;
     default:

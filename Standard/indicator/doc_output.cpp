@@ -124,7 +124,7 @@ void CTessmarkDoc::StartOutput() {
     SetViewTimer(TIMER_DAY_CHECK, kDayCheckPeriodMs);
     SetViewTimer(TIMER_TITLE_REFRESH, kTitleRefreshMs);
   }
-  if (Settings.OutputFlags & 4) {
+  if (Settings.OutputFlags & CIndSettings::OutputTimed) {
     SetViewTimer(TIMER_TIMED_CAPTURE, TimedCapturePeriod(Settings.TimedCount, Settings.TimedUnit));
   }
 }
@@ -156,7 +156,7 @@ void CTessmarkDoc::ReleaseOutput() {
 void CTessmarkDoc::LogStableWeight(CRichCtrl& log) {
   double values[4];
   WeightValues(StableWeight, StablePlatforms, WeightUnit, values);
-  if (CapDll == nullptr || !(Settings.OutputFlags & 2)) return;
+  if (CapDll == nullptr || !(Settings.OutputFlags & CIndSettings::OutputStable)) return;
   CapDll->WriteDbl(values, 4, 1);
   CString line;
   line.Format("Stable Wt: %8g Platform 1: %8g 2: %8g 3: %8g\r\n", values[0], values[1], values[2],
@@ -167,7 +167,7 @@ void CTessmarkDoc::LogStableWeight(CRichCtrl& log) {
 void CTessmarkDoc::LogTimedWeight(CRichCtrl& log) {
   double values[4];
   WeightValues(Weight, PlatformWeights, WeightUnit, values);
-  if (Settings.ClientLineOn == 1 && (Settings.OutputFlags & 4)) {
+  if (Settings.ClientLineOn == 1 && (Settings.OutputFlags & CIndSettings::OutputTimed)) {
     const std::time_t now = CurrentTime();
     // Key values in the order of kClientLineKeys.
     CString keys[kClientLineKeyCount];
@@ -181,7 +181,7 @@ void CTessmarkDoc::LogTimedWeight(CRichCtrl& log) {
     // Sent to every client of the output server and kept in its history.
     BroadcastLine(ExpandClientLine(Settings.ClientLineTemplate, keys), TRUE);
   }
-  if (CapDll == nullptr || !(Settings.OutputFlags & 4)) return;
+  if (CapDll == nullptr || !(Settings.OutputFlags & CIndSettings::OutputTimed)) return;
   CapDll->WriteTimeDbl(values, 4, 1);
   CString line;
   line.Format("Timer Wt: %8g Platform 1: %8g 2: %8g 3: %8g\r\n", values[0], values[1], values[2],

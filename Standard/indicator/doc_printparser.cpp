@@ -34,11 +34,11 @@ void SendPrintResponse(CTessmarkDoc& doc, bool good) {
   const DevProfileBlock& profile = doc.ProfileBlock;
   const BYTE* bytes = good ? profile.GoodResponse : profile.BadResponse;
   const int count = ResponseLength(good ? profile.GoodLen : profile.BadLen);
-  if (doc.ConnType == 1) {
+  if (doc.ConnType == CTessmarkDoc::ConnTcp) {
     if (doc.Socket == nullptr || !doc.Connected) return;
     LogMessage(good ? "Socket sending PrtCapResponseGood" : "Socket sending PrtCapResponseBad.");
     if (count > 0) doc.Socket->Send(bytes, count, 0);
-  } else if (doc.ConnType == 0) {
+  } else if (doc.ConnType == CTessmarkDoc::ConnSerial) {
     LogMessage(good ? "Serial sending PrtCapResponseGood" : "Serial sending PrintCapResponseBad.");
     if (count > 0) doc.WritePort(bytes, count);
   }
@@ -92,7 +92,7 @@ void CTessmarkDoc::CommReceivePrt(int length) {
   if (Settings.PrintOn) PrintTicket(pointers);
 
   bool write_failed = false;
-  if (Settings.OutputFlags & 1) {
+  if (Settings.OutputFlags & CIndSettings::OutputPrinter) {
     if (checked && !good) {
       LogMessage("Mismatched CRC, data will not be commited.");
     } else if (CapDll != nullptr) {

@@ -74,9 +74,9 @@ BOOL CTessmarkDoc::OnNewDocument() {
 
 int CTessmarkDoc::ConnTypeOf(const char* port) {
   const CString text(port);
-  if (text.CompareNoCase("TCP/IP") == 0) return 1;
-  if (text.CompareNoCase("File") == 0) return 2;
-  return 0;
+  if (text.CompareNoCase("TCP/IP") == 0) return ConnTcp;
+  if (text.CompareNoCase("File") == 0) return ConnFile;
+  return ConnSerial;
 }
 
 BOOL CTessmarkDoc::Start() {
@@ -93,10 +93,10 @@ BOOL CTessmarkDoc::Start() {
 BOOL CTessmarkDoc::StartCommunications() {
   if (Settings.HotKeyOn) RegisterIndicatorHotKey();
   switch (ConnType) {
-    case 1:
+    case ConnTcp:
       StartTcpConnection();
       return TRUE;
-    case 2:
+    case ConnFile:
       StartFileWatch();
       return TRUE;
     default:
@@ -108,7 +108,7 @@ BOOL CTessmarkDoc::StartCommunications() {
 }
 
 void CTessmarkDoc::OnCloseDocument() {
-  if (ConnType == 2) StopFileWatch();
+  if (ConnType == ConnFile) StopFileWatch();
   {
     // From here on the worker threads post nothing: the view is going away.
     std::lock_guard<std::mutex> lock(view_lock_);

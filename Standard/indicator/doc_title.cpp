@@ -29,11 +29,11 @@ char CTessmarkDoc::ParityLetter(int parity) {
 void CTessmarkDoc::UpdateTitle() {
   CString title;
   switch (ConnType) {
-    case 1:
+    case ConnTcp:
       title.Format("%s  TCP/IP Address: %s Port: %d", Settings.Name.c_str(),
                    Settings.IPAddress.c_str(), Settings.TCPPort);
       break;
-    case 2:
+    case ConnFile:
       title.Format("%s  Watch File: %s", Settings.Name.c_str(), Settings.WatchFile.c_str());
       break;
     default: {

@@ -177,7 +177,8 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void OnCloseDocument() override;
   BOOL Start();
   BOOL StartCommunications();
-  // The connection type a port text selects: "TCP/IP" 1, "File" 2 (any case), else 0.
+  // The connection a port text selects: "TCP/IP" ConnTcp, "File" ConnFile (any
+  // case), anything else ConnSerial (the text names the serial port).
   static int ConnTypeOf(const char* port);
   void UpdateTitle();
   // 'N', 'O', 'E' for parity codes 0, 1, 2 and 'X' for any other (no parity on the line).
@@ -291,8 +292,9 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   CDDEItem* Items[kItemSlots] = {};
   int ItemCount = 0;  // how many of Items are made: 0 until the start, then all 14
 
-  // connection: 0 serial, 1 TCP, 2 watched file
-  int ConnType = 0;
+  // connection: one of ConnKind (kept as the number the settings' port gives)
+  enum ConnKind : int { ConnSerial = 0, ConnTcp = 1, ConnFile = 2 };
+  int ConnType = ConnSerial;
 
   // serial port
   CComm* Comm = nullptr;

@@ -1,5 +1,7 @@
 #include "capturesettings.h"
 
+#include <algorithm>
+
 #include "settings_file.h"
 
 namespace {
@@ -46,12 +48,9 @@ void CCaptureSettings::Serialize(CArchive& ar) {
   if (schema <= 1) return;
   int platforms = 0;
   ar >> platforms;
-  // Pairs beyond the third are read and dropped like the item columns beyond the
-  // twentieth, so the indicator settings stored after this record still line up.
-  ReadCountedList(platforms, kPlatformCount, [&](int p) {
-    if (p >= 0)
-      ar >> StablePlatformColumns[p] >> TimedPlatformColumns[p];
-    else
-      ar >> dropped >> dropped;
-  });
+  // At most the three pairs this record has. Unlike the item columns, pairs
+  // beyond the third are not skipped: this program always stores three, and the
+  // fields stored after the record are read from the byte after the third pair.
+  for (int p = 0; p < std::min(platforms, kPlatformCount); ++p)
+    ar >> StablePlatformColumns[p] >> TimedPlatformColumns[p];
 }

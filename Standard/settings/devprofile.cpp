@@ -74,38 +74,42 @@ void CDevProfile::Load(const char* path) {
   }
 }
 
+void CDevProfile::Store(CArchive& ar) {
+  ar << kSchema << OnDemand;
+  ar.StoreWidened16(PollInterval);
+  ar << Enquiry << StartChars << EndChars;
+  for (SHORT v : {MinLen, MaxLen, WtStartPos, WtEndPos}) ar.StoreWidened16(v);
+  ar << DpOffset;
+  for (int i = 0; i < kStatusCount; ++i) {
+    ar.StoreWidened16(StatusPos[i]);
+    ar << StatusChar[i];
+  }
+  for (int i = 0; i < kUnitCount; ++i) {
+    ar.StoreWidened16(UnitPos[i]);
+    ar << UnitChar[i];
+  }
+  for (int i = 0; i < kModeCount; ++i) {
+    ar.StoreWidened16(ModePos[i]);
+    ar << ModeChar[i];
+  }
+  ar << kCommandCount;
+  for (const CString& command : Commands) ar << command;
+  ar << PrintStart << PrintEnd;
+  ar.StoreWidened16(PrintTimeout);
+  ar << Delimiters << CountEmpty;
+  ar << kItemCount;
+  for (CDevProfileItem& item : Items) item.Serialize(ar);
+  ar << Check << GoodResponse << BadResponse;
+  ar << kPlatformCount;
+  for (int p = 0; p < kPlatformCount; ++p) ar << PlatformStart[p] << PlatformEnd[p];
+  // Flushed here so that a full disk fails here, like any other write.
+  ar.Flush();
+}
+
 void CDevProfile::Serialize(CArchive& ar) {
   try {
     if (ar.IsStoring()) {
-      ar << kSchema << OnDemand;
-      ar.StoreWidened16(PollInterval);
-      ar << Enquiry << StartChars << EndChars;
-      for (SHORT v : {MinLen, MaxLen, WtStartPos, WtEndPos}) ar.StoreWidened16(v);
-      ar << DpOffset;
-      for (int i = 0; i < kStatusCount; ++i) {
-        ar.StoreWidened16(StatusPos[i]);
-        ar << StatusChar[i];
-      }
-      for (int i = 0; i < kUnitCount; ++i) {
-        ar.StoreWidened16(UnitPos[i]);
-        ar << UnitChar[i];
-      }
-      for (int i = 0; i < kModeCount; ++i) {
-        ar.StoreWidened16(ModePos[i]);
-        ar << ModeChar[i];
-      }
-      ar << kCommandCount;
-      for (const CString& command : Commands) ar << command;
-      ar << PrintStart << PrintEnd;
-      ar.StoreWidened16(PrintTimeout);
-      ar << Delimiters << CountEmpty;
-      ar << kItemCount;
-      for (CDevProfileItem& item : Items) item.Serialize(ar);
-      ar << Check << GoodResponse << BadResponse;
-      ar << kPlatformCount;
-      for (int p = 0; p < kPlatformCount; ++p) ar << PlatformStart[p] << PlatformEnd[p];
-      // Flushed here so that a full disk is reported like any other archive error.
-      ar.Flush();
+      Store(ar);
       return;
     }
 

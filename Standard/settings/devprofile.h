@@ -118,6 +118,9 @@ class CDevProfile {
   // Both directions, as the archive's mode says. Archive errors are caught here and
   // reported as "Archive Error [%s]"; fields read before the error keep their new values.
   void Serialize(CArchive& ar);
+  // The storing half of Serialize without its report: a write that fails raises
+  // its CFileException, for a caller that says once which file failed and why.
+  void Store(CArchive& ar);
   // Fills every field of `block`. Texts longer than their field are cut to it; an
   // empty letter text compiles to kNoLetter.
   void Compile(DevProfileBlock& block) const;

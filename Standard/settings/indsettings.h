@@ -68,7 +68,13 @@ class CIndSettings {
   CWtVal OffThreshold;
   int Sample = 0;
   CString DDETopic;
-  DWORD OutputFlags = 0;  // 1 printer output, 2 stable weights, 4 timed capture
+  // The bits of OutputFlags, as stored.
+  enum OutputFlag : DWORD {
+    OutputPrinter = 1,  // "Printer Output": captured print tickets
+    OutputStable = 2,   // "Stable Weights": a stable weight above the "On:" threshold
+    OutputTimed = 4,    // "Timed Capture": the weight at every interval
+  };
+  DWORD OutputFlags = 0;
   int ClientLineOn = 0;
   CString PlugInName;
   CString OutputTarget;  // file name or connect string; "*n" shares indicator n's plug-in

@@ -113,7 +113,13 @@ inline void SelectTab(QDialog* box, UINT id, int index) {
   if (auto* tabs = Control<QTabBar>(box, id)) tabs->setCurrentIndex(index);
 }
 
-// The picture of the dialog, saved as build/test-output/<name> when it runs on X.
+// The shown labels, check boxes and buttons whose text does not fit their place,
+// each as "id: text"; and the tab strips with a tab outside the strip or a label
+// wider than its tab.
+std::vector<std::string> ClippedTexts(QDialog* box);
+
+// The picture of the dialog, saved as build/test-output/<name> when it runs on X;
+// on every platform, first a check that no text of it is clipped (ClippedTexts).
 void SaveDialogPicture(QDialog* box, const std::string& name);
 
 // What the settings classes themselves write for a record.

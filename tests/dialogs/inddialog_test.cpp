@@ -249,6 +249,58 @@ TEST_F(IndicatorSetup, OkWithoutAChangeOfEnablingSavesTheFilesButNotTheConfigura
   EXPECT_EQ(File(0), BytesOf(expected));
 }
 
+// Each field the tab shows goes back unchanged when nothing is touched: none is
+// shown and then forgotten, none stored that was never shown.
+TEST_F(IndicatorSetup, OkWithoutATouchKeepsEveryShownField) {
+  CIndSettings r = Prefilled(0);
+  r.Name = "North";
+  r.Port = "TCP/IP";
+  r.IPAddress = "127.0.0.9";
+  r.TCPPort = 10001;
+  r.PingInterval = 30;
+  r.Baud = 19200;
+  r.Parity = 2;
+  r.DataBits = 7;
+  r.StopBits = 20;
+  r.WatchFile = "/srv/drop/*.DAT";
+  r.ProfileName = "Avery";
+  r.ClientLineTemplate = "%i %m %p";
+  r.OnThreshold = CWtVal(120.5, UnitKilogram);
+  r.OffThreshold = CWtVal(-3.25, UnitMetricTonne);
+  r.Sample = 6;
+  r.DDETopic = "SCALE2";
+  r.OutputFlags = 7;
+  r.ClientLineOn = 1;
+  r.OutputTarget = "*3";
+  r.CountingOn = 1;
+  r.PieceWeight = CWtVal(0.125, UnitPound);
+  r.SampleSize = 250;
+  r.ShiftTimes[0] = 600;
+  r.ShiftTimes[1] = 1430;
+  r.ShiftTimes[2] = 5;
+  r.Tolerance = 0.75;
+  r.Target = 1250.0;
+  r.TimedCount = 15;
+  r.TimedUnit = 2;
+  r.PrintOn = 1;
+  r.ColumnNames = 1;
+  r.LinePrinter = 1;
+  r.HotKeyOn = 1;
+  r.HotKeyShift = 1;
+  r.HotKeyCtrl = 0;
+  r.HotKeyAlt = 1;
+  r.HotKey = "F5";
+  r.WedgeTemplate = "*W%0D";
+  r.PlugInOptions = 1;
+  Enable(0, r);
+  CIndDialog dialog(config);
+  RunDialog(dialog, [&](QDialog* box) { Click(box, IDOK); });
+  // This machine's printers decide the printer list's first entry, which a
+  // printer name not in the list gives way to.
+  r.Printer = dialog.Records[0].Printer;
+  EXPECT_EQ(File(0), BytesOf(r));
+}
+
 TEST_F(IndicatorSetup, CancelWritesNothing) {
   CIndSettings first = Prefilled(0);
   Enable(0, first);
@@ -319,6 +371,53 @@ TEST_F(IndicatorSetup, ValuesOutsideTheListsAreKeptAndUnitsShownWithTheirValues)
   EXPECT_EQ(dialog.Records[1].Port, "/dev/ttyUSB7");
   EXPECT_EQ(dialog.Records[1].PlugInName, "");
 }
+
+struct PortCase {
+  const char* name;
+  const char* port;  // the first indicator's saved port
+  int chosen;        // the port list's choice; -1 none
+  bool serial, tcp, watch;
+};
+
+class PortControls : public IndicatorSetup, public testing::WithParamInterface<PortCase> {};
+
+// Only the settings of the chosen kind of port show; with no port chosen, the
+// serial line's.
+TEST_P(PortControls, ShowTheSettingsOfTheChosenKindOfPort) {
+  const PortCase& c = GetParam();
+  CIndSettings first = Prefilled(0);
+  first.Port = c.port;
+  first.WatchFile = "/srv/drop/*.DAT";
+  Enable(0, first);
+  CIndDialog dialog(config);
+  RunDialog(dialog, [&](QDialog* box) {
+    EXPECT_EQ(Chosen(box, IDC_IND_PORT), c.chosen);
+    for (UINT id :
+         {IDC_IND_BAUD, IDC_IND_PARITY, IDC_IND_DATA_BITS, IDC_IND_STOP_BITS, IDC_IND_BAUD_LABEL,
+          IDC_IND_PARITY_LABEL, IDC_IND_DATA_LABEL, IDC_IND_STOP_LABEL})
+      EXPECT_EQ(Shown(box, id), c.serial) << id;
+    for (UINT id : {IDC_IND_IP_ADDRESS, IDC_IND_IP_PORT, IDC_IND_PING, IDC_IND_IP_ADDRESS_LABEL,
+                    IDC_IND_IP_PORT_LABEL, IDC_IND_PING_LABEL})
+      EXPECT_EQ(Shown(box, id), c.tcp) << id;
+    for (UINT id : {IDC_IND_WATCH_FILE, IDC_IND_WATCH_LABEL})
+      EXPECT_EQ(Shown(box, id), c.watch) << id;
+    EXPECT_EQ(Text(box, IDC_IND_WATCH_FILE), "/srv/drop/*.DAT");
+    Type(box, IDC_IND_WATCH_FILE, "/srv/other/T*.TXT");
+    Click(box, IDOK);
+  });
+  CIndSettings saved;
+  saved.Load(0);
+  EXPECT_EQ(saved.Port, c.port) << "no choice keeps the saved port";
+  EXPECT_EQ(saved.WatchFile, "/srv/other/T*.TXT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, PortControls,
+    testing::Values(PortCase{"ComPort", "COM7", 6, true, false, false},
+                    PortCase{"NoChoice", "com3", -1, true, false, false},
+                    PortCase{"Tcp", "TCP/IP", CIndDialog::kTcpEntry, false, true, false},
+                    PortCase{"WatchedFile", "File", CIndDialog::kFileEntry, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndicatorSetup, SendToPrinterReloadsTheTabFromTheRecord) {
   CIndDialog dialog(config);

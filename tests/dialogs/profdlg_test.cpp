@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "data_folder.h"
 #include "dialog_driver.h"
 #include "dialogs/inddialog.h"
 #include "resources/dialog_templates.h"
 #include "settings/settings_file.h"
+#include "support/file_size_limit.h"
 #include "support/message_box_recorder.h"
 
 namespace tarvex::test {
@@ -135,6 +138,26 @@ TEST_F(ProfileDialog, SavingUnderANewIdKeepsTheOldFileAndTheSetupShowsTheNewId) 
   });
   EXPECT_EQ(ReadBytes(FileOf("A")), a_before);
   EXPECT_EQ(ReadBytes(FileOf("B")), a_before);  // the same fields; the ID is not in the file
+}
+
+// A save that runs out of room (files may not grow past 64 bytes, as on a full
+// disk) is said once, with the file and the reason; the old file stays.
+TEST_F(ProfileDialog, AFailedSaveIsSaidInOneBoxWithTheReason) {
+  SaveProfile("SMA_DMD");
+  const auto before = ReadBytes(FileOf("SMA_DMD"));
+  CDevProfile profile;
+  profile.Id = "SMA_DMD";
+  MessageBoxRecorder boxes;
+  CProfDlg dialog(&profile);
+  INT_PTR result = RunDialog(dialog, [](QDialog* box) {
+    FileSizeLimit full(64);
+    Click(box, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text.str(),
+            "Cannot save [" + FileOf("SMA_DMD").string() + "]\r\n" + std::strerror(EFBIG));
+  EXPECT_EQ(ReadBytes(FileOf("SMA_DMD")), before);
 }
 
 TEST_F(ProfileDialog, EditingAProfileWithoutAFileStartsFromTheDefaults) {

@@ -48,7 +48,6 @@ using namespace std::chrono_literals;
 using tarvex::test::ServerTest;
 using tarvex::test::TcpClient;
 
-constexpr DWORD kLoopbackAddress = 0x7F000001;  // 127.0.0.1, host byte order
 const std::string kHistory = "  line 1\r\n";
 
 // The server's timers 100 times faster: its minute lasts 600 ms, a rest 10 ms.
@@ -89,6 +88,8 @@ class FloodTest : public ServerTest {
 };
 
 #ifndef TARVEX_NO_NEW_REPLACEMENT
+constexpr DWORD kLoopbackAddress = 0x7F000001;  // 127.0.0.1, host byte order
+
 TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
   Start();
   BroadcastLine(kHistory, TRUE);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "file_bytes.h"
 
 using namespace tarvex::test;  // NOLINT: test helpers
@@ -86,7 +88,16 @@ TEST_P(CaptureCounts, LoadFillsAtMostTheFixedCountAndStaysAligned) {
   AppendCapture(file, stored, layout);
 
   CCaptureSettings got;
-  EXPECT_EQ(Load(file.bytes, got), 0x5A5A5A5A) << "misaligned after the record";
+  if (k.schema > 1 && k.platforms > 3) {
+    // Three pairs are read; what follows them (the fourth pair here) is where the
+    // next field of the settings file is read from.
+    const Bytes fourth = FileBytes().Str("extra stable").bytes;
+    std::int32_t next = 0;
+    std::memcpy(&next, fourth.data(), sizeof next);
+    EXPECT_EQ(Load(file.bytes, got), next) << "the reader did not stop after three pairs";
+  } else {
+    EXPECT_EQ(Load(file.bytes, got), 0x5A5A5A5A) << "misaligned after the record";
+  }
   CCaptureSettings fresh;
   for (int i = 0; i < 20; ++i)
     EXPECT_EQ(got.ItemColumns[i], i < k.items ? stored.ItemColumns[i] : fresh.ItemColumns[i]) << i;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +17,10 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <algorithm>
+#include <cstdlib>
 
+#include "tab_rows.h"
 #include "window_system.h"
 
 namespace {
@@ -177,9 +181,7 @@ class ControlHost : public DlgControlHost {
   }
   bool IsVisible() const override { return widget_ && !widget_->isHidden(); }
   void SetMinTabWidth(int pixels) override {
-    if (auto* tabs = qobject_cast<QTabBar*>(widget_)) {
-      tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; }").arg(pixels));
-    }
+    if (auto* tabs = qobject_cast<TabRows*>(widget_)) tabs->SetMinTabWidth(pixels);
   }
 
  private:
@@ -239,7 +241,23 @@ std::unique_ptr<DlgControlHost> QtWindowSystem::CreateDialogControl(CDialog* dia
   switch (item.kind) {
     case DlgItemKind::Static: {
       auto* label = new QLabel(LabelText(item.text), parent);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setAlignment((item.style & DS_CENTERED_TEXT ? Qt::AlignHCenter : Qt::AlignLeft) |
+                          Qt::AlignTop);
+      if (item.style & DS_SUNKEN_TEXT) {
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setIndent(2);  // beside the text only: the lines need the height
+      }
+      widget = label;
+      break;
+    }
+    case DlgItemKind::Icon: {
+      auto* label = new QLabel(parent);
+      const int size = std::min(rect.cx, rect.cy);
+      if (HICON icon = LoadIconResource(static_cast<UINT>(std::atoi(item.text)), size, size)) {
+        auto* qicon = reinterpret_cast<QIcon*>(icon);
+        label->setPixmap(qicon->pixmap(size, size));
+        delete qicon;
+      }
       widget = label;
       break;
     }
@@ -288,10 +306,7 @@ std::unique_ptr<DlgControlHost> QtWindowSystem::CreateDialogControl(CDialog* dia
       widget = new QGroupBox(Text(item.text), parent);
       break;
     case DlgItemKind::TabControl: {
-      auto* tabs = new QTabBar(parent);
-      tabs->setUsesScrollButtons(true);
-      tabs->setExpanding(false);
-      tabs->setDrawBase(true);
+      auto* tabs = new TabRows(parent);
       connect(tabs, &QTabBar::currentChanged, this,
               [dialog, id] { dialog->OnNotify(id, TCN_SELCHANGE); });
       widget = tabs;
@@ -306,7 +321,15 @@ std::unique_ptr<DlgControlHost> QtWindowSystem::CreateDialogControl(CDialog* dia
   widget->setObjectName(QString::number(item.id));
   // A combo box's template height holds its drop-down list; the closed box is one line.
   int height = item.kind == DlgItemKind::ComboBox ? widget->sizeHint().height() : rect.cy;
-  widget->setGeometry(rect.x, rect.y, rect.cx, height);
+  // A plain label or check box whose text this font makes wider than its place
+  // grows to the right, into the blank the template leaves after such texts,
+  // rather than losing its last letters.
+  int width = rect.cx;
+  const bool grows = (item.kind == DlgItemKind::Static &&
+                      (item.style & (DS_CENTERED_TEXT | DS_SUNKEN_TEXT)) == 0) ||
+                     item.kind == DlgItemKind::CheckBox || item.kind == DlgItemKind::RadioButton;
+  if (grows) width = std::max(width, widget->sizeHint().width());
+  widget->setGeometry(rect.x, rect.y, width, height);
   if (item.kind == DlgItemKind::GroupBox) widget->lower();  // behind the controls it frames
   widget->setVisible((item.style & DS_HIDDEN_ITEM) == 0);
   return std::make_unique<ControlHost>(widget, (item.style & CBS_SORT) != 0);

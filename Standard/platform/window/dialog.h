@@ -21,7 +21,8 @@ enum class DlgItemKind {
   ComboBox,
   ListBox,
   GroupBox,
-  TabControl
+  TabControl,
+  Icon  // the icon resource whose number is the row's text, drawn in the row's place
 };
 
 // Styles of a template row. A row is shown unless it carries DS_HIDDEN_ITEM:
@@ -30,6 +31,8 @@ constexpr DWORD DS_HIDDEN_ITEM = 0x0001;
 constexpr DWORD CBS_DROPDOWN = 0x0002;      // a combo box with an edit field
 constexpr DWORD CBS_SORT = 0x0100;          // entries kept in alphabetical order
 constexpr DWORD ES_RIGHT_ALIGNED = 0x0200;  // number edits
+constexpr DWORD DS_CENTERED_TEXT = 0x0400;  // a text centred in its place
+constexpr DWORD DS_SUNKEN_TEXT = 0x0800;    // a text in a sunken frame
 
 struct DlgItem {
   UINT id;
