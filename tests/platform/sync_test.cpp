@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/core/system_error.h"
 #include "platform/sync/event.h"
 #include "platform/sync/thread.h"
+#include "support/sched_slice.h"
 
 namespace {
 
@@ -166,6 +168,26 @@ TEST(Thread, SuspendStopsAtTheNextSuspendPoint) {
   l.quit = true;
   EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
   CloseHandle(t);
+}
+
+DWORD ReadOwnSlice(void* p) {
+  *static_cast<std::optional<long>*>(p) = tarvex::test::SliceOf("/proc/thread-self/sched");
+  return 0;
+}
+
+// A thread of the layer waits for a port or a queue and then works briefly:
+// it asks to run as soon as its wait ends, not after a busy neighbour's slice.
+TEST(Thread, AsksForTheShortestSlice) {
+  if (!tarvex::test::KernelKeepsAskedSlices()) GTEST_SKIP() << "the kernel keeps no asked slice";
+  const auto own = tarvex::test::SliceOf("/proc/thread-self/sched");
+  ASSERT_TRUE(own.has_value());
+  ASSERT_NE(*own, 100000) << "this test's thread has the short slice already";
+  std::optional<long> slice;
+  HANDLE t = CreateThread(nullptr, 0, ReadOwnSlice, &slice, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  CloseHandle(t);
+  EXPECT_EQ(slice, 100000);
 }
 
 UINT SetFlag(void* p) {

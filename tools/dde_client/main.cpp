@@ -13,6 +13,7 @@
 #include "platform/core/stage_trace.h"
 #include "platform/dde/dde_wire.h"
 #include "platform/dde/ddeml.h"
+#include "platform/sync/short_slice.h"
 
 namespace {
 
@@ -260,6 +261,8 @@ int main(int argc, char** argv) {
   }
   // A reader of our output that goes away ends us through the failed write.
   ::signal(SIGPIPE, SIG_IGN);
+  // Each update is passed on as soon as it comes, not after a busy neighbour's slice.
+  AskForShortSlices();
   session = &s;
   if (DdeInitializeA(&s.inst, &Callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) {
     std::fprintf(stderr, "tarvex-dde: cannot start DDE\n");

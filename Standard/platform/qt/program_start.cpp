@@ -6,6 +6,7 @@
 
 #include "../core/open_file_limit.h"
 #include "../core/system_error.h"
+#include "../sync/short_slice.h"
 #include "../window/winapp.h"
 #include "window_system.h"
 
@@ -15,6 +16,7 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
   // Before the toolkit or anything else opens a descriptor.
   if (int error = RaiseOpenFileLimit(); error != 0)
     std::fprintf(stderr, "Could not raise the limit of open files: %s\n", ErrnoText(error).c_str());
+  AskForShortSlices();
   QApplication qt(argc, argv);
   QtWindowSystem windows;
   windows.Install();

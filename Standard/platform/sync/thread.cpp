@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "short_slice.h"
+
 namespace {
 
 class ThreadObject : public platform::KernelObject {
@@ -63,6 +65,7 @@ thread_local ThreadObject* current_thread = nullptr;
 
 void ThreadObject::Run() {
   current_thread = this;
+  AskForShortSlices();
   SuspendPoint();
   DWORD code = proc_(param_);
   {
