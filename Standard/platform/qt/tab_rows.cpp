@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabBarBase>
 #include <algorithm>
@@ -107,6 +108,12 @@ void TabRows::paintEvent(QPaintEvent*) {
     if (i != currentIndex()) draw(i);
   }
   if (currentIndex() >= 0) draw(currentIndex());
+  if (hasFocus() && currentIndex() >= 0) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = RowTabRect(currentIndex()).adjusted(3, 3, -3, -3);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
 }
 
 void TabRows::mousePressEvent(QMouseEvent* event) {
