@@ -301,6 +301,30 @@ TEST_F(IndicatorSetup, OkWithoutATouchKeepsEveryShownField) {
   EXPECT_EQ(File(0), BytesOf(r));
 }
 
+// A settings file damaged after its name: the dialog says which file and why,
+// once, shows what was read before the damage and opens every other tab.
+TEST_F(IndicatorSetup, ADamagedSettingsFileIsSaidAndWhatWasReadShows) {
+  CIndSettings first = Prefilled(0);
+  first.Name = "Read before the damage";
+  Enable(0, first);
+  CIndSettings second = Prefilled(1);
+  second.Name = "Whole";
+  Enable(1, second);
+  const auto whole = File(0);
+  WriteBytes(CIndSettings::FileName(0).c_str(),
+             std::vector<unsigned char>(whole.begin(), whole.begin() + 60));
+  CIndDialog dialog(config);
+  RunDialog(dialog, [](QDialog* box) {
+    EXPECT_EQ(Text(box, IDC_IND_NAME), "Read before the damage");
+    SelectTab(box, IDC_IND_TABS, 1);
+    EXPECT_EQ(Text(box, IDC_IND_NAME), "Whole");
+    Click(box, IDCANCEL);
+  });
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text.Find(CIndSettings::FileName(0)), 0) << boxes.calls()[0].text;
+  EXPECT_EQ(boxes.calls()[0].Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
+}
+
 TEST_F(IndicatorSetup, CancelWritesNothing) {
   CIndSettings first = Prefilled(0);
   Enable(0, first);

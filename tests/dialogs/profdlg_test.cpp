@@ -177,6 +177,37 @@ TEST_F(ProfileDialog, EditingAProfileWithoutAFileStartsFromTheDefaults) {
   EXPECT_FALSE(fs::exists(FileOf("Fresh")));
 }
 
+// Without a profile folder: "Edit" starts from the defaults without a word and
+// the list stays empty; OK cannot make the file, says why with the stop icon,
+// and the dialog stays open for another ID or Cancel.
+TEST_F(ProfileDialog, WithoutTheProfileFolderOkSaysWhyAndStaysOpen) {
+  fs::remove_all(data / "DevProfiles");
+  MessageBoxRecorder boxes;
+  CAppConfig config;
+  CIndDialog setup(config);
+  RunDialog(setup, [&](QDialog* box) {
+    EXPECT_TRUE(Entries(box, IDC_IND_PROFILE).empty());
+    Type(box, IDC_IND_PROFILE, "Fresh");
+    OnNextDialog([&](QDialog* profile) {
+      EXPECT_TRUE(boxes.calls().empty()) << "a profile never saved is no error";
+      EXPECT_EQ(Text(profile, IDC_PROF_START_CHRS), "%0A");
+      Click(profile, IDOK);
+      EXPECT_TRUE(profile->isVisible()) << "the dialog stays open";
+      // Checked after Cancel: a failed check must not leave the dialog up.
+      const auto calls = boxes.calls();
+      Click(profile, IDCANCEL);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].Icon(), static_cast<UINT>(MB_ICONSTOP));
+      EXPECT_NE(calls[0].text.Find(std::strerror(ENOENT)), -1) << calls[0].text;
+      EXPECT_NE(calls[0].text.Find("Fresh.DDE_Prof"), -1) << calls[0].text;
+    });
+    Click(box, IDC_IND_EDIT_PROFILE);
+    EXPECT_EQ(Text(box, IDC_IND_PROFILE), "Fresh");
+    Click(box, IDCANCEL);
+  });
+  EXPECT_FALSE(fs::exists(data / "DevProfiles"));
+}
+
 TEST_F(ProfileDialog, DeleteIsRefusedAfterTheIdChangedAndAsksOtherwise) {
   SaveProfile("A");
   MessageBoxRecorder boxes(IDYES);
