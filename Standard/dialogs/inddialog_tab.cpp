@@ -4,6 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "field_exchange.h"
 #include "inddialog.h"
 #include "resources/dialog_templates.h"
 
@@ -13,16 +14,6 @@ CString Formatted(const char* format, double value) {
   CString text;
   text.Format(format, value);
   return text;
-}
-
-CString Number(int value) {
-  CString text;
-  text.Format("%d", value);
-  return text;
-}
-
-int ReadInt(const CEdit& edit) {
-  return std::atoi(edit.GetWindowText());
 }
 
 double ReadDouble(const CEdit& edit) {
@@ -76,36 +67,8 @@ void CIndDialog::LoadTab() {
 
 // One list for both directions, so that no field is shown and then forgotten.
 void CIndDialog::Exchange(bool save) {
+  CDataExchange dx(this, save);
   CIndSettings& r = Records[CurrentTab];
-  auto text = [&](CDlgControl& control, CString& field) {
-    if (save) {
-      field = control.GetWindowText();
-    } else {
-      control.SetWindowText(field);
-    }
-  };
-  auto number = [&](CEdit& edit, int& field) {
-    if (save) {
-      field = ReadInt(edit);
-    } else {
-      edit.SetWindowText(Number(field));
-    }
-  };
-  auto decimal = [&](CEdit& edit, double& field) {
-    if (save) {
-      field = ReadDouble(edit);
-    } else {
-      edit.SetWindowText(Formatted("%g", field));
-    }
-  };
-  // Checked when the field is nonzero; stored as 1 or 0.
-  auto check = [&](CButton& box, int& field) {
-    if (save) {
-      field = box.GetCheck() == BST_CHECKED ? 1 : 0;
-    } else {
-      box.SetCheck(field ? BST_CHECKED : BST_UNCHECKED);
-    }
-  };
   auto bit = [&](CButton& box, DWORD& flags, DWORD flag) {
     if (save) {
       flags = box.GetCheck() == BST_CHECKED ? flags | flag : flags & ~flag;
@@ -153,23 +116,23 @@ void CIndDialog::Exchange(bool save) {
   } else {
     ShowPort(r.Port);
   }
-  text(IPAddress, r.IPAddress);
-  number(IPPort, r.TCPPort);
-  number(PingInterval, r.PingInterval);
+  DDX_Text(&dx, IDC_IND_IP_ADDRESS, r.IPAddress);
+  DDX_LeadingInt(&dx, IDC_IND_IP_PORT, r.TCPPort);
+  DDX_LeadingInt(&dx, IDC_IND_PING, r.PingInterval);
   value(Baud, r.Baud, kBauds);
   value(Parity, r.Parity, kParityCodes);
   value(DataBits, r.DataBits, kDataBitValues);
   value(StopBits, r.StopBits, kStopBitCodes);
-  text(WatchFile, r.WatchFile);
+  DDX_Text(&dx, IDC_IND_WATCH_FILE, r.WatchFile);
   bit(Enabled, Mask, 1u << CurrentTab);
-  text(Name, r.Name);
+  DDX_Text(&dx, IDC_IND_NAME, r.Name);
   // The profile box's edit text, whether or not such a profile file exists.
-  text(Profile, r.ProfileName);
+  DDX_Text(&dx, IDC_IND_PROFILE, r.ProfileName);
 
   weight(OnValue, OnUnit, r.OnThreshold);
   weight(OffValue, OffUnit, r.OffThreshold);
-  number(Sample, r.Sample);
-  text(Topic, r.DDETopic);
+  DDX_LeadingInt(&dx, IDC_IND_SAMPLE, r.Sample);
+  DDX_Text(&dx, IDC_IND_TOPIC, r.DDETopic);
   if (save) r.OutputFlags = 0;  // cleared, then each option's bit
   bit(PrinterOutput, r.OutputFlags, CIndSettings::OutputPrinter);
   bit(StableWeights, r.OutputFlags, CIndSettings::OutputStable);
@@ -182,14 +145,14 @@ void CIndDialog::Exchange(bool save) {
     // The list's own prefix search, from the second entry round to the first.
     Storage.SetCurSel(-1);
   }
-  text(Target, r.OutputTarget);
+  DDX_Text(&dx, IDC_IND_TARGET_FILE, r.OutputTarget);
 
-  check(Counting, r.CountingOn);
+  DDX_CheckFlag(&dx, IDC_IND_COUNTING, r.CountingOn);
   // The piece weight is shown in pounds whatever unit it is kept in.
   weight(PieceWeight, PieceUnit, r.PieceWeight, UnitPound);
-  number(SampleSize, r.SampleSize);
-  decimal(TargetWeight, r.Target);
-  decimal(Tolerance, r.Tolerance);
+  DDX_LeadingInt(&dx, IDC_IND_SAMPLE_SIZE, r.SampleSize);
+  DDX_LeadingDouble(&dx, IDC_IND_TARGET, r.Target);
+  DDX_LeadingDouble(&dx, IDC_IND_TOLERANCE, r.Tolerance);
 
   for (int i = 0; i < CIndSettings::kShiftTimeCount; ++i) {
     if (save) {
@@ -200,7 +163,7 @@ void CIndDialog::Exchange(bool save) {
       ShiftTimes[i].SetWindowText(shown);
     }
   }
-  number(Interval, r.TimedCount);
+  DDX_LeadingInt(&dx, IDC_IND_INTERVAL, r.TimedCount);
   if (save) {
     // An interval unit the list could not show is stored as milliseconds.
     r.TimedUnit = IntervalUnit.GetCurSel() == CB_ERR ? 0 : IntervalUnit.GetCurSel();
@@ -210,18 +173,18 @@ void CIndDialog::Exchange(bool save) {
     SocketClient.SetCheck(r.ClientLineOn == 1 ? BST_CHECKED : BST_UNCHECKED);
   }
 
-  check(PrintOn, r.PrintOn);
-  check(ColumnNames, r.ColumnNames);
-  check(LinePrinter, r.LinePrinter);
+  DDX_CheckFlag(&dx, IDC_IND_PRINT_ON, r.PrintOn);
+  DDX_CheckFlag(&dx, IDC_IND_COLUMN_NAMES, r.ColumnNames);
+  DDX_CheckFlag(&dx, IDC_IND_LINE_PRINTER, r.LinePrinter);
   // An empty printer or key list keeps the record's value.
   entry(Printer, r.Printer);
 
-  check(HotKeyOn, r.HotKeyOn);
-  check(HotKeyShift, r.HotKeyShift);
-  check(HotKeyCtrl, r.HotKeyCtrl);
-  check(HotKeyAlt, r.HotKeyAlt);
+  DDX_CheckFlag(&dx, IDC_IND_HOTKEY_ON, r.HotKeyOn);
+  DDX_CheckFlag(&dx, IDC_IND_HOTKEY_SHIFT, r.HotKeyShift);
+  DDX_CheckFlag(&dx, IDC_IND_HOTKEY_CTRL, r.HotKeyCtrl);
+  DDX_CheckFlag(&dx, IDC_IND_HOTKEY_ALT, r.HotKeyAlt);
   entry(HotKey, r.HotKey);
-  text(Wedge, r.WedgeTemplate);
+  DDX_Text(&dx, IDC_IND_WEDGE, r.WedgeTemplate);
   // Bit 0 of the plug-in options: "Hide Excel".
   if (save) {
     r.PlugInOptions = HideExcel.GetCheck() == BST_CHECKED ? 1 : 0;

@@ -1,7 +1,6 @@
 #include "profdlg.h"
 
-#include <cstdlib>
-
+#include "field_exchange.h"
 #include "platform/core/messagebox.h"
 #include "platform/fs/find_file.h"
 #include "resources/dialog_templates.h"
@@ -65,11 +64,6 @@ void CProfDlg::OnNotify(UINT id, UINT code) {
   if (!DispatchDlgMessage(kMessageMap, this, id, code)) CDialog::OnNotify(id, code);
 }
 
-int CProfDlg::ReadNumber(UINT id) const {
-  // The leading decimal number: blanks and a sign allowed, nothing else after it.
-  return static_cast<int>(std::strtol(GetDlgItemText(id), nullptr, 10));
-}
-
 BOOL CProfDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_InitialId = m_pProfile->Id;
@@ -92,25 +86,10 @@ BOOL CProfDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CProfDlg::ExchangeText(UINT id, CString& field, bool save) {
-  if (save) {
-    field = GetDlgItemText(id);
-  } else {
-    SetDlgItemText(id, field);
-  }
-}
-
-void CProfDlg::ExchangeCheck(CButton& box, int& field, bool save) {
-  if (save) {
-    field = box.GetCheck() == BST_CHECKED ? 1 : 0;
-  } else {
-    box.SetCheck(field ? BST_CHECKED : BST_UNCHECKED);
-  }
-}
-
 // One list for both directions: every field of the record, in the order the
 // dialog saves them, with each tab control's working copies behind its edits.
 void CProfDlg::Exchange(bool save) {
+  CDataExchange dx(this, save);
   CDevProfile& p = *m_pProfile;
   // A tab control's working entries and the record's letters and positions.
   auto letters = [&](Letter* work, CString* chars, SHORT* positions, int count,
@@ -127,17 +106,17 @@ void CProfDlg::Exchange(bool save) {
     if (!save) (this->*load)();
   };
 
-  ExchangeText(IDC_PROF_ID, p.Id, save);
-  ExchangeCheck(OnDemand, p.OnDemand, save);
-  ExchangeText(IDC_PROF_ENQUIRY, p.Enquiry, save);
-  ExchangeNumber(IDC_PROF_INTERVAL, p.PollInterval, save);
-  ExchangeNumber(IDC_PROF_MIN_LEN, p.MinLen, save);
-  ExchangeNumber(IDC_PROF_MAX_LEN, p.MaxLen, save);
-  ExchangeText(IDC_PROF_START_CHRS, p.StartChars, save);
-  ExchangeText(IDC_PROF_END_CHRS, p.EndChars, save);
-  ExchangeNumber(IDC_PROF_WT_START, p.WtStartPos, save);
-  ExchangeNumber(IDC_PROF_WT_END, p.WtEndPos, save);
-  ExchangeCheck(DpOffset, p.DpOffset, save);
+  DDX_Text(&dx, IDC_PROF_ID, p.Id);
+  DDX_CheckFlag(&dx, IDC_PROF_ON_DEMAND, p.OnDemand);
+  DDX_Text(&dx, IDC_PROF_ENQUIRY, p.Enquiry);
+  DDX_LeadingInt(&dx, IDC_PROF_INTERVAL, p.PollInterval);
+  DDX_LeadingInt(&dx, IDC_PROF_MIN_LEN, p.MinLen);
+  DDX_LeadingInt(&dx, IDC_PROF_MAX_LEN, p.MaxLen);
+  DDX_Text(&dx, IDC_PROF_START_CHRS, p.StartChars);
+  DDX_Text(&dx, IDC_PROF_END_CHRS, p.EndChars);
+  DDX_LeadingInt(&dx, IDC_PROF_WT_START, p.WtStartPos);
+  DDX_LeadingInt(&dx, IDC_PROF_WT_END, p.WtEndPos);
+  DDX_CheckFlag(&dx, IDC_PROF_DP_OFFSET, p.DpOffset);
   letters(m_Status, p.StatusChar, p.StatusPos, CDevProfile::kStatusCount, &CProfDlg::StoreStatus,
           &CProfDlg::LoadStatus);
   letters(m_Units, p.UnitChar, p.UnitPos, CDevProfile::kUnitCount, &CProfDlg::StoreUnit,
@@ -155,11 +134,11 @@ void CProfDlg::Exchange(bool save) {
   }
   if (!save) LoadCommand();
 
-  ExchangeText(IDC_PROF_PRINT_START, p.PrintStart, save);
-  ExchangeText(IDC_PROF_PRINT_END, p.PrintEnd, save);
-  ExchangeNumber(IDC_PROF_PRINT_TIMEOUT, p.PrintTimeout, save);
-  ExchangeText(IDC_PROF_DELIMITERS, p.Delimiters, save);
-  ExchangeCheck(CountEmpty, p.CountEmpty, save);
+  DDX_Text(&dx, IDC_PROF_PRINT_START, p.PrintStart);
+  DDX_Text(&dx, IDC_PROF_PRINT_END, p.PrintEnd);
+  DDX_LeadingInt(&dx, IDC_PROF_PRINT_TIMEOUT, p.PrintTimeout);
+  DDX_Text(&dx, IDC_PROF_DELIMITERS, p.Delimiters);
+  DDX_CheckFlag(&dx, IDC_PROF_COUNT_EMPTY, p.CountEmpty);
 
   if (save) StoreItem();
   for (int i = 0; i < CDevProfile::kItemCount; ++i) {
@@ -177,12 +156,12 @@ void CProfDlg::Exchange(bool save) {
   }
   if (!save) LoadItem();
 
-  ExchangeText(IDC_PROF_CHECK, p.Check, save);
-  ExchangeText(IDC_PROF_GOOD, p.GoodResponse, save);
-  ExchangeText(IDC_PROF_BAD, p.BadResponse, save);
+  DDX_Text(&dx, IDC_PROF_CHECK, p.Check);
+  DDX_Text(&dx, IDC_PROF_GOOD, p.GoodResponse);
+  DDX_Text(&dx, IDC_PROF_BAD, p.BadResponse);
   for (int i = 0; i < CDevProfile::kPlatformCount; ++i) {
-    ExchangeNumber(IDC_PROF_PLATFORM_START[i], p.PlatformStart[i], save);
-    ExchangeNumber(IDC_PROF_PLATFORM_END[i], p.PlatformEnd[i], save);
+    DDX_LeadingInt(&dx, IDC_PROF_PLATFORM_START[i], p.PlatformStart[i]);
+    DDX_LeadingInt(&dx, IDC_PROF_PLATFORM_END[i], p.PlatformEnd[i]);
   }
 }
 
@@ -193,8 +172,9 @@ void CProfDlg::UpdateEnquiryControls() {
 }
 
 void CProfDlg::ExchangeLetter(Letter& entry, UINT pos_id, UINT chr_id, bool save) {
-  ExchangeNumber(pos_id, entry.Pos, save);
-  ExchangeText(chr_id, entry.Text, save);
+  CDataExchange dx(this, save);
+  DDX_LeadingInt(&dx, pos_id, entry.Pos);
+  DDX_Text(&dx, chr_id, entry.Text);
 }
 
 void CProfDlg::StoreStatus() {
@@ -225,21 +205,22 @@ void CProfDlg::LoadMode() {
 }
 
 void CProfDlg::StoreCommand() {
-  ExchangeText(IDC_PROF_COMMAND, m_Commands[m_CurCommand], true);
+  m_Commands[m_CurCommand] = GetDlgItemText(IDC_PROF_COMMAND);
 }
 
 void CProfDlg::LoadCommand() {
   m_CurCommand = CommandTabs.GetCurSel();
-  ExchangeText(IDC_PROF_COMMAND, m_Commands[m_CurCommand], false);
+  SetDlgItemText(IDC_PROF_COMMAND, m_Commands[m_CurCommand]);
 }
 
 void CProfDlg::ExchangeItem(bool save) {
+  CDataExchange dx(this, save);
   Item& item = m_Items[m_CurItem];
-  ExchangeText(IDC_PROF_ITEM_FIND, item.Tag, save);
-  ExchangeNumber(IDC_PROF_ITEM_POS, item.Pos, save);
-  ExchangeNumber(IDC_PROF_ITEM_LEN, item.Len, save);
-  ExchangeNumber(IDC_PROF_ITEM_FLAG, item.Flag, save);
-  ExchangeText(IDC_PROF_ITEM_NAME, item.Name, save);
+  DDX_Text(&dx, IDC_PROF_ITEM_FIND, item.Tag);
+  DDX_LeadingInt(&dx, IDC_PROF_ITEM_POS, item.Pos);
+  DDX_LeadingInt(&dx, IDC_PROF_ITEM_LEN, item.Len);
+  DDX_LeadingInt(&dx, IDC_PROF_ITEM_FLAG, item.Flag);
+  DDX_Text(&dx, IDC_PROF_ITEM_NAME, item.Name);
 }
 
 void CProfDlg::StoreItem() {

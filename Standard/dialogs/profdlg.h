@@ -78,21 +78,7 @@ class CProfDlg : public CDialog {
   CButton CountEmpty;
 
  private:
-  // One field and its control, either way. Numbers are shown with "%d" and read
-  // back as their leading decimal number, kept in the field's own width (a
-  // 16-bit field keeps the low 16 bits).
-  void ExchangeText(UINT id, CString& field, bool save);
-  template <class Number>
-  void ExchangeNumber(UINT id, Number& field, bool save) {
-    if (save) {
-      field = static_cast<Number>(ReadNumber(id));
-    } else {
-      SetDlgItemInt(id, field);
-    }
-  }
-  void ExchangeCheck(CButton& box, int& field, bool save);
   // One tab control's shared edits: the entry shown is stored back before another loads.
   void ExchangeLetter(Letter& entry, UINT pos_id, UINT chr_id, bool save);
   void ExchangeItem(bool save);
-  int ReadNumber(UINT id) const;
 };
