@@ -5,11 +5,13 @@
 // stage of the road, from the time stamps the program and the clients leave in
 // a shared table (platform/core/stage_trace.h). The line counts from the
 // client's own stamp as it writes it: this benchmark reading it back from the
-// client's pipe adds a wake-up of its own, reported beside it. A second run
-// times the DDE leg alone: from an item's advise posted in the server's loop
-// to the client's line. Two bare runs with nothing of the program in between
-// (a pty and its reader; a socket, a child process and a pipe) show what the
-// machine's kernel and scheduler take for the same wake-ups at that time.
+// client's pipe adds a wake-up of its own, reported beside it (its reading
+// threads ask for the shortest slice, as the program's threads do). A bare pty
+// read by a thread of this benchmark runs beside the program as a 21st
+// indicator: what the kernel and the scheduler take for the first stage. A
+// second run times the DDE leg alone, from an item's advise posted in the
+// server's loop to the client's line, and a bare run beside it the same
+// wake-ups with nothing of ours in between (a socket, a child process, a pipe).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,6 +35,7 @@
 #include "app/mainfrm.h"
 #include "dde/ddeitem.h"
 #include "platform/core/stage_trace.h"
+#include "platform/sync/short_slice.h"
 #include "support/dde_topic.h"
 #include "support/document_harness.h"
 #include "support/running_program.h"
@@ -305,11 +308,17 @@ void StreamFrames(PtyOf pty_of, Collect collect, FrameTimes& sent, FrameTimes& s
   const auto start = Clock::now() + 10ms;
   std::vector<std::thread> threads;
   for (int i = 0; i < Indicators; ++i) {
-    threads.emplace_back([&, i] { collect(i, seen[i]); });
+    threads.emplace_back([&, i] {
+      AskForShortSlices();
+      collect(i, seen[i]);
+    });
     threads.emplace_back([&, i] { PlayIndicator(pty_of(i), start + i * lane_gap, sent[i]); });
   }
   if (control) {
-    threads.emplace_back([&] { ReadBarePty(*control, (*control_seen)[0]); });
+    threads.emplace_back([&] {
+      AskForShortSlices();  // as the program's reader thread does
+      ReadBarePty(*control, (*control_seen)[0]);
+    });
     threads.emplace_back(
         [&] { PlayIndicator(*control, start + lane_gap / 2, (*control_sent)[0]); });
   }
@@ -425,6 +434,7 @@ void DdePostToClientLine(benchmark::State& state) {
   std::vector<Clock::time_point> sent(Values + 1), seen(Values + 1);
   std::atomic<bool> started{false}, finished{false};
   std::thread reader([&] {
+    AskForShortSlices();
     started = client.ReadLine(10s).has_value();
     for (int got = 0; got < Values;) {
       auto line = client.ReadLine(5s);
@@ -495,7 +505,8 @@ void BareSocketToLine(benchmark::State& state) {
   }
   const pid_t child = ::fork();
   if (child == 0) {
-    // Only what is safe after a fork: read, write, exit.
+    // Only what is safe after a fork: system calls. The slice as tarvex-dde asks for it.
+    AskForShortSlices();
     ::close(sock[0]);
     ::close(lines[0]);
     char value[64];
@@ -509,6 +520,7 @@ void BareSocketToLine(benchmark::State& state) {
   constexpr int Values = 2000;
   std::vector<Clock::time_point> sent(Values + 1), seen(Values + 1);
   std::thread reader([&] {
+    AskForShortSlices();
     std::string pending;
     char buffer[4096];
     for (int got = 0; got < Values;) {
