@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "support/temp_dir.h"
 #include "support/watch_data_folder.h"
 #include "support/workbook_reader.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -46,8 +48,9 @@ class ExcelApp : public testing::Test {
   }
   void TearDown() override { tarvex::test::EndProgram(app_); }
 
-  // `timed_ms`: also a timed weight every so many milliseconds.
-  void Start(const std::string& target, int timed_ms = 0) {
+  // `timed_ms`: also a timed weight every so many milliseconds; `options`: the
+  // plug-in's (1: hidden).
+  void Start(const std::string& target, int timed_ms = 0, int options = 1) {
     std::vector<CIndSettings> indicators(1);
     CIndSettings& ind = indicators[0];
     ind.Name = "Scale 1";
@@ -57,8 +60,8 @@ class ExcelApp : public testing::Test {
     ind.OutputTarget = target.c_str();
     ind.OutputFlags = timed_ms ? 1 | 4 : 1;
     ind.TimedCount = timed_ms;
-    ind.TimedUnit = 0;      // milliseconds
-    ind.PlugInOptions = 1;  // hidden
+    ind.TimedUnit = 0;  // milliseconds
+    ind.PlugInOptions = options;
     CDevProfile profile;
     TicketProfile(profile);
     ASSERT_TRUE(tarvex::test::WriteDataFolder(data_, profile, indicators));
@@ -78,6 +81,18 @@ class ExcelApp : public testing::Test {
     return pty_.Write(Ticket(number)) &&
            tarvex::test::RunQtUntil([&] { return Log().find(shown) != std::string::npos; }, 10000);
   }
+
+  // The copies of unnamed workbooks of the first indicator in the data folder.
+  std::vector<fs::path> Kept() const {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(data_)) {
+      if (e.path().filename().string().rfind("Indicator 1 unnamed workbook ", 0) == 0) {
+        found.push_back(e.path());
+      }
+    }
+    return found;
+  }
+  std::string ProgramLog() const { return tarvex::test::FileText(data_ + "log.txt"); }
 
   tarvex::test::TempDir root_;
   tarvex::test::ScopedEnv env_;
@@ -139,26 +154,50 @@ TEST_F(ExcelApp, UnnamedWorkbookIsKeptWhenTheIndicatorsRestart) {
   ASSERT_NO_FATAL_FAILURE(Start(""));
   ASSERT_TRUE(PlayTicket(41));
   ASSERT_TRUE(PostIndicatorRestart(app_.m_pMainWnd));
-  auto kept = [&] {
-    std::vector<fs::path> found;
-    for (const auto& e : fs::directory_iterator(data_)) {
-      if (e.path().filename().string().rfind("Indicator 1 unnamed workbook ", 0) == 0) {
-        found.push_back(e.path());
-      }
-    }
-    return found;
-  };
   ASSERT_TRUE(tarvex::test::RunQtUntil(
-      [&] { return !kept().empty() && FindDocByIndex(0) && FindDocByIndex(0)->CapDll; }, 20000));
-  const fs::path copy = kept()[0];
+      [&] { return !Kept().empty() && FindDocByIndex(0) && FindDocByIndex(0)->CapDll; }, 20000));
+  const fs::path copy = Kept()[0];
   EXPECT_EQ(tarvex::test::ReadSheet(copy)["F6"].Number(), 41);
-  std::ifstream log(data_ + "log.txt");
-  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string text = ProgramLog();
   EXPECT_NE(text.find("Indicator 1: Rows of the unnamed workbook saved to " + copy.string()),
             std::string::npos)
       << text;
   ASSERT_TRUE(PlayTicket(42));
   EXPECT_TRUE(boxes_.calls().empty());
 }
+
+// The program ends while its indicator writes to an unnamed workbook, hidden or
+// shown on a display: the rows are saved to the data folder before the office
+// ends, the program's log says where, and no office outlives the program.
+class ExcelAppEnd : public ExcelApp, public testing::WithParamInterface<bool> {};
+
+TEST_P(ExcelAppEnd, UnnamedWorkbookIsKeptWhenTheProgramEnds) {
+  const bool shown = GetParam();
+  std::unique_ptr<tarvex::test::Xvfb> x;
+  if (shown) {
+    x = std::make_unique<tarvex::test::Xvfb>();
+    ASSERT_TRUE(x->ok());
+    env_.Set("DISPLAY", x->display());
+  }
+  ASSERT_NO_FATAL_FAILURE(Start("", 0, shown ? 0 : 1));
+  ASSERT_TRUE(PlayTicket(41));
+  ASSERT_TRUE(PlayTicket(42));
+  tarvex::test::EndProgram(app_);
+
+  ASSERT_EQ(Kept().size(), 1u);
+  const fs::path copy = Kept()[0];
+  auto cells = tarvex::test::ReadSheet(copy);
+  EXPECT_EQ(cells["F6"].Number(), 41);
+  EXPECT_EQ(cells["F7"].Number(), 42);
+  const std::string text = ProgramLog();
+  EXPECT_NE(text.find("Indicator 1: Rows of the unnamed workbook saved to " + copy.string()),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(tarvex::test::RunQtUntil([] { return tarvex::test::RunningOffices() == 0; }, 15000));
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Excel2002, ExcelAppEnd, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shown" : "Hidden"; });
 
 }  // namespace
