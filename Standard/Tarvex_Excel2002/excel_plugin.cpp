@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 #include "Tarvex_Excel2002/excel_variant.h"
 #include "platform/automation/office_windows.h"
@@ -10,6 +12,7 @@
 #include "platform/automation/spreadsheet_members.h"
 #include "platform/core/messagebox.h"
 #include "platform/module/plugin_note.h"
+#include "platform/module/program_end.h"
 #include "platform/shell/folders.h"
 #include "platform/sync/handle.h"
 #include "plugin_common/error_log.h"
@@ -68,6 +71,55 @@ CString KeptWorkbookPath(int instance) {
   return MapFixedPath(name);
 }
 
+// Saves a copy of an unnamed workbook in the data folder and says where: in the
+// indicator's window (the program's log once that is gone) and the error log.
+void SaveUnnamedCopy(int instance, COleDispatchDriver& workbook) {
+  const CString path = KeptWorkbookPath(instance);
+  CString line;
+  try {
+    workbook.InvokeHelper(xl::SaveCopyAs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
+                          path.c_str());
+    line = "Rows of the unnamed workbook saved to " + path;
+  } catch (const std::exception& e) {
+    line = "Rows of the unnamed workbook could not be saved to " + path + ": " + e.what();
+  }
+  SayInIndicatorWindow(instance, line);
+  LogError(line + "\r\n");
+}
+
+// An unnamed workbook shown on the display that its indicator let go of: the
+// user's from then on. Its application and workbook are held here, so that its
+// office runs on until the user has closed the workbook, and so that its rows
+// can still be saved should the program end first (its office ends with it).
+struct LeftWorkbook {
+  int instance = 0;
+  HWND window = nullptr;
+  COleDispatchDriver app;
+  COleDispatchDriver workbook;
+};
+
+// Reachable to the end and never torn down at exit, when the office bridge may
+// already be gone: the program's end empties it before.
+std::vector<std::unique_ptr<LeftWorkbook>>& LeftToUser() {
+  static auto* left = new std::vector<std::unique_ptr<LeftWorkbook>>();
+  return *left;
+}
+
+// Letting go of a left workbook whose window the user has closed ends its office.
+void EndOfficesTheUserIsDoneWith() {
+  std::erase_if(LeftToUser(), [](const auto& left) { return !IsWindow(left->window); });
+}
+
+// The program ends, and the offices with it: a left workbook the user has not
+// closed is saved as a hidden one is, and then its office is ended.
+void SaveWhatTheUserLeft() {
+  std::vector<std::unique_ptr<LeftWorkbook>> left;
+  left.swap(LeftToUser());
+  for (const auto& book : left) {
+    if (IsWindow(book->window)) SaveUnnamedCopy(book->instance, book->workbook);
+  }
+}
+
 class CInstanceData : public CInstanceRecord {
  public:
   int Connect(const char* target) override;
@@ -104,7 +156,8 @@ class CInstanceData : public CInstanceRecord {
   // The liveness test before a write, and the reconnect when it fails: 0, or
   // the reconnect's non-zero result.
   int CheckApplication(bool boxes);
-  // Keeps the rows of an added workbook when the instance lets go of it.
+  // Keeps the rows of an added workbook when the instance lets go of it: saved
+  // when hidden, left to the user when shown.
   void KeepUnnamedWorkbook();
   void ConnectSteps();
   void FindFirstEmptyRow(const CString& column, int& counter);
@@ -235,6 +288,7 @@ int CInstanceData::ConnectWorkbook(bool boxes) {
 }
 
 int CInstanceData::Connect(const char* target) {
+  EndOfficesTheUserIsDoneWith();
   OpenedExisting = 0;
   Path = target ? target : "";
   // Each instance has an application of its own; none already running is used.
@@ -409,25 +463,27 @@ void CInstanceData::Release() {
 }
 
 // An added workbook is neither closed nor saved, and its application is not
-// told to quit: shown on the display it stays there for the user. Nobody can
-// see a hidden one, and its office ends with the instance; a copy of it in the
-// data folder keeps its rows, and the indicator's window says where.
+// told to quit: shown on the display it stays there for the user (saved only
+// should the program end first). Nobody can see a hidden one, and its office
+// ends with the instance; a copy of it in the data folder keeps its rows.
 void CInstanceData::KeepUnnamedWorkbook() {
   if (!WroteRows || Workbook.m_lpDispatch == nullptr) return;
   BOOL shown = FALSE;
   App.InvokeHelper(xl::Visible, DISPATCH_PROPERTYGET, VT_BOOL, &shown, VTS_NONE);
-  if (shown) return;
-  const CString path = KeptWorkbookPath(Instance);
-  CString line;
-  try {
-    Workbook.InvokeHelper(xl::SaveCopyAs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR,
-                          path.c_str());
-    line = "Rows of the unnamed workbook saved to " + path;
-  } catch (const std::exception& e) {
-    line = "Rows of the unnamed workbook could not be saved to " + path + ": " + e.what();
+  if (!shown) {
+    SaveUnnamedCopy(Instance, Workbook);
+    return;
   }
-  SayInIndicatorWindow(Instance, line);
-  LogError(line + "\r\n");
+  // A workbook the user has closed already is theirs no more to keep.
+  if (!IsWindow(Window())) return;
+  EndOfficesTheUserIsDoneWith();
+  auto left = std::make_unique<LeftWorkbook>();
+  left->instance = Instance;
+  left->window = Window();
+  left->app.AttachDispatch(App.DetachDispatch());
+  left->workbook.AttachDispatch(Workbook.DetachDispatch());
+  LeftToUser().push_back(std::move(left));
+  AtProgramEnd(&SaveWhatTheUserLeft);
 }
 
 void CInstanceData::MaximizeMainWindow() {

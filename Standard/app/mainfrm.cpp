@@ -5,6 +5,7 @@
 
 #include "../netserver/netserver.h"
 #include "../platform/core/messagebox.h"
+#include "../platform/module/program_end.h"
 #include "../platform/shell/folders.h"
 #include "doclist.h"
 #include "logger.h"
@@ -37,6 +38,9 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
   FreeDocList();
+  // The indicators are closed; what the plug-ins still hold for the user is
+  // dealt with now, while the log can still say where it went.
+  RunProgramEndTasks();
   if (theLogger) {
     delete theLogger;
     theLogger = nullptr;

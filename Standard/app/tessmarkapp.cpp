@@ -5,6 +5,7 @@
 #include "../indicator/tessmarkdoc.h"
 #include "../platform/core/archive.h"
 #include "../platform/core/messagebox.h"
+#include "../platform/module/program_end.h"
 #include "../platform/shell/folders.h"
 #include "../platform/sync/handle.h"
 #include "../platform/window/keystate.h"
@@ -100,6 +101,8 @@ BOOL CTessmarkApp::InitInstance() {
 }
 
 int CTessmarkApp::ExitInstance() {
+  // Done already when the main window closed; an end without it does it here.
+  RunProgramEndTasks();
   CloseInstanceMutex(InstanceMutex);
   InstanceMutex = nullptr;
   return CWinApp::ExitInstance();

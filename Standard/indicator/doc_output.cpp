@@ -1,6 +1,7 @@
 // Output plug-in host and weight output: the document's binding to its
 // plug-in, the daily restart, and the stable and timed weights.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/doclist.h"
@@ -48,14 +49,19 @@ void WeightValues(const CWtVal& weight, const CWtVal* platforms, BYTE unit, doub
 
 // A plug-in's line for the indicator whose index is its instance number, in
 // that indicator's window, time-stamped like the program's own lines. A line
-// said while the indicator closes (its window is gone) goes to the program's log.
+// said while the indicator closes (its window is gone) goes to the program's
+// log, and to standard error once that log is closed too.
 void SayForPlugin(int instance, const char* text) {
   CTessmarkDoc* doc = FindDocByIndex(instance);
   auto* view = doc ? static_cast<CTessmarkView*>(doc->GetFirstView()) : nullptr;
   if (view == nullptr) {
     CString line;
     line.Format("Indicator %d: %s", instance + 1, text);
-    LogMessage(line);
+    if (theLogger != nullptr) {
+      LogMessage(line);
+    } else {
+      std::fprintf(stderr, "Tarvex: %s\n", line.c_str());
+    }
     return;
   }
   view->LogCtrl.AddLine(CString(text) + "\r\n", 1);

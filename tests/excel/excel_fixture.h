@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/module/plugin_note.h"
+#include "platform/module/program_end.h"
 #include "plugins/plugin_library.h"
 #include "support/file_text.h"
 #include "support/message_box_recorder.h"
@@ -47,9 +48,9 @@ class ExcelPlugin : public ::testing::Test {
       notes_.push_back(std::to_string(instance) + ": " + text);
     });
   }
-  // A test that stopped early leaves no instance, and so no office, behind.
+  // A test that stopped early leaves no instance, and so no office, behind: nor
+  // one left to the user, which the program's end lets go of.
   void TearDown() override {
-    SetPluginNoteHandler(std::move(previous_note_));
     for (auto& [name, plugin] : Loaded()) {
       for (int instance = 0; instance < 4; ++instance) {
         try {
@@ -59,6 +60,8 @@ class ExcelPlugin : public ::testing::Test {
         }
       }
     }
+    RunProgramEndTasks();
+    SetPluginNoteHandler(std::move(previous_note_));
   }
 
   // One module per variant for the whole program (the office bridge keeps a

@@ -95,5 +95,40 @@ TEST_F(ExcelPlugin, ShownUnnamedWorkbookStaysOpenForTheUser) {
   EXPECT_EQ(RunningOffices(), 0);
 }
 
+// Workbooks left to the user when the program ends: one the user has not closed
+// is saved as a hidden one is, as its office ends with the program; one the user
+// has closed is theirs and leaves nothing. No office outlives the program.
+TEST_F(ExcelPlugin, ShownUnnamedWorkbookIsSavedWhenTheProgramEnds) {
+  Xvfb x;
+  ASSERT_TRUE(x.ok());
+  env_.Set("DISPLAY", x.display());
+  auto& excel = Plugin("Excel2002");
+  DWORD office[2] = {};
+  for (int instance : {0, 1}) {
+    ASSERT_EQ(excel.Init(instance, "", &layout_, 1), 0);
+    Ticket t(instance == 0 ? "C" : "U");
+    ASSERT_EQ(excel.WritePrt(instance, t.fields(), 20), 0);
+    office[instance] = NewestOfficePid();
+    ASSERT_EQ(excel.DeInit(instance), 0);
+  }
+  EXPECT_EQ(RunningOffices(), 2);
+  ASSERT_TRUE(CloseWorkbooksAsUser(office[0]));
+
+  RunProgramEndTasks();
+  EXPECT_TRUE(DataFiles("Indicator 1 ").empty());
+  auto kept = DataFiles("Indicator 2 unnamed workbook ");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadSheet(kept[0])["F6"].value, "U-1");
+  EXPECT_EQ(notes_, std::vector<std::string>{"1: Rows of the unnamed workbook saved to " +
+                                             kept[0].string()});
+  EXPECT_EQ(ErrorLog(), "Rows of the unnamed workbook saved to " + kept[0].string() + "\r\r\n");
+  EXPECT_EQ(RunningOffices(), 0);
+  EXPECT_TRUE(boxes_.calls().empty());
+
+  // Nothing is left for a second end.
+  RunProgramEndTasks();
+  EXPECT_EQ(notes_.size(), 1u);
+}
+
 }  // namespace
 }  // namespace tarvex::test

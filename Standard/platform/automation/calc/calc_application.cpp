@@ -1,6 +1,5 @@
 // Application: Visible, Workbooks, Quit. Each object has its
 // own office; when that office has gone, the next call starts a new one.
-#include <algorithm>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -18,39 +17,8 @@ bool DisplayPresent() {
   return display && *display;
 }
 
-// Offices whose unnamed workbooks were left open on the display for the user:
-// they run until the user has closed those workbooks (or this program ends).
-// Reachable to the end and never torn down at exit, when the office bridge may
-// already be gone.
-std::vector<std::shared_ptr<CalcSession>>& LeftToUser() {
-  static auto* sessions = new std::vector<std::shared_ptr<CalcSession>>();
-  return *sessions;
-}
-
-// A left office is ended once no workbook of it is open any more.
-void EndOfficesTheUserIsDoneWith() {
-  std::erase_if(LeftToUser(), [](const std::shared_ptr<CalcSession>& session) {
-    if (!session->process.Alive()) return true;
-    return std::none_of(session->documents.begin(), session->documents.end(),
-                        [](const auto& doc) { return OfficeWindowOpen(doc->window); });
-  });
-}
-
 class CalcApplication : public IDispatch {
  public:
-  // An unnamed workbook shown on the display is the user's once its program
-  // lets go of it: neither closed nor saved, its office is left running.
-  ~CalcApplication() override {
-    if (!session_ || !session_->visible || !session_->with_display) return;
-    const bool unnamed_open = std::any_of(
-        session_->documents.begin(), session_->documents.end(),
-        [](const auto& doc) { return doc->url.isEmpty() && OfficeWindowOpen(doc->window); });
-    if (unnamed_open && session_->process.Alive()) {
-      EndOfficesTheUserIsDoneWith();
-      LeftToUser().push_back(std::move(session_));
-    }
-  }
-
   // Starts the office; an empty session on failure, with the reason in *why.
   bool Start(CString* why) {
     auto session = std::make_shared<CalcSession>();
@@ -159,7 +127,6 @@ VARIANT DispatchValue(LPDISPATCH d) {
 
 HRESULT CreateCalcApplication(LPDISPATCH* out, CString* why) {
   *out = nullptr;
-  EndOfficesTheUserIsDoneWith();
   auto* app = new CalcApplication();
   if (!app->Start(why)) {
     app->Release();
