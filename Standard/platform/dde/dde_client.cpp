@@ -228,10 +228,12 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT*) {
   request.kind = Kind::Connect;
   request.name1 = service_text;
   request.name2 = topic_text;
-  if (Transact(*c, request, reply, kConnectTimeoutMs, DMLERR_NO_CONV_ESTABLISHED) != 0 ||
-      reply.result != 1) {
+  // A server that took the socket and then stays silent is hung, not
+  // unwilling: its caller is told so apart from a refusal.
+  const UINT failed = Transact(*c, request, reply, kConnectTimeoutMs, DMLERR_DATAACKTIMEOUT);
+  if (failed != 0 || reply.result != 1) {
     ::close(fd);
-    SetLastError(inst, DMLERR_NO_CONV_ESTABLISHED);
+    SetLastError(inst, failed == DMLERR_DATAACKTIMEOUT ? failed : DMLERR_NO_CONV_ESTABLISHED);
     return nullptr;
   }
   c->topic = DdeCreateStringHandleA(inst, topic_text.c_str(), CP_WINANSI);
