@@ -419,6 +419,10 @@ struct SilentCase {
   const char* said;
 };
 
+void PrintTo(const SilentCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DdeTransportSilent : public DdeTransport, public testing::WithParamInterface<SilentCase> {};
 
 TEST_P(DdeTransportSilent, AServerThatDoesNotAnswerEndsTarvexDdeWithItsOwnStatus) {
