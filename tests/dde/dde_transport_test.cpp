@@ -413,9 +413,13 @@ TEST_F(DdeTransport, ConversationsPastTheCapAreClosedAtOnceAndLoggedOnce) {
 
 // A service that takes the conversation on the socket and then never answers:
 // not even the connect (a hung program), or the first transaction after it.
+// A hung program also stops accepting, and its queue of waiting connections
+// fills up with those of the clients that gave up on it.
+enum class Silence { AfterConnect, AtConnect, NotAccepting };
+
 struct SilentCase {
   const char* name;
-  bool answers_connect;
+  Silence silence;
   const char* said;
 };
 
@@ -433,16 +437,23 @@ TEST_P(DdeTransportSilent, AServerThatDoesNotAnswerEndsTarvexDdeWithItsOwnStatus
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  std::thread silent([listener, answers = c.answers_connect] {
-    int fd = ::accept(listener, nullptr, nullptr);
-    const std::string accepted = Msg(std::string("\x81\x01", 2));
-    char buf[4096];
-    for (bool answered = !answers; ::read(fd, buf, sizeof buf) > 0; answered = true) {
-      if (!answered) ::send(fd, accepted.data(), accepted.size(), MSG_NOSIGNAL);
-    }
-    ::close(fd);
-  });
+  ASSERT_EQ(::listen(listener, 0), 0);  // room for one waiting connection
+  std::unique_ptr<RawClient> waiting;
+  std::thread server;
+  if (c.silence == Silence::NotAccepting) {
+    waiting = std::make_unique<RawClient>(path);
+    ASSERT_TRUE(waiting->connected());
+  } else {
+    server = std::thread([listener, answers = c.silence == Silence::AfterConnect] {
+      int fd = ::accept(listener, nullptr, nullptr);
+      const std::string accepted = Msg(std::string("\x81\x01", 2));
+      char buf[4096];
+      for (bool answered = !answers; ::read(fd, buf, sizeof buf) > 0; answered = true) {
+        if (!answered) ::send(fd, accepted.data(), accepted.size(), MSG_NOSIGNAL);
+      }
+      ::close(fd);
+    });
+  }
   std::string out;
   EXPECT_EQ(RunDde({"--service", "SILENT", "request", "SCALE1", "WT"}, &out), 3) << out;
   EXPECT_NE(out.find(std::string("\"SILENT\" did not answer ") + c.said + " within 5 seconds"),
@@ -451,14 +462,16 @@ TEST_P(DdeTransportSilent, AServerThatDoesNotAnswerEndsTarvexDdeWithItsOwnStatus
   EXPECT_EQ(out.find("refused"), std::string::npos) << out;
   EXPECT_EQ(out.find("no program serves"), std::string::npos) << out;
   ::shutdown(listener, SHUT_RDWR);  // ends a wait for a client that never came
-  silent.join();
+  if (server.joinable()) server.join();
   ::close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DdeTransportSilent,
-    testing::Values(SilentCase{"Transaction", true, "the request for item \"WT\""},
-                    SilentCase{"Connect", false, "the connect to topic \"SCALE1\""}),
+    testing::Values(SilentCase{"Transaction", Silence::AfterConnect, "the request for item \"WT\""},
+                    SilentCase{"Connect", Silence::AtConnect, "the connect to topic \"SCALE1\""},
+                    SilentCase{"FullQueue", Silence::NotAccepting,
+                               "the connect to topic \"SCALE1\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DdeTransport, ASecondServerOfTheNameIsRefusedAndTheFirstKeepsIt) {
