@@ -411,34 +411,68 @@ TEST_F(DdeTransport, ConversationsPastTheCapAreClosedAtOnceAndLoggedOnce) {
   EXPECT_EQ(reply, std::string("\x81\x01", 2));
 }
 
-TEST_F(DdeTransport, AServerThatDoesNotAnswerEndsTarvexDdeWithItsOwnStatus) {
-  // A service that takes the conversation and then never answers.
+// A service that takes the conversation on the socket and then never answers:
+// not even the connect (a hung program), or the first transaction after it.
+// A hung program also stops accepting, and its queue of waiting connections
+// fills up with those of the clients that gave up on it.
+enum class Silence { AfterConnect, AtConnect, NotAccepting };
+
+struct SilentCase {
+  const char* name;
+  Silence silence;
+  const char* said;
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DdeTransportSilent : public DdeTransport, public testing::WithParamInterface<SilentCase> {};
+
+TEST_P(DdeTransportSilent, AServerThatDoesNotAnswerEndsTarvexDdeWithItsOwnStatus) {
+  const SilentCase& c = GetParam();
   const fs::path path = Socket().parent_path() / "silent.sock";
   int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  std::thread silent([listener] {
-    int fd = ::accept(listener, nullptr, nullptr);
-    const std::string accepted = Msg(std::string("\x81\x01", 2));
-    char buf[4096];
-    for (bool answered = false; ::read(fd, buf, sizeof buf) > 0; answered = true) {
-      if (!answered) ::send(fd, accepted.data(), accepted.size(), MSG_NOSIGNAL);
-    }
-    ::close(fd);
-  });
+  ASSERT_EQ(::listen(listener, 0), 0);  // room for one waiting connection
+  std::unique_ptr<RawClient> waiting;
+  std::thread server;
+  if (c.silence == Silence::NotAccepting) {
+    waiting = std::make_unique<RawClient>(path);
+    ASSERT_TRUE(waiting->connected());
+  } else {
+    server = std::thread([listener, answers = c.silence == Silence::AfterConnect] {
+      int fd = ::accept(listener, nullptr, nullptr);
+      const std::string accepted = Msg(std::string("\x81\x01", 2));
+      char buf[4096];
+      for (bool answered = !answers; ::read(fd, buf, sizeof buf) > 0; answered = true) {
+        if (!answered) ::send(fd, accepted.data(), accepted.size(), MSG_NOSIGNAL);
+      }
+      ::close(fd);
+    });
+  }
   std::string out;
   EXPECT_EQ(RunDde({"--service", "SILENT", "request", "SCALE1", "WT"}, &out), 3) << out;
-  EXPECT_NE(out.find("\"SILENT\" did not answer the request for item \"WT\" within 5 seconds"),
+  EXPECT_NE(out.find(std::string("\"SILENT\" did not answer ") + c.said + " within 5 seconds"),
             std::string::npos)
       << out;
+  EXPECT_EQ(out.find("refused"), std::string::npos) << out;
   EXPECT_EQ(out.find("no program serves"), std::string::npos) << out;
   ::shutdown(listener, SHUT_RDWR);  // ends a wait for a client that never came
-  silent.join();
+  if (server.joinable()) server.join();
   ::close(listener);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdeTransportSilent,
+    testing::Values(SilentCase{"Transaction", Silence::AfterConnect, "the request for item \"WT\""},
+                    SilentCase{"Connect", Silence::AtConnect, "the connect to topic \"SCALE1\""},
+                    SilentCase{"FullQueue", Silence::NotAccepting,
+                               "the connect to topic \"SCALE1\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DdeTransport, ASecondServerOfTheNameIsRefusedAndTheFirstKeepsIt) {
   OpenTopic();

@@ -179,9 +179,9 @@ int NoServer(const Options& o) {
   return kExitNoServer;
 }
 
-// After a failed transaction: refused, the server gone or silent, or a fault of ours.
-int Failed(const Session& s, const std::string& what) {
-  const UINT error = DdeGetLastError(s.inst);
+// After a failed transaction or connect, with the error it left (reading it
+// clears it): refused, the server gone or silent, or a fault of ours.
+int Failed(const Session& s, UINT error, const std::string& what) {
   const char* service = s.options.service.c_str();
   switch (error) {
     case DMLERR_NOTPROCESSED:
@@ -207,7 +207,8 @@ int Request(Session& s, HCONV conv) {
   HSZ item = DdeCreateStringHandleA(s.inst, s.options.args[0].c_str(), CP_WINANSI);
   HDDEDATA data =
       DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_REQUEST, kTimeoutMs, nullptr);
-  if (!data) return Failed(s, "the request for item \"" + s.options.args[0] + "\"");
+  if (!data)
+    return Failed(s, DdeGetLastError(s.inst), "the request for item \"" + s.options.args[0] + "\"");
   std::printf("%s\n", Show(data, s.options.xltable).c_str());
   DdeFreeDataHandle(data);
   return 0;
@@ -218,7 +219,7 @@ int Execute(Session& s, HCONV conv) {
   if (!DdeClientTransaction(reinterpret_cast<const BYTE*>(text.c_str()),
                             static_cast<DWORD>(text.size() + 1), conv, nullptr, 0, XTYP_EXECUTE,
                             kTimeoutMs, nullptr)) {
-    return Failed(s, "the command");
+    return Failed(s, DdeGetLastError(s.inst), "the command");
   }
   return 0;
 }
@@ -229,7 +230,7 @@ int Advise(Session& s, HCONV conv) {
     HSZ item = DdeCreateStringHandleA(s.inst, name.c_str(), CP_WINANSI);
     if (!DdeClientTransaction(nullptr, 0, conv, item, s.format, XTYP_ADVSTART, kTimeoutMs,
                               nullptr)) {
-      return Failed(s, "an advise loop on item \"" + name + "\"");
+      return Failed(s, DdeGetLastError(s.inst), "an advise loop on item \"" + name + "\"");
     }
     items.push_back(item);
   }
@@ -274,7 +275,10 @@ int main(int argc, char** argv) {
   HCONV conv = DdeConnect(s.inst, service, topic, nullptr);
   int code = 0;
   if (!conv) {
-    if (DdeServiceServed(s.inst, service)) {
+    if (const UINT error = DdeGetLastError(s.inst); error != DMLERR_NO_CONV_ESTABLISHED) {
+      // Not refused: the program took the connection and did not answer.
+      code = Failed(s, error, "the connect to topic \"" + s.options.topic + "\"");
+    } else if (DdeServiceServed(s.inst, service)) {
       std::fprintf(stderr, "tarvex-dde: \"%s\" refused the topic \"%s\"\n",
                    s.options.service.c_str(), s.options.topic.c_str());
       code = kExitRefused;

@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 using dde_wire::Kind;
 using dde_wire::Message;
 
-// How long a connect waits for the server's answer.
+// How long a connect waits for a place in the server's queue and its answer.
 constexpr DWORD kConnectTimeoutMs = 5000;
 // How long a transaction asked to wait without limit (INFINITE) waits: there
 // are no asynchronous transactions, so it must end for the caller to go on.
@@ -212,13 +212,17 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT*) {
     SetLastError(inst, DMLERR_NO_CONV_ESTABLISHED);
     return nullptr;
   }
+  // One limit for the whole connect: the wait for a place in the server's
+  // queue and for its answer.
+  const auto deadline = DeadlineIn(kConnectTimeoutMs);
   std::string error;
-  bool no_server = false;
-  int fd = dde_endpoint::Connect(service_text, &no_server, &error);
+  auto fault = dde_endpoint::ConnectFault::Other;
+  int fd = dde_endpoint::Connect(service_text, kConnectTimeoutMs, &fault, &error);
   if (fd < 0) {
-    if (!no_server)
+    if (fault == dde_endpoint::ConnectFault::Other)
       std::fprintf(stderr, "DDE connect to %s: %s\n", service_text.c_str(), error.c_str());
-    SetLastError(inst, DMLERR_NO_CONV_ESTABLISHED);
+    SetLastError(inst, fault == dde_endpoint::ConnectFault::NoRoom ? DMLERR_DATAACKTIMEOUT
+                                                                   : DMLERR_NO_CONV_ESTABLISHED);
     return nullptr;
   }
   auto c = std::make_unique<Conversation>();
@@ -228,10 +232,13 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT*) {
   request.kind = Kind::Connect;
   request.name1 = service_text;
   request.name2 = topic_text;
-  if (Transact(*c, request, reply, kConnectTimeoutMs, DMLERR_NO_CONV_ESTABLISHED) != 0 ||
-      reply.result != 1) {
+  // A server that took the socket and then stays silent is hung, not
+  // unwilling: its caller is told so apart from a refusal.
+  const UINT failed =
+      Transact(*c, request, reply, static_cast<DWORD>(MsLeft(deadline)), DMLERR_DATAACKTIMEOUT);
+  if (failed != 0 || reply.result != 1) {
     ::close(fd);
-    SetLastError(inst, DMLERR_NO_CONV_ESTABLISHED);
+    SetLastError(inst, failed == DMLERR_DATAACKTIMEOUT ? failed : DMLERR_NO_CONV_ESTABLISHED);
     return nullptr;
   }
   c->topic = DdeCreateStringHandleA(inst, topic_text.c_str(), CP_WINANSI);
@@ -356,9 +363,10 @@ BOOL DdePumpAdvises(DWORD inst, DWORD timeout_ms) {
 
 BOOL DdeServiceServed(DWORD inst, HSZ service) {
   std::string error;
-  bool no_server = false;
-  int fd = dde_endpoint::Connect(StringText(inst, service), &no_server, &error);
-  if (fd < 0) return FALSE;
+  auto fault = dde_endpoint::ConnectFault::Other;
+  int fd = dde_endpoint::Connect(StringText(inst, service), 0, &fault, &error);
+  // A full queue has a listener, if a slow one.
+  if (fd < 0) return fault == dde_endpoint::ConnectFault::NoRoom;
   ::close(fd);
   return TRUE;
 }

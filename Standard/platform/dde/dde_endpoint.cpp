@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -99,18 +100,26 @@ void StopListening(const std::string& path, int listener, int lock) {
   if (lock >= 0) ::close(lock);
 }
 
-int Connect(const std::string& service, bool* no_server, std::string* error) {
-  *no_server = false;
+int Connect(const std::string& service, int wait_ms, ConnectFault* fault, std::string* error) {
+  *fault = ConnectFault::Other;
   const std::string path = SocketPath(service, error);
   sockaddr_un addr;
   if (path.empty() || !MakeAddress(path, addr)) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int blocking = wait_ms > 0 ? 0 : SOCK_NONBLOCK;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | blocking, 0);
   if (fd < 0) {
     *error = Explain("cannot create a socket for", path);
     return -1;
   }
+  // A server that stopped accepting has a full queue, and the kernel's wait
+  // for room in it has no end of its own.
+  if (wait_ms > 0) {
+    timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  }
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    *no_server = errno == ENOENT || errno == ECONNREFUSED;
+    if (errno == ENOENT || errno == ECONNREFUSED) *fault = ConnectFault::NoServer;
+    if (errno == EAGAIN) *fault = ConnectFault::NoRoom;
     *error = Explain("cannot connect to", path);
     ::close(fd);
     return -1;

@@ -26,9 +26,15 @@ int Listen(const std::string& path, int* lock, std::string* error);
 // Closes both and removes the socket file.
 void StopListening(const std::string& path, int listener, int lock);
 
-// Connects to the service's socket (non-blocking descriptor). -1 with *error;
-// *no_server is TRUE when nobody serves the service (no socket, or nobody listens).
-int Connect(const std::string& service, bool* no_server, std::string* error);
+// Why Connect found no conversation.
+enum class ConnectFault {
+  NoServer,  // no socket, or nobody listens on it
+  NoRoom,    // the server's queue of waiting connections stayed full: it accepts none
+  Other,     // named in *error
+};
+// Connects to the service's socket (non-blocking descriptor), waiting up to
+// wait_ms (0: not at all) for room in the server's queue. -1 with *fault and *error.
+int Connect(const std::string& service, int wait_ms, ConnectFault* fault, std::string* error);
 
 // TRUE when the peer of a connected socket runs as this user.
 bool PeerIsSameUser(int fd);

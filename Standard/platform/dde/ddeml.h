@@ -105,7 +105,9 @@ int GetClipboardFormatNameA(UINT format, char* buffer, int max);
 // Client side. The context is accepted and not used.
 struct CONVCONTEXT;
 // Opens a conversation with the process that serves the service, on the topic;
-// NULL (DMLERR_NO_CONV_ESTABLISHED) when nobody serves it or the server refuses.
+// NULL with DMLERR_NO_CONV_ESTABLISHED when nobody serves it or the server
+// refuses, with DMLERR_DATAACKTIMEOUT when within 5 seconds the server did not
+// answer or (its queue of waiting connections full) did not take the connection.
 HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT* context);
 BOOL DdeDisconnect(HCONV conv);
 // XTYP_REQUEST returns a data handle that the caller frees; XTYP_ADVSTART,
