@@ -18,10 +18,9 @@ namespace {
 
 constexpr char kChildFlag[] = "TARVEX_TEST_NO_OFFICE_CHILD";
 
-// Run by OfficeLibrariesMissing in a process of its own whose loader finds a
-// broken office library first (LD_LIBRARY_PATH is read only at a process start).
-TEST(ExcelWithoutOffice, ChildWithABrokenOfficeLibrary) {
-  if (!std::getenv(kChildFlag)) GTEST_SKIP() << "run by OfficeLibrariesMissing";
+// The test's own body, in a process of its own whose loader finds a broken
+// office library first (LD_LIBRARY_PATH is read only at a process start).
+void WithABrokenOfficeLibrary() {
   MessageBoxRecorder boxes;
   PluginLibrary excel("Excel2002");
   ASSERT_NE(excel.Init, nullptr) << "the plug-in loads without the office's libraries";
@@ -42,6 +41,7 @@ TEST(ExcelWithoutOffice, ChildWithABrokenOfficeLibrary) {
 }
 
 TEST(ExcelWithoutOffice, OfficeLibrariesMissing) {
+  if (std::getenv(kChildFlag)) return WithABrokenOfficeLibrary();
   if (!std::filesystem::exists(PluginPath("Excel2002"))) {
     GTEST_SKIP() << "no spreadsheet plug-ins in this build (no office SDK)";
   }
@@ -52,7 +52,7 @@ TEST(ExcelWithoutOffice, OfficeLibrariesMissing) {
   const std::string command = std::string(kChildFlag) + "=1 LD_LIBRARY_PATH='" +
                               (dir / "lib").string() + "' TARVEX_COMMON_APPDATA='" + dir.folder() +
                               "' /proc/" + std::to_string(getpid()) +
-                              "/exe --gtest_filter=ExcelWithoutOffice.ChildWithABrokenOfficeLibrary"
+                              "/exe --gtest_filter=ExcelWithoutOffice.OfficeLibrariesMissing"
                               " > '" +
                               (dir / "out").string() + "' 2>&1";
   const int status = std::system(command.c_str());
