@@ -98,11 +98,19 @@ struct LeftWorkbook {
   COleDispatchDriver workbook;
 };
 
-// Reachable to the end and never torn down at exit, when the office bridge may
-// already be gone: the program's end empties it before.
+// The program's end empties the list before the plug-in is unloaded. Should a
+// host unload it with workbooks still listed, they are let go of without a
+// call: the office bridge may already be gone by then.
+struct LeftWorkbooks {
+  std::vector<std::unique_ptr<LeftWorkbook>> books;
+  ~LeftWorkbooks() {
+    for (auto& book : books) static_cast<void>(book.release());
+  }
+};
+
 std::vector<std::unique_ptr<LeftWorkbook>>& LeftToUser() {
-  static auto* left = new std::vector<std::unique_ptr<LeftWorkbook>>();
-  return *left;
+  static LeftWorkbooks left;
+  return left.books;
 }
 
 // Letting go of a left workbook whose window the user has closed ends its office.
