@@ -335,7 +335,11 @@ int CInstanceData::CheckApplication(bool boxes) {
     }
   }
   if (alive && !process_gone) return 0;
-  LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
+  // A weight after a quiet reconnect that failed meets the same loss again:
+  // it was logged at the outage's first weight.
+  if (boxes || LastWeightReconnectFailure.IsEmpty()) {
+    LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
+  }
   Range.ReleaseDispatch();
   Worksheet.ReleaseDispatch();
   int result = ConnectWorkbook(boxes);
