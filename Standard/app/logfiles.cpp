@@ -3,5 +3,5 @@
 #include "../platform/shell/folders.h"
 
 CString DailyLogFolder() {
-  return CommonAppDataFolder() + kDataSubfolder;
+  return VersionedDataFolder();
 }

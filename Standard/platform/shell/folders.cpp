@@ -26,6 +26,10 @@ CString CommonAppDataFolder() {
   return "/var/lib/";
 }
 
+CString VersionedDataFolder() {
+  return CommonAppDataFolder() + kDataSubfolder;
+}
+
 CString UserConfigFolder() {
   if (const char* dir = NonEmptyEnv("XDG_CONFIG_HOME")) return WithSeparator(dir);
   if (const char* home = NonEmptyEnv("HOME")) return WithSeparator(home) + ".config/";

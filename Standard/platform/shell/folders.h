@@ -12,6 +12,8 @@ CString CommonAppDataFolder();
 // daily logs, the plug-ins' error logs, and the data folder when the program's
 // own folder holds no configuration.
 constexpr char kDataSubfolder[] = "Halvorik Scale Mfg/Tarvex_2_30/";
+// CommonAppDataFolder() + kDataSubfolder.
+CString VersionedDataFolder();
 
 // The folder for the user's profile settings, ending in "/": $XDG_CONFIG_HOME,
 // else ~/.config/.
