@@ -74,6 +74,6 @@ void SendText(ClientInfo* client, const char* text) {
   if (n != SOCKET_ERROR) {
     client->BytesOut += static_cast<DWORD>(n);
   } else if (WSAGetLastError() != WSAEWOULDBLOCK) {
-    ServerLogError(NotifyWnd, "send()@SendError()", WSAGetLastError());
+    ClientLogError("send()@SendError()", WSAGetLastError());
   }
 }

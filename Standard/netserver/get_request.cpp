@@ -107,7 +107,7 @@ void SendFileChunk(ClientInfo* client) {
     int sent = ws::send(client->Socket, FileBuffer, static_cast<int>(read), 0);
     if (sent == SOCKET_ERROR) {
       if (WSAGetLastError() != WSAEWOULDBLOCK) {
-        ServerLogError(NotifyWnd, "send()", WSAGetLastError());
+        ClientLogError("send()", WSAGetLastError());
         CloseClient(client);
         return;
       }
@@ -133,6 +133,6 @@ void SendErrorPage(ClientInfo* client, int status_index) {
   if (n != SOCKET_ERROR) {
     client->BytesOut += static_cast<DWORD>(n);
   } else if (WSAGetLastError() != WSAEWOULDBLOCK) {
-    ServerLogError(NotifyWnd, "send()@SendError()", WSAGetLastError());
+    ClientLogError("send()@SendError()", WSAGetLastError());
   }
 }

@@ -57,6 +57,12 @@ BOOL LogLineAllowed(LogFlood& flood) {
   return flood.lines.Note(Clock::now(), &count) ? TRUE : FALSE;
 }
 
+void ClientLogError(const char* text, int error_code) {
+  // A peer that resets its connections makes one such line each, as often as
+  // it connects: they share the allowance of its coming and going.
+  if (LogLineAllowed(ConnectionLines)) ServerLogError(NotifyWnd, text, error_code);
+}
+
 void EndLogMinute() {
   const auto now = Clock::now();
   unsigned long held = 0;

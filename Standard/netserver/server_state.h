@@ -46,6 +46,8 @@ BOOL LogLineAllowed(LogFlood& flood);
 void EndLogMinute();
 // Ends the minute and forgets the bursts: a server started anew starts afresh.
 void EndLogFloods();
+// Logs a client's socket failing, within the come-and-go lines' allowance.
+void ClientLogError(const char* text, int error_code);
 
 // The server's own timers (see server_timer.cpp).
 void StartServerTimers();

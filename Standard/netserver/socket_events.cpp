@@ -57,7 +57,7 @@ void OnClientRead(SOCKET socket, WORD) {
     client->BytesIn += static_cast<DWORD>(n);
     ProcessClientInput(client, ReceiveBuffer, n);
   } else if (WSAGetLastError() != WSAEWOULDBLOCK) {
-    ServerLogError(NotifyWnd, "recv()", WSAGetLastError());
+    ClientLogError("recv()", WSAGetLastError());
     CloseClient(client);
   }
 }

@@ -2,7 +2,10 @@
 // connections that come and go by the thousand, the program's descriptors used
 // up. The server serves its clients on, its log stays short, and it never
 // spins; a connection it cannot keep is closed and never touched again.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -189,6 +192,50 @@ TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
   EXPECT_EQ(window_.logs, (std::vector<std::string>{
                               "Connection accepted on socket " + socket + " from: 127.0.0.1",
                               "Closing socket: " + socket}));
+}
+
+// A raw loopback client that asks for the display and resets the connection
+// at once, before the server answers: the answer then fails to go out.
+void RequestAndReset(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  ASSERT_EQ(::send(fd, "D\r", 2, MSG_NOSIGNAL), 2);
+  linger reset{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(fd);
+}
+
+TEST_F(FloodTest, ClientsThatResetAfterARequestWriteAFewErrorLinesNotOneEach) {
+  Start();
+  BroadcastLine(kHistory, TRUE);
+  auto failed_sends = [this] {
+    size_t n = 0;
+    for (const auto& l : window_.logs)
+      if (l.starts_with("send()") || l.starts_with("recv()")) ++n;
+    return n;
+  };
+  // One such client alone: its failed answer is written.
+  ASSERT_NO_FATAL_FAILURE(RequestAndReset(port_));
+  ASSERT_TRUE(RunUntil([&] { return window_.closed.size() == 1; }));
+  ASSERT_EQ(failed_sends(), 1u) << "no answer failed; the test proves nothing\n"
+                                << testing::PrintToString(window_.logs);
+  loop_.RunFor(1100ms);  // past the minute and the burst
+  window_.logs.clear();
+  window_.closed.clear();
+
+  constexpr int kStorm = 120;
+  for (int round = 0; round < kStorm / 30; ++round) {
+    for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(RequestAndReset(port_));
+    const size_t gone = static_cast<size_t>(30 * (round + 1));
+    ASSERT_TRUE(RunUntil([&] { return window_.closed.size() == gone; }))
+        << window_.closed.size() << " of " << gone;
+  }
+  // A few lines one by one, and no more than a summary a minute.
+  EXPECT_LE(window_.logs.size(), 5u + 3u) << testing::PrintToString(window_.logs);
 }
 
 // No new descriptor can be made while it lives: the soft limit is set to the

@@ -1,9 +1,9 @@
 #include "clock.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <utility>
+
+#include "../module/program_entry.h"
 
 namespace {
 
@@ -20,13 +20,9 @@ ClockSource& Source() {
 using ProgramClock = std::time_t (*)();
 
 // The clock of the program that loaded this module; NULL in the program itself.
-// A plug-in keeps its own copy of this layer private, so the one found by name
-// is the program's; it stays the same while the module is loaded.
+// It stays the same while the module is loaded.
 ProgramClock LoadingProgramClock() {
-  static const ProgramClock clock = [] {
-    auto found = reinterpret_cast<ProgramClock>(dlsym(RTLD_DEFAULT, "TarvexProgramTime"));
-    return found == &TarvexProgramTime ? nullptr : found;
-  }();
+  static const ProgramClock clock = LoadingProgramEntry("TarvexProgramTime", &TarvexProgramTime);
   return clock;
 }
 

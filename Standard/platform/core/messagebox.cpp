@@ -1,11 +1,10 @@
 #include "messagebox.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <mutex>
 
 #include "../../resources/string_table.h"
+#include "../module/program_entry.h"
 
 namespace {
 
@@ -59,11 +58,8 @@ int ShowBoxHere(const char* text, const char* caption, UINT type, bool ask_progr
   }
   if (handler) return handler(call);
   if (ask_program) {
-    // The program exports its box under this name; a plug-in keeps its own copy
-    // of this layer private, so it finds the program's, never its own.
-    using ProgramBox = int (*)(const char*, const char*, unsigned);
-    auto program_box = reinterpret_cast<ProgramBox>(dlsym(RTLD_DEFAULT, "TarvexProgramMessageBox"));
-    if (program_box != nullptr && program_box != &TarvexProgramMessageBox) {
+    if (auto* program_box =
+            LoadingProgramEntry("TarvexProgramMessageBox", &TarvexProgramMessageBox)) {
       return program_box(call.text, call.caption, type);
     }
   }

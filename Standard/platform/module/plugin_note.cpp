@@ -1,10 +1,10 @@
 #include "plugin_note.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <mutex>
 #include <utility>
+
+#include "program_entry.h"
 
 namespace {
 
@@ -31,12 +31,8 @@ void SayHere(int instance, const char* text, bool ask_program) {
     return;
   }
   if (ask_program) {
-    // Found by name: a plug-in's own copy of this function is hidden, so the
-    // one found is the program's, or none when another host loaded the plug-in.
-    using ProgramNote = void (*)(int, const char*);
-    auto program_note =
-        reinterpret_cast<ProgramNote>(dlsym(RTLD_DEFAULT, "TarvexProgramPluginNote"));
-    if (program_note != nullptr && program_note != &TarvexProgramPluginNote) {
+    if (auto* program_note =
+            LoadingProgramEntry("TarvexProgramPluginNote", &TarvexProgramPluginNote)) {
       program_note(instance, text);
       return;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "program_entry.h"
+
 namespace {
 
 // Only the user-interface thread gives and runs tasks, as every plug-in call
@@ -33,11 +35,7 @@ void StayLoaded(const void* code) {
 void AtProgramEnd(ProgramEndTask task) {
   if (task == nullptr) return;
   StayLoaded(reinterpret_cast<const void*>(task));
-  // Found by name: a plug-in's own copy of the entry is hidden, so the one
-  // found is the program's, or none when another host loaded the plug-in.
-  using ProgramAtEnd = void (*)(ProgramEndTask);
-  auto program = reinterpret_cast<ProgramAtEnd>(dlsym(RTLD_DEFAULT, "TarvexProgramAtEnd"));
-  if (program != nullptr && program != &TarvexProgramAtEnd) {
+  if (auto* program = LoadingProgramEntry("TarvexProgramAtEnd", &TarvexProgramAtEnd)) {
     program(task);
     return;
   }
