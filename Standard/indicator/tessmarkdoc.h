@@ -165,7 +165,8 @@ UINT TimedCapturePeriod(int count, int unit);
 class CTessmarkDoc : public CDocument, public CFrameAssembler {
  public:
   static constexpr int kItemSlots = DdeItemCount;  // 14
-  static constexpr int kPlatformCount = 3;
+  // The platforms a weight frame carries besides the weight.
+  static constexpr int kPlatformCount = DevProfileBlock::kPlatformCount;  // 3
 
   CTessmarkDoc();
   ~CTessmarkDoc() override;
