@@ -85,9 +85,6 @@ class ExcelPlugin : public ::testing::Test {
     CopyBlankWorkbook(name.substr(name.rfind('.') + 1), path);
     return path;
   }
-  static size_t Count(const std::string& text, const std::string& part) {
-    return CountOf(text, part);
-  }
 
   // The files in the data folder whose names begin with `prefix`.
   std::vector<std::filesystem::path> DataFiles(const std::string& prefix) const {
