@@ -88,11 +88,7 @@ class ExcelPlugin : public ::testing::Test {
 
   // The files in the data folder whose names begin with `prefix`.
   std::vector<std::filesystem::path> DataFiles(const std::string& prefix) const {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(LogFolder())) {
-      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
-    }
-    return found;
+    return FilesStartingWith(LogFolder(), prefix);
   }
 
   TempDir root_;
