@@ -24,6 +24,7 @@
 #include "support/child_process.h"
 #include "support/dde_topic.h"
 #include "support/document_harness.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tarvex::test::ChildProcess;
+using tarvex::test::CountOf;
 using tarvex::test::DocumentHarness;
 
 std::string Name(const std::string& s) {
@@ -88,12 +90,6 @@ class RawClient {
   bool connected_ = false;
   std::string in_;
 };
-
-std::size_t CountOf(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // While alive the process can open no descriptor: every free number below a
 // lowered limit is taken, as a flood of connections would leave it.
