@@ -279,8 +279,8 @@ FrameTimes NoFrameTimes(int lanes = Indicators, int frames = FramesEach) {
   return FrameTimes(lanes, std::vector<Clock::time_point>(frames + 1));
 }
 
-// Microseconds from the first end character to each one that arrived; counts
-// those that did not.
+// Microseconds from each value sent (an end character written, an advise
+// posted) to its arrival, lane by lane; counts those that did not arrive.
 std::vector<double> Latencies(const FrameTimes& sent, const FrameTimes& seen, int* missing) {
   std::vector<double> latencies;
   for (size_t i = 0; i < sent.size(); ++i) {
@@ -371,8 +371,8 @@ void DdeAdviseLatency(benchmark::State& state) {
   const ProgramCpuUse cpu_after = ReadProgramCpuUse(program.process()->pid(), client_pids);
   std::this_thread::sleep_for(50ms);
   stages.Disarm();
-  std::vector<double> latencies;
   int missing = 0;
+  const std::vector<double> latencies = Latencies(sent, seen, &missing);
   std::vector<std::vector<Clock::time_point>> roads;
   for (int i = 0; i < Indicators; ++i) {
     // The n-th stamp of a lane is its n-th frame only when no frame was lost.
@@ -380,14 +380,8 @@ void DdeAdviseLatency(benchmark::State& state) {
     for (std::uint32_t st = 0; st < stage_trace::kStages; ++st) {
       whole = whole && stages.Count(static_cast<stage_trace::Stage>(st), i) == FramesEach;
     }
-    for (int w = 1; w <= FramesEach; ++w) {
-      if (seen[i][w] == Clock::time_point{}) {
-        ++missing;
-        continue;
-      }
-      latencies.push_back(
-          std::chrono::duration<double, std::micro>(seen[i][w] - sent[i][w]).count());
-      if (!whole) continue;
+    for (int w = 1; whole && w <= FramesEach; ++w) {
+      if (seen[i][w] == Clock::time_point{}) continue;
       std::vector<Clock::time_point> road{sent[i][w]};
       for (std::uint32_t st = 0; st < stage_trace::kStages; ++st) {
         road.push_back(stages.At(static_cast<stage_trace::Stage>(st), i, w - 1));
@@ -462,21 +456,15 @@ void DdePostToClientLine(benchmark::State& state) {
   reader.join();
   std::this_thread::sleep_for(50ms);
   stages.Disarm();
-  std::vector<double> latencies;
   int missing = 0;
+  const std::vector<double> latencies = Latencies({sent}, {seen}, &missing);
   const bool whole = stages.Count(stage_trace::ClientGot, 0) == Values &&
                      stages.Count(stage_trace::ClientLine, 0) == Values;
   std::vector<std::vector<Clock::time_point>> roads;
-  for (int v = 1; v <= Values; ++v) {
-    if (seen[v] == Clock::time_point{}) {
-      ++missing;
-      continue;
-    }
-    latencies.push_back(std::chrono::duration<double, std::micro>(seen[v] - sent[v]).count());
-    if (whole) {
-      roads.push_back({sent[v], stages.At(stage_trace::ClientGot, 0, v - 1),
-                       stages.At(stage_trace::ClientLine, 0, v - 1), seen[v]});
-    }
+  for (int v = 1; whole && v <= Values; ++v) {
+    if (seen[v] == Clock::time_point{}) continue;
+    roads.push_back({sent[v], stages.At(stage_trace::ClientGot, 0, v - 1),
+                     stages.At(stage_trace::ClientLine, 0, v - 1), seen[v]});
   }
   std::vector<Leg> legs{{"post -> client callback", {}},
                         {"client callback -> line written", {}},
@@ -549,15 +537,8 @@ void BareSocketToLine(benchmark::State& state) {
   ::close(sock[0]);
   ::close(lines[0]);
   ::waitpid(child, nullptr, 0);
-  std::vector<double> latencies;
   int missing = 0;
-  for (int v = 1; v <= Values; ++v) {
-    if (seen[v] == Clock::time_point{}) {
-      ++missing;
-    } else {
-      latencies.push_back(std::chrono::duration<double, std::micro>(seen[v] - sent[v]).count());
-    }
-  }
+  const std::vector<double> latencies = Latencies({sent}, {seen}, &missing);
   Report(state, "Bare socket to a child, line to a pipe", latencies, missing);
 }
 

@@ -66,9 +66,9 @@ CString KeptWorkbookPath(int instance) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
   CString name;
-  name.Format("%sIndicator %d unnamed workbook %s.xlsx", FixedDataFolder().c_str(), instance + 1,
-              stamp);
-  return MapFixedPath(name);
+  name.Format("%sIndicator %d unnamed workbook %s.xlsx", VersionedDataFolder().c_str(),
+              instance + 1, stamp);
+  return name;
 }
 
 // Saves a copy of an unnamed workbook in the data folder and says where: in the
@@ -335,7 +335,11 @@ int CInstanceData::CheckApplication(bool boxes) {
     }
   }
   if (alive && !process_gone) return 0;
-  LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
+  // A weight after a quiet reconnect that failed meets the same loss again:
+  // it was logged at the outage's first weight.
+  if (boxes || LastWeightReconnectFailure.IsEmpty()) {
+    LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
+  }
   Range.ReleaseDispatch();
   Worksheet.ReleaseDispatch();
   int result = ConnectWorkbook(boxes);
@@ -457,8 +461,9 @@ void CInstanceData::Release() {
       VARIANT missing = MissingArgument();
       Workbook.InvokeHelper(xl::Close, DISPATCH_METHOD, VT_EMPTY, nullptr,
                             VTS_VARIANT VTS_VARIANT VTS_VARIANT, &save, &missing, &missing);
+    } else {
+      KeepUnnamedWorkbook();
     }
-    if (!OpenedExisting) KeepUnnamedWorkbook();
     Range.ReleaseDispatch();
     Worksheet.ReleaseDispatch();
     if (OpenedExisting) App.InvokeHelper(xl::Quit, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);

@@ -1,7 +1,6 @@
 #include "sampledlg.h"
 
-#include <cstdlib>
-
+#include "field_exchange.h"
 #include "platform/core/messagebox.h"
 #include "resources/dialog_templates.h"
 
@@ -11,10 +10,18 @@ constexpr UINT kInvalidSampleSize = 61229;
 constexpr UINT kPlaceSample = 61230;
 constexpr UINT kWeightIsZero = 61231;
 
-CString WeightText(const CWtVal& weight, BYTE unit) {
-  CString text;
-  text.Format("%g", weight.GetRounded(unit, 0.0));
-  return text;
+// The weight in `unit` into the piece weight's edit.
+void ShowWeight(CDialog* dialog, const CWtVal& weight, BYTE unit) {
+  CDataExchange dx(dialog, FALSE);
+  double shown = weight.GetRounded(unit, 0.0);
+  DDX_LeadingDouble(&dx, IDC_SAMPLE_PIECE_WEIGHT, shown);
+}
+
+int TypedSampleSize(CDialog* dialog) {
+  CDataExchange dx(dialog, TRUE);
+  int size = 0;
+  DDX_LeadingInt(&dx, IDC_SAMPLE_SIZE, size);
+  return size;
 }
 
 }  // namespace
@@ -39,17 +46,16 @@ void CSampleDlg::OnNotify(UINT id, UINT code) {
 
 BOOL CSampleDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  CString size;
-  size.Format("%d", SampleSize);
-  SampleSizeEdit.SetWindowText(size);
-  PieceWeightEdit.SetWindowText(WeightText(PieceWeight, DisplayUnit));
+  CDataExchange dx(this, FALSE);
+  DDX_LeadingInt(&dx, IDC_SAMPLE_SIZE, SampleSize);
+  ShowWeight(this, PieceWeight, DisplayUnit);
   for (const char* label : UnitLabels) UnitList.AddString(label);
   UnitList.SetCurSel(DisplayUnit);
   return TRUE;
 }
 
 void CSampleDlg::OnSample() {
-  SampleSize = std::atoi(SampleSizeEdit.GetWindowText());
+  SampleSize = TypedSampleSize(this);
   if (SampleSize == 0) {
     AfxMessageBox(kInvalidSampleSize, MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -61,16 +67,19 @@ void CSampleDlg::OnSample() {
     return;
   }
   PieceWeight = CurrentWeight / SampleSize;
-  PieceWeightEdit.SetWindowText(WeightText(PieceWeight, DisplayUnit));
+  ShowWeight(this, PieceWeight, DisplayUnit);
   UnitList.SetCurSel(DisplayUnit);
 }
 
 void CSampleDlg::OnOK() {
-  SampleSize = std::atoi(SampleSizeEdit.GetWindowText());
+  SampleSize = TypedSampleSize(this);
   const int chosen = UnitList.GetCurSel();
   const BYTE unit = chosen == CB_ERR ? DisplayUnit : static_cast<BYTE>(chosen);
   DisplayUnit = unit;
   // The typed number is taken in the chosen unit, not converted.
-  PieceWeight = CWtVal(std::atof(PieceWeightEdit.GetWindowText()), unit);
+  CDataExchange dx(this, TRUE);
+  double typed = 0.0;
+  DDX_LeadingDouble(&dx, IDC_SAMPLE_PIECE_WEIGHT, typed);
+  PieceWeight = CWtVal(typed, unit);
   EndDialog(IDOK);
 }

@@ -1,7 +1,6 @@
 #include "setupdlg.h"
 
-#include <cstdlib>
-
+#include "field_exchange.h"
 #include "resources/dialog_templates.h"
 
 CSetupDlg::CSetupDlg(CAppConfig& config, CWnd* parent)
@@ -16,17 +15,19 @@ void CSetupDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CSetupDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  ServiceNameEdit.SetWindowText(config_.ServiceName);
-  CString port;
-  port.Format("%d", config_.TCPServerPort);
-  PortEdit.SetWindowText(port);
+  Exchange(false);
   return TRUE;
 }
 
-void CSetupDlg::OnOK() {
-  config_.ServiceName = ServiceNameEdit.GetWindowText();
+void CSetupDlg::Exchange(bool save) {
+  CDataExchange dx(this, save);
+  DDX_Text(&dx, IDC_SETUP_SERVICE_NAME, config_.ServiceName);
   // Ports above 32767 are kept as their 16-bit pattern, as the file holds them.
-  config_.TCPServerPort = static_cast<SHORT>(std::atoi(PortEdit.GetWindowText()));
+  DDX_LeadingInt(&dx, IDC_SETUP_PORT, config_.TCPServerPort);
+}
+
+void CSetupDlg::OnOK() {
+  Exchange(true);
   config_.Save();
   EndDialog(IDOK);
 }

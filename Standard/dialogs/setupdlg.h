@@ -21,5 +21,8 @@ class CSetupDlg : public CDialog {
   CEdit PortEdit;
 
  private:
+  // Name and port: into the configuration when `save`, else out of it.
+  void Exchange(bool save);
+
   CAppConfig& config_;
 };

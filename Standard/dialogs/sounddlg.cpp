@@ -1,7 +1,6 @@
 #include "sounddlg.h"
 
-#include <cstdlib>
-
+#include "field_exchange.h"
 #include "platform/sound/sound.h"
 #include "resources/dialog_templates.h"
 
@@ -81,21 +80,21 @@ BOOL CSoundDlg::OnInitDialog() {
 }
 
 void CSoundDlg::LoadTrigger() {
-  const CSoundTrigger& t = Triggers[CurrentTrigger];
+  CSoundTrigger& t = Triggers[CurrentTrigger];
+  CDataExchange dx(this, FALSE);
   ModeList.SetCurSel(t.Mode);
-  WavEdit.SetWindowText(t.WavFile);
-  CString weight;
-  weight.Format("%g", t.TriggerWeight.Value);
-  WeightEdit.SetWindowText(weight);
+  DDX_Text(&dx, IDC_SOUND_WAV, t.WavFile);
+  DDX_LeadingDouble(&dx, IDC_SOUND_WEIGHT, t.TriggerWeight.Value);
   UnitList.SetCurSel(t.TriggerWeight.Unit);
 }
 
 void CSoundDlg::StoreTrigger() {
   CSoundTrigger& t = Triggers[CurrentTrigger];
+  CDataExchange dx(this, TRUE);
   // A mode or unit the list could not show stays as it was.
   if (int mode = ModeList.GetCurSel(); mode != CB_ERR) t.Mode = static_cast<BYTE>(mode);
-  t.WavFile = WavEdit.GetWindowText();
-  t.TriggerWeight.Value = std::atof(WeightEdit.GetWindowText());
+  DDX_Text(&dx, IDC_SOUND_WAV, t.WavFile);
+  DDX_LeadingDouble(&dx, IDC_SOUND_WEIGHT, t.TriggerWeight.Value);
   if (int unit = UnitList.GetCurSel(); unit != CB_ERR)
     t.TriggerWeight.Unit = static_cast<BYTE>(unit);
 }

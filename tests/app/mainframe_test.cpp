@@ -9,7 +9,6 @@
 #include <QSystemTrayIcon>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/logger.h"
@@ -17,6 +16,7 @@
 #include "app/speech.h"
 #include "platform/window/winapp.h"
 #include "support/event_loop.h"
+#include "support/file_text.h"
 #include "support/main_frame_fixture.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
@@ -148,10 +148,8 @@ TEST_F(MainFrameTest, TheUserGuideIsOpenedFromTheProgramFolder) {
   frame_->SendMessage(WM_COMMAND, ID_USER_GUIDE);
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(record); }));
-  std::ifstream in(record);
-  std::stringstream opened;
-  opened << in.rdbuf();
-  EXPECT_EQ(opened.str(), QCoreApplication::applicationDirPath().toStdString() + "/TARVEX20.mht");
+  EXPECT_EQ(tarvex::test::FileText(record),
+            QCoreApplication::applicationDirPath().toStdString() + "/TARVEX20.mht");
 }
 
 TEST_F(MainFrameTest, TheSpeechTimerRunsOnTheFrameAndStopsWhenItGoes) {

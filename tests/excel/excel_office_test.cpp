@@ -63,6 +63,29 @@ TEST_F(ExcelPlugin, OfficeKilledBetweenTimedWeightsResumes) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+// Timed weights while a killed office cannot start again: the loss and the
+// reason are logged once for the outage, not again at every weight, which may
+// come many times a second.
+TEST_F(ExcelPlugin, OfficeThatCannotRestartIsLoggedOnceAcrossWeights) {
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook("outage.xlsx");
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  const double first[4] = {21, 0, 0, 0};
+  ASSERT_EQ(excel.WriteTimeDbl(0, first, 4, 1), 0);
+  env_.Set("TARVEX_OFFICE_FOLDER", (root_ / "no office").string());
+  ASSERT_TRUE(KillOffice(NewestOfficePid()));
+  for (double w : {22.0, 23.0, 24.0, 25.0}) {
+    const double next[4] = {w, 0, 0, 0};
+    EXPECT_EQ(excel.WriteTimeDbl(0, next, 4, 1), -1);
+  }
+  const std::string log = ErrorLog();
+  EXPECT_EQ(log.rfind("Excel Process Closed\r\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("COleException"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "\r\r\n"), 2u) << log;
+  EXPECT_TRUE(boxes_.calls().empty());
+  ASSERT_EQ(excel.DeInit(0), 0);
+}
+
 // An unnamed workbook of a hidden office keeps its rows when the indicator lets
 // go of it (it closes, or its output restarts): a copy in the data folder, named
 // for the indicator and the time, and the window says where.

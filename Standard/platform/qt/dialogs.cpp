@@ -254,9 +254,8 @@ std::unique_ptr<DlgControlHost> QtWindowSystem::CreateDialogControl(CDialog* dia
       auto* label = new QLabel(parent);
       const int size = std::min(rect.cx, rect.cy);
       if (HICON icon = LoadIconResource(static_cast<UINT>(std::atoi(item.text)), size, size)) {
-        auto* qicon = reinterpret_cast<QIcon*>(icon);
-        label->setPixmap(qicon->pixmap(size, size));
-        delete qicon;
+        label->setPixmap(reinterpret_cast<QIcon*>(icon)->pixmap(size, size));
+        DestroyIcon(icon);
       }
       widget = label;
       break;

@@ -59,17 +59,25 @@ int TabRows::RowCount() const {
 
 QRect TabRows::RowTabRect(int index) const {
   if (index < 0 || index >= count()) return {};
+  return TabRects()[static_cast<size_t>(index)];
+}
+
+std::vector<QRect> TabRows::TabRects() const {
   const std::vector<int> rows = Rows();
+  std::vector<QRect> rects(rows.size());
+  if (rows.empty()) return rects;
   const int total = rows.back() + 1;
   // The chosen tab's row is the bottom one; the rows after it come first, as on a drum.
   const int chosen = currentIndex() >= 0 ? rows[static_cast<size_t>(currentIndex())] : total - 1;
-  const int row = rows[static_cast<size_t>(index)];
-  const int shown = (row - chosen - 1 + total) % total;
-  int x = 0;
-  for (int i = 0; i < index; ++i) {
-    if (rows[static_cast<size_t>(i)] == row) x += TabWidth(i);
+  std::vector<int> x(static_cast<size_t>(total), 0);  // where each row's next tab starts
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = rows[i];
+    const int shown = (row - chosen - 1 + total) % total;
+    const int w = TabWidth(static_cast<int>(i));
+    rects[i] = QRect(x[static_cast<size_t>(row)], shown * RowHeight(), w, RowHeight());
+    x[static_cast<size_t>(row)] += w;
   }
-  return QRect(x, shown * RowHeight(), TabWidth(index), RowHeight());
+  return rects;
 }
 
 QSize TabRows::sizeHint() const {
@@ -82,20 +90,21 @@ QSize TabRows::minimumSizeHint() const {
 
 void TabRows::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  const std::vector<QRect> rects = TabRects();
+  if (rects.empty()) return;
   const int total = RowCount();
-  if (total == 0) return;
   QStyleOptionTabBarBase base;
   base.initFrom(this);
   base.shape = shape();
   base.rect = QRect(0, total * RowHeight() - 1, width(), 1);
-  base.selectedTabRect = RowTabRect(currentIndex());
+  base.selectedTabRect = currentIndex() >= 0 ? rects[static_cast<size_t>(currentIndex())] : QRect();
   style()->drawPrimitive(QStyle::PE_FrameTabBarBase, &base, &painter, this);
   // The chosen tab last, so that it stands over its neighbours.
   auto draw = [&](int i) {
     QStyleOptionTab tab;
     initStyleOption(&tab, i);
     tab.text = tabText(i);  // whole: the row gives every label its width
-    tab.rect = RowTabRect(i);
+    tab.rect = rects[static_cast<size_t>(i)];
     tab.position = QStyleOptionTab::Middle;
     tab.selectedPosition = QStyleOptionTab::NotAdjacent;
     // The shape by the style, the label centred in it by us: the style's own
@@ -111,7 +120,7 @@ void TabRows::paintEvent(QPaintEvent*) {
   if (hasFocus() && currentIndex() >= 0) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
-    focus.rect = RowTabRect(currentIndex()).adjusted(3, 3, -3, -3);
+    focus.rect = rects[static_cast<size_t>(currentIndex())].adjusted(3, 3, -3, -3);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
   }
 }
@@ -121,8 +130,9 @@ void TabRows::mousePressEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
+  const std::vector<QRect> rects = TabRects();
   for (int i = 0; i < count(); ++i) {
-    if (isTabEnabled(i) && RowTabRect(i).contains(event->position().toPoint())) {
+    if (isTabEnabled(i) && rects[static_cast<size_t>(i)].contains(event->position().toPoint())) {
       setCurrentIndex(i);
       update();
       break;

@@ -37,6 +37,8 @@ class TabRows : public QTabBar {
   int TabWidth(int index) const;
   // Each tab's row, counted from the first tab's; filled left to right.
   std::vector<int> Rows() const;
+  // Every tab's place (RowTabRect), all from one pass over the rows.
+  std::vector<QRect> TabRects() const;
 
   int min_tab_width_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../core/plain_file.h"
 #include "sound_player.h"
 #include "wav_file.h"
 
@@ -36,10 +37,11 @@ class FdWavSource : public WavSource {
 // Only regular files: opening a FIFO or a device could block the caller, which
 // is the user-interface thread.
 bool OpenWavJob(const char* name, SoundJob& job) {
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int error = 0;
+  int fd = OpenPlainFile(name, O_RDONLY, 0, &error);
   if (fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return false;
   }

@@ -82,13 +82,13 @@ class CFrameWnd : public CWnd {
   virtual BOOL PreCreateWindow() { return TRUE; }
 
   void SetStatusBar(CStatusBar* bar) { status_bar_ = bar; }
-  // The title given at loading (string `resource_id`).
 
   void PostNcDestroy() override;
   // Frames delete themselves when their window is gone (they are made with new).
   BOOL m_bAutoDelete = TRUE;
 
  protected:
+  // The title given at loading (string `resource_id`).
   CString base_title_;
 
  private:
