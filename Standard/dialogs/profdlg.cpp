@@ -261,10 +261,6 @@ void CProfDlg::OnSelChangeItems() {
   LoadItem();
 }
 
-void CProfDlg::SaveControls() {
-  Exchange(true);
-}
-
 void CProfDlg::OnOK() {
   m_pProfile->Id = IdEdit.GetWindowText();
   // The ID names the file: one that would reach outside the profile folder is
@@ -273,7 +269,7 @@ void CProfDlg::OnOK() {
   // A write that fails is said once, naming the file and the reason ("Cannot
   // save"), not first as an archive error without the file.
   auto result = StoreSettingsFile(CDevProfile::FileName(m_pProfile->Id), [this](CArchive& ar) {
-    SaveControls();
+    Exchange(true);
     m_pProfile->Store(ar);
   });
   if (result.step == SettingsFileResult::OpenFailed) {

@@ -47,7 +47,6 @@ class CProfDlg : public CDialog {
   void LoadCommand();
   void StoreItem();
   void LoadItem();
-  void SaveControls();
   // Moves every field of the record: into it from the controls and working
   // copies when `save`, else out of it into them.
   void Exchange(bool save);

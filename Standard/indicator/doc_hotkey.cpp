@@ -28,11 +28,16 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The control characters that have keys of their own, whose key codes are the
+// characters' own.
+bool IsControlKey(unsigned char c) {
+  return c == VK_RETURN || c == VK_TAB || c == VK_BACK || c == VK_ESCAPE;
+}
+
 // Whether a key types `c`: every printable character (typed as itself), and
 // the control characters that have keys of their own.
 bool HasKey(unsigned char c) {
-  return (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0)) || c == VK_RETURN || c == VK_TAB ||
-         c == VK_BACK || c == VK_ESCAPE;
+  return (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0)) || IsControlKey(c);
 }
 
 void AddKey(std::vector<INPUT>& records, WORD vk, WORD character, bool up) {
@@ -164,8 +169,7 @@ int TypeString(const char* text) {
     }
     WORD vk = 0;
     WORD character = 0;
-    if (capital || (c >= '0' && c <= '9') || c == ' ' || c == VK_RETURN || c == VK_TAB ||
-        c == VK_BACK || c == VK_ESCAPE) {
+    if (capital || (c >= '0' && c <= '9') || c == ' ' || IsControlKey(c)) {
       vk = c;  // these keys' codes are the characters' own
     } else if (c >= 'a' && c <= 'z') {
       vk = static_cast<WORD>(c - 0x20);  // the letter's key without Shift
