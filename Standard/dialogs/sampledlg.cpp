@@ -31,9 +31,7 @@ CSampleDlg::CSampleDlg(CWnd* parent) : CDialog(SampleTemplate, parent) {}
 CSampleDlg::~CSampleDlg() = default;
 
 void CSampleDlg::DoDataExchange(CDataExchange* dx) {
-  DDX_Control(dx, IDC_SAMPLE_SIZE, SampleSizeEdit);
   DDX_Control(dx, IDC_SAMPLE_UNIT, UnitList);
-  DDX_Control(dx, IDC_SAMPLE_PIECE_WEIGHT, PieceWeightEdit);
 }
 
 void CSampleDlg::OnNotify(UINT id, UINT code) {

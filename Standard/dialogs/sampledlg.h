@@ -23,7 +23,5 @@ class CSampleDlg : public CDialog {
   // The indicator's live weight, written by the frame parser while the dialog exists.
   CWtVal CurrentWeight;
 
-  CEdit SampleSizeEdit;
   CComboBox UnitList;
-  CEdit PieceWeightEdit;
 };

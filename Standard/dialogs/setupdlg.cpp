@@ -8,11 +8,6 @@ CSetupDlg::CSetupDlg(CAppConfig& config, CWnd* parent)
 
 CSetupDlg::~CSetupDlg() = default;
 
-void CSetupDlg::DoDataExchange(CDataExchange* dx) {
-  DDX_Control(dx, IDC_SETUP_SERVICE_NAME, ServiceNameEdit);
-  DDX_Control(dx, IDC_SETUP_PORT, PortEdit);
-}
-
 BOOL CSetupDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   Exchange(false);

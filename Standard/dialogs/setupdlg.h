@@ -11,14 +11,10 @@ class CSetupDlg : public CDialog {
   explicit CSetupDlg(CAppConfig& config, CWnd* parent = nullptr);
   ~CSetupDlg() override;
 
-  void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   // Name and port into the configuration, then CAppConfig::Save; the dialog
   // ends with IDOK whether or not the save succeeded (Save reports its failure).
   void OnOK() override;
-
-  CEdit ServiceNameEdit;
-  CEdit PortEdit;
 
  private:
   // Name and port: into the configuration when `save`, else out of it.

@@ -24,6 +24,8 @@
 #include "support/child_process.h"
 #include "support/dde_topic.h"
 #include "support/document_harness.h"
+#include "support/file_text.h"
+#include "support/no_free_descriptor.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -31,7 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tarvex::test::ChildProcess;
+using tarvex::test::CountOf;
 using tarvex::test::DocumentHarness;
+using tarvex::test::NoFreeDescriptor;
 
 std::string Name(const std::string& s) {
   return std::string(1, static_cast<char>(s.size())) + s;
@@ -87,35 +91,6 @@ class RawClient {
   int fd_ = -1;
   bool connected_ = false;
   std::string in_;
-};
-
-std::size_t CountOf(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// While alive the process can open no descriptor: every free number below a
-// lowered limit is taken, as a flood of connections would leave it.
-class NoDescriptorsLeft {
- public:
-  NoDescriptorsLeft() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit low = saved_;
-    low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 512);
-    ::setrlimit(RLIMIT_NOFILE, &low);
-    for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;) taken_.push_back(fd);
-  }
-  ~NoDescriptorsLeft() {
-    for (int fd : taken_) ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &saved_);
-  }
-  NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
-  NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
-
- private:
-  rlimit saved_{};
-  std::vector<int> taken_;
 };
 
 std::chrono::microseconds ThreadCpuTime() {
@@ -359,7 +334,7 @@ TEST_F(DdeTransport, WithNoDescriptorLeftTheListenerRestsThenServesTheWaitingCli
   testing::internal::CaptureStderr();
   std::chrono::microseconds busy{};
   {
-    NoDescriptorsLeft exhausted;
+    NoFreeDescriptor exhausted;
     const auto before = ThreadCpuTime();
     harness_->loop.RunFor(300ms);
     busy = ThreadCpuTime() - before;

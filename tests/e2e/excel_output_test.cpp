@@ -84,13 +84,7 @@ class ExcelApp : public testing::Test {
 
   // The copies of unnamed workbooks of the first indicator in the data folder.
   std::vector<fs::path> Kept() const {
-    std::vector<fs::path> found;
-    for (const auto& e : fs::directory_iterator(data_)) {
-      if (e.path().filename().string().rfind("Indicator 1 unnamed workbook ", 0) == 0) {
-        found.push_back(e.path());
-      }
-    }
-    return found;
+    return tarvex::test::FilesStartingWith(data_, "Indicator 1 unnamed workbook ");
   }
   std::string ProgramLog() const { return tarvex::test::FileText(data_ + "log.txt"); }
 

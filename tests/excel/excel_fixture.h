@@ -85,17 +85,10 @@ class ExcelPlugin : public ::testing::Test {
     CopyBlankWorkbook(name.substr(name.rfind('.') + 1), path);
     return path;
   }
-  static size_t Count(const std::string& text, const std::string& part) {
-    return CountOf(text, part);
-  }
 
   // The files in the data folder whose names begin with `prefix`.
   std::vector<std::filesystem::path> DataFiles(const std::string& prefix) const {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(LogFolder())) {
-      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
-    }
-    return found;
+    return FilesStartingWith(LogFolder(), prefix);
   }
 
   TempDir root_;

@@ -81,7 +81,7 @@ TEST_F(ExcelPlugin, OfficeThatCannotRestartIsLoggedOnceAcrossWeights) {
   const std::string log = ErrorLog();
   EXPECT_EQ(log.rfind("Excel Process Closed\r\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("COleException"), std::string::npos) << log;
-  EXPECT_EQ(Count(log, "\r\r\n"), 2u) << log;
+  EXPECT_EQ(CountOf(log, "\r\r\n"), 2u) << log;
   EXPECT_TRUE(boxes_.calls().empty());
   ASSERT_EQ(excel.DeInit(0), 0);
 }

@@ -261,7 +261,7 @@ TEST_P(WithoutExcel, SaysWhyOnceAndWritesGiveTheVariantsResults) {
   const std::string log = ErrorLog();
   if (c.logs) {
     EXPECT_EQ(log.rfind(said, 0), 0u) << log;
-    EXPECT_EQ(Count(log, "\r\r\n"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "\r\r\n"), 1u) << log;
   } else {
     EXPECT_EQ(log, "");
   }

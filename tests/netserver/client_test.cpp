@@ -18,6 +18,9 @@ using tarvex::test::TcpClient;
 
 using ClientTest = ServerTest;
 
+// The answer to "D", with its NUL.
+const std::string kDisplay = "\n    \r\0"s;
+
 TEST_F(ClientTest, ANewClientGetsTheHistoryFirstThenEachNewLine) {
   Start();
   BroadcastLine("  line 1\r\n", TRUE);
@@ -48,7 +51,6 @@ TEST_F(ClientTest, AboutLinesComeInOrderEachWithItsNul) {
 TEST_F(ClientTest, LineRequestsAndTheirAnswers) {
   // Each input is followed by "D\r", whose answer marks the end: anything
   // before it is what the input itself drew.
-  const std::string kDisplay = "\n    \r\0"s;
   struct Case {
     std::string input;
     std::string answer;
@@ -77,7 +79,6 @@ TEST_F(ClientTest, OneClientsUnendedLineLeavesAnothersRequestsAlone) {
   // The first client leaves a line without its end; the second client's "D"
   // must be answered as "D" alone. Then the first client ends its line and
   // gets what that line alone draws, followed by the answer to "D".
-  const std::string kDisplay = "\n    \r\0"s;
   struct Case {
     std::string unended;
     std::string answer;

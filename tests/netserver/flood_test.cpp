@@ -19,6 +19,7 @@
 #include "netserver/server_state.h"
 #include "platform/net/winsock.h"
 #include "server_fixture.h"
+#include "support/no_free_descriptor.h"
 
 // ThreadSanitizer's runtime brings its own allocation operators, which a test
 // program cannot replace; the one test that needs a failing allocation runs in
@@ -48,6 +49,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 namespace {
 
 using namespace std::chrono_literals;
+using tarvex::test::NoFreeDescriptor;
 using tarvex::test::ServerTest;
 using tarvex::test::TcpClient;
 
@@ -237,26 +239,6 @@ TEST_F(FloodTest, ClientsThatResetAfterARequestWriteAFewErrorLinesNotOneEach) {
   // A few lines one by one, and no more than a summary a minute.
   EXPECT_LE(window_.logs.size(), 5u + 3u) << testing::PrintToString(window_.logs);
 }
-
-// No new descriptor can be made while it lives: the soft limit is set to the
-// lowest free number.
-class NoFreeDescriptor {
- public:
-  NoFreeDescriptor() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    int lowest = ::dup(0);
-    ::close(lowest);
-    rlimit none = saved_;
-    none.rlim_cur = static_cast<rlim_t>(lowest);
-    ::setrlimit(RLIMIT_NOFILE, &none);
-  }
-  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-  NoFreeDescriptor(const NoFreeDescriptor&) = delete;
-  NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
-
- private:
-  rlimit saved_{};
-};
 
 std::chrono::microseconds CpuTime() {
   rusage usage{};
