@@ -16,6 +16,7 @@
 #include "app/speech.h"
 #include "platform/sound/sound.h"
 #include "support/advise_recorder.h"
+#include "support/dde_topic.h"
 #include "support/document_harness.h"
 #include "support/temp_dir.h"
 #include "support/wav_image.h"
@@ -36,9 +37,7 @@ class WeightParserTest : public ::testing::Test {
     ASSERT_EQ(DdeInitializeA(&DdeInst, nullptr, 0, 0), DMLERR_NO_ERROR);
     XlTableFormat = RegisterClipboardFormatA("XlTable");
     DdeSetAdviseSink(DdeInst, &sink);
-    doc().TopicHsz = DdeCreateStringHandleA(DdeInst, "Scale", CP_WINANSI);
-    CreateDDEItems(doc().Items);
-    doc().ItemCount = DdeItemCount;
+    tarvex::test::MakeDdeTopic(doc(), "Scale");
     doc().ProfileBlock = SmaProfileBlock();
     doc().Settings.OnThreshold = CWtVal(10.0, 1);
     ResetSpeechState();
