@@ -216,7 +216,7 @@ class DocHandOverTest : public ::testing::Test {
     b.Items[0].Name = "ID";
     b.Items[1].Flag = 102;
     b.Items[1].Name = "NET";
-    h.doc.ConnType = 2;  // no responses to send
+    h.doc.ConnType = CTessmarkDoc::ConnFile;  // no responses to send
   }
 
   // One read holding all the bytes, parsed only when the loop runs afterwards.

@@ -75,7 +75,7 @@ class PrintParserTest : public ::testing::Test {
 
 TEST_F(PrintParserTest, ValuesAreLoggedToWindowAndFile) {
   h.doc.ProfileBlock = TicketProfile("", "");
-  h.doc.ConnType = 2;
+  h.doc.ConnType = CTessmarkDoc::ConnFile;
   Capture(
       "\x02"
       "1500 lb\r\n3F\r\n");
@@ -98,7 +98,7 @@ TEST_F(PrintParserTest, ResponsesGoBackOverTheConnection) {
   LoopbackServer server;
   h.doc.Settings.IPAddress = "127.0.0.1";
   h.doc.Settings.TCPPort = server.port();
-  h.doc.ConnType = 1;
+  h.doc.ConnType = CTessmarkDoc::ConnTcp;
   ASSERT_TRUE(h.doc.StartCommunications());
   ASSERT_TRUE(server.Accept());
   ASSERT_TRUE(h.loop.RunUntil([&] { return h.doc.Connected != 0; }, 2000ms));
@@ -163,7 +163,7 @@ TEST_F(PrintParserTest, ResponsesGoBackOverTheConnection) {
 
 TEST_F(PrintParserTest, ResponsesGoBackOverTheSerialPort) {
   PtyPair pty;
-  h.doc.ConnType = 0;
+  h.doc.ConnType = CTessmarkDoc::ConnSerial;
   h.doc.Comm = new CComm(pty.slave_path().c_str());
   struct Case {
     const char* label;
@@ -207,7 +207,7 @@ TEST_F(PrintParserTest, MismatchKeepsTheCaptureFromThePlugIn) {
       {"\x06", 0, "Info displayed in Tarvex scale window."},
       {"", 1, "Info displayed in Tarvex scale window."},
   };
-  h.doc.ConnType = 2;
+  h.doc.ConnType = CTessmarkDoc::ConnFile;
   h.doc.Settings.OutputFlags = 1;
   for (const Case& c : cases) {
     h.doc.ProfileBlock = TicketProfile(c.good, "\x15");

@@ -37,7 +37,7 @@ class TcpIndicatorTest : public ::testing::Test {
     h.doc.Settings.IPAddress = "127.0.0.1";
     h.doc.Settings.TCPPort = server.port();
     h.doc.Settings.PingInterval = 0;
-    h.doc.ConnType = 1;
+    h.doc.ConnType = CTessmarkDoc::ConnTcp;
     h.doc.ProfileBlock = TcpProfile();
   }
 
@@ -224,7 +224,7 @@ TEST_F(TcpIndicatorTest, DocumentGoingAwayWithALiveConnectionLeavesNothingBehind
   auto* h2 = new DocumentHarness;
   h2->doc.Settings = h.doc.Settings;
   h2->doc.Settings.PingInterval = 1;
-  h2->doc.ConnType = 1;
+  h2->doc.ConnType = CTessmarkDoc::ConnTcp;
   h2->doc.ProfileBlock = TcpProfile();
   h2->doc.StartCommunications();
   ASSERT_TRUE(server.Accept());

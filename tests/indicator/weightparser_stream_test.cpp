@@ -37,7 +37,7 @@ TEST(ParserStream, BlocksOfAStreamReachBothParsersThroughTheView) {
     tarvex::test::SetBytes(doc.ProfileBlock.Delimiters, doc.ProfileBlock.DelimiterLen, "\r\n");
     doc.ProfileBlock.Items[0].Flag = 102;
     doc.ProfileBlock.Items[0].Name = "NET";
-    doc.ConnType = 2;
+    doc.ConnType = CTessmarkDoc::ConnFile;
 
     std::string stream = "noise" + SmaFrame('Z', 'G', ' ', "100.5", "lb ");
     stream += "\x02TICKET 7\r\n  880 kg\r\n\x03";
