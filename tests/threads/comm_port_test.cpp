@@ -172,7 +172,7 @@ TEST_P(CommOpenFailure, LeavesHandleInvalidWithSystemText) {
 
 TEST(CommErrorText, WindowsCodesKeepTheirOwnTexts) {
   EXPECT_EQ(ErrorText(ERROR_INVALID_HANDLE), "The handle is invalid.");
-  EXPECT_EQ(ErrorText(ErrorFromErrno(ENXIO)), "No such device or address");
+  EXPECT_EQ(ErrorText(ErrorFromErrno(ENXIO)), std::strerror(ENXIO));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, CommOpenFailure,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -166,7 +167,7 @@ TEST(SerialDocumentOpen, FramesOfOneWriteEachReachTheViewWithTheirOwnBytes) {
 
 struct OpenFailureCase {
   const char* what;
-  const char* system_text;
+  int error;  // the system's message for it ends the box, in the user's language
 };
 
 class SerialDocumentOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
@@ -190,16 +191,16 @@ TEST_P(SerialDocumentOpenFailure, OneMessageBoxAndNoPort) {
   EXPECT_FALSE(ind.Start());
   auto calls = boxes.calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].text.str(),
-            "Communications error starting port: " + port + "\r\n" + GetParam().system_text);
+  EXPECT_EQ(calls[0].text.str(), "Communications error starting port: " + port + "\r\n" +
+                                     std::strerror(GetParam().error));
   EXPECT_EQ(calls[0].Icon(), MB_ICONEXCLAMATION);
   EXPECT_EQ(ind.doc.Comm, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, SerialDocumentOpenFailure,
-                         testing::Values(OpenFailureCase{"missing", "No such file or directory"},
-                                         OpenFailureCase{"com_name", "No such file or directory"},
-                                         OpenFailureCase{"busy", "Device or resource busy"}),
+                         testing::Values(OpenFailureCase{"missing", ENOENT},
+                                         OpenFailureCase{"com_name", ENOENT},
+                                         OpenFailureCase{"busy", EBUSY}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(SerialDocumentOpen, OnDemandProfileArmsThePollTimer) {
