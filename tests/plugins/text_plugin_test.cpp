@@ -2,6 +2,8 @@
 // its file, and what happens when the file cannot be written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -149,11 +151,11 @@ TEST_F(TextPlugin, UnwritableTargetsAreReportedWithTheWholeLine) {
     std::string reason;
     rlim_t size_limit = RLIM_INFINITY;
   } cases[] = {
-      {"", "No such file or directory"},
-      {(dir_ / "missing/out.txt").string(), "No such file or directory"},
-      {dir_.path().string(), "Is a directory"},
-      {(dir_ / "plain/out.txt").string(), "Not a directory"},
-      {full, "File too large", 4096},
+      {"", std::strerror(ENOENT)},
+      {(dir_ / "missing/out.txt").string(), std::strerror(ENOENT)},
+      {dir_.path().string(), std::strerror(EISDIR)},
+      {(dir_ / "plain/out.txt").string(), std::strerror(ENOTDIR)},
+      {full, std::strerror(EFBIG), 4096},
   };
   const std::string log_path = (dir_ / "Halvorik Scale Mfg/Tarvex_2_30/Text_Err.txt").string();
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace tarvex::test {
@@ -38,11 +39,6 @@ class LogEnvironment {
  private:
   TempDir dir_;
 };
-
-inline std::string ReadText(const std::filesystem::path& file) {
-  auto bytes = ReadBytes(file);
-  return {bytes.begin(), bytes.end()};
-}
 
 // Puts a pipe under `path` and runs `write`. True when it came back within two
 // seconds; otherwise the pipe is read until it does (so a blocked writer cannot

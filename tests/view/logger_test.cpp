@@ -20,8 +20,8 @@
 
 namespace {
 
+using tarvex::test::FileText;
 using tarvex::test::LogEnvironment;
-using tarvex::test::ReadText;
 
 // Installs a logger on "log.txt" in a fresh data folder for the test's life.
 class LoggerTest : public ::testing::Test {
@@ -48,7 +48,7 @@ TEST_F(LoggerTest, ExistingFileGetsOneStampedLinePerCall) {
   tarvex::test::WriteBytes(log_path, {});
   LogMessage("first");
   LogMessage("second\nhalf");
-  const std::string text = ReadText(log_path);
+  const std::string text = FileText(log_path);
   const std::regex shape(
       R"((\d\d-\d\d-\d{4} \d\d:\d\d:\d\d) first\r\n(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d) second\r\nhalf\r\n)");
   EXPECT_TRUE(std::regex_match(text, shape)) << text;
@@ -59,7 +59,7 @@ TEST_F(LoggerTest, StampIsTheLocalTimeOfTheCall) {
   const std::time_t before = std::time(nullptr);
   LogMessage("now");
   const std::time_t after = std::time(nullptr);
-  const std::string text = ReadText(log_path);
+  const std::string text = FileText(log_path);
   bool matched = false;
   for (std::time_t t = before; t <= after; ++t)
     matched |= text == std::string(LocalTimeText("%m-%d-%Y %H:%M:%S ", t)) + "now\r\n";
@@ -69,7 +69,7 @@ TEST_F(LoggerTest, StampIsTheLocalTimeOfTheCall) {
 TEST_F(LoggerTest, KeepsWhatTheFileHeld) {
   tarvex::test::WriteBytes(log_path, {'k', 'e', 'e', 'p', '\r', '\n'});
   LogMessage("more");
-  const std::string text = ReadText(log_path);
+  const std::string text = FileText(log_path);
   EXPECT_EQ(text.substr(0, 6), "keep\r\n");
   EXPECT_EQ(text.substr(text.size() - 7), " more\r\n");
 }
@@ -136,7 +136,7 @@ TEST_P(LoggerFault, IsSaidOnceInTheFirstIndicatorsWindow) {
   std::filesystem::remove_all(log_path);
   tarvex::test::WriteBytes(log_path, {});
   LogMessage("written");
-  EXPECT_NE(ReadText(log_path).find(" written\r\n"), std::string::npos);
+  EXPECT_NE(FileText(log_path).find(" written\r\n"), std::string::npos);
   {
     auto guard = Break();
     LogMessage("three");

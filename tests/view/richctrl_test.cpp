@@ -15,8 +15,8 @@
 namespace {
 
 using tarvex::test::At;
+using tarvex::test::FileText;
 using tarvex::test::LogEnvironment;
-using tarvex::test::ReadText;
 
 // A log window with a clock the test sets.
 class ClockedRichCtrl : public CRichCtrl {
@@ -93,7 +93,7 @@ TEST(RichCtrlWindow, StampedLineStartsWithLocalDateAndTime) {
   const std::string shown = "2026-03-14 15:04:05 Connecting\r\n12.5 LB\r\n";
   EXPECT_EQ(log.GetText(), shown);
   // The file holds what the window shows, each LF stored as CR LF.
-  EXPECT_EQ(ReadText(folder / "Tarvex2026-03-14.txt"),
+  EXPECT_EQ(FileText(folder / "Tarvex2026-03-14.txt"),
             "2026-03-14 15:04:05 Connecting\r\r\n12.5 LB\r\r\n");
 }
 
@@ -113,7 +113,7 @@ TEST(RichCtrlDailyFile, TwoIndicatorsShareOneFileInTimeOrder) {
   first.AddLine("A1\r\n", 0);
   second.AddLine("B1\r\n", 0);
   first.AddLine("A2\r\n", 0);
-  EXPECT_EQ(ReadText(folder / "Tarvex2026-03-14.txt"), "A1\r\r\nB1\r\r\nA2\r\r\n");
+  EXPECT_EQ(FileText(folder / "Tarvex2026-03-14.txt"), "A1\r\r\nB1\r\r\nA2\r\r\n");
 }
 
 TEST(RichCtrlDailyFile, AppendsToWhatTheFileAlreadyHolds) {
@@ -122,7 +122,7 @@ TEST(RichCtrlDailyFile, AppendsToWhatTheFileAlreadyHolds) {
   tarvex::test::WriteBytes(folder / "Tarvex2026-03-14.txt", {'o', 'l', 'd', '\r', '\n'});
   ClockedRichCtrl log;
   log.AddLine("new\r\n", 0);
-  EXPECT_EQ(ReadText(folder / "Tarvex2026-03-14.txt"), "old\r\nnew\r\r\n");
+  EXPECT_EQ(FileText(folder / "Tarvex2026-03-14.txt"), "old\r\nnew\r\r\n");
 }
 
 TEST(RichCtrlDailyFile, MidnightStartsTheNextDaysFile) {
@@ -133,8 +133,8 @@ TEST(RichCtrlDailyFile, MidnightStartsTheNextDaysFile) {
   log.AddLine("before\r\n", 1);
   log.now = At(12 * 3600);  // 00:00:00 the next day
   log.AddLine("after\r\n", 1);
-  EXPECT_EQ(ReadText(folder / "Tarvex2026-03-14.txt"), "2026-03-14 23:59:59 before\r\r\n");
-  EXPECT_EQ(ReadText(folder / "Tarvex2026-03-15.txt"), "2026-03-15 00:00:00 after\r\r\n");
+  EXPECT_EQ(FileText(folder / "Tarvex2026-03-14.txt"), "2026-03-14 23:59:59 before\r\r\n");
+  EXPECT_EQ(FileText(folder / "Tarvex2026-03-15.txt"), "2026-03-15 00:00:00 after\r\r\n");
 }
 
 TEST(RichCtrlDailyFile, MissingFolderKeepsTheWindowAndMakesNoFile) {
@@ -196,7 +196,7 @@ TEST_P(RichCtrlDailyFault, IsSaidOnceInTheWindow) {
   EXPECT_EQ(log.GetText(), "before\r\none\r\n" + notice + "two\r\n");
   Heal();
   log.AddLine("written\r\n", 0);
-  EXPECT_EQ(ReadText(file), "written\r\r\n");
+  EXPECT_EQ(FileText(file), "written\r\r\n");
   {
     auto guard = Break();
     log.AddLine("three\r\n", 0);
