@@ -6,6 +6,7 @@
 #include "Tarvex_Text/text_line.h"
 #include "platform/core/file.h"
 #include "platform/core/text_append.h"
+#include "platform/fs/whole_append.h"
 #include "platform/module/plugin_note.h"
 #include "platform/shell/folders.h"
 #include "plugin_common/error_log.h"
@@ -57,11 +58,11 @@ class CInstanceData : public CInstanceRecord {
     char line[kTextLineSize];
     const int len = BuildCaptureLine(line, stamp, fields, count, Settings);
     CFileException error(CFileException::none, 0, FilePath);
-    // Written as it is, no translation; held open only for this one line.
+    // Written as it is, no translation; held open only for this one line,
+    // which goes in whole or not at all.
     if (File.Open(FilePath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, &error)) {
       try {
-        File.SeekToEnd();
-        File.Write(line, static_cast<UINT>(len));
+        AppendWhole(File, line, static_cast<UINT>(len));
       } catch (const CFileException& e) {
         error = e;
       }

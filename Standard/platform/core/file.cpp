@@ -126,6 +126,12 @@ std::uint64_t CFile::SeekToEnd() {
   return static_cast<std::uint64_t>(pos);
 }
 
+void CFile::SetLength(std::uint64_t length) {
+  while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) throw CFileException(CauseOf(errno), errno, path_);
+  }
+}
+
 void CFile::Flush() {
   if (fd_ >= 0) ::fsync(fd_);
 }

@@ -61,6 +61,8 @@ class CFile {
   std::uint64_t GetLength() const;
   std::uint64_t GetPosition() const;
   std::uint64_t SeekToEnd();
+  // Cuts the file to `length` bytes (or extends it with zeros).
+  void SetLength(std::uint64_t length);
   void Flush();
   const CString& GetFilePath() const { return path_; }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string>
 
+#include "../fs/whole_append.h"
+
 CString LocalTimeText(const char* format, std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
@@ -21,8 +23,7 @@ AppendResult AppendTextMode(CFile& file, const char* path, UINT flags, const cha
   }
   AppendResult result = AppendResult::Written;
   try {
-    file.SeekToEnd();
-    file.Write(out.data(), static_cast<UINT>(out.size()));
+    AppendWhole(file, out.data(), static_cast<UINT>(out.size()));
   } catch (const CFileException& e) {
     if (error) *error = e;
     result = AppendResult::NotWritten;
@@ -40,7 +41,10 @@ CString AppendLogLine(CFile& file, const char* path, UINT flags, const char* tex
     said.Empty();
     return CString();
   }
-  const CString reason = error.Reason();
+  return NewFailureNotice(what, path, error.Reason(), said);
+}
+
+CString NewFailureNotice(const char* what, const char* path, const CString& reason, CString& said) {
   if (reason == said) return CString();
   said = reason;
   CString notice;

@@ -15,8 +15,8 @@ enum class AppendResult { Written, NotOpened, NotWritten };
 
 // Opens `file` on `path` with `flags`, appends `text` with LF written as CR LF and
 // closes it. `error`, when given, receives the cause of a failure: of the open
-// (nothing written) or of the write (a full or failing disk; part of the text
-// may have gone in).
+// (nothing written) or of the write (a full or failing disk; the file is then
+// cut back to its length before the text).
 AppendResult AppendTextMode(CFile& file, const char* path, UINT flags, const char* text,
                             CFileException* error = nullptr);
 
@@ -26,3 +26,8 @@ AppendResult AppendTextMode(CFile& file, const char* path, UINT flags, const cha
 // `said` keeps the reason last said, emptied by a line that went in.
 CString AppendLogLine(CFile& file, const char* path, UINT flags, const char* text, const char* what,
                       CString& said);
+
+// The notice "Error - Cannot write the <what> [<path>] <reason>\r\n" when
+// `reason` differs from `said` (which then keeps it), else empty: a failure is
+// said once until a write went in and emptied `said`.
+CString NewFailureNotice(const char* what, const char* path, const CString& reason, CString& said);
