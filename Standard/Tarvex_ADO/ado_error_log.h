@@ -10,5 +10,5 @@
 CString FormatComError(const _com_error& error);
 
 // Appends "Exception [statement] " and FormatComError to the first log file that
-// opens; a log that cannot be written is not reported.
+// opens; a log that cannot be written is said as AppendErrorLog says it.
 void LogAdoError(const char* statement, const _com_error& error);

@@ -1,17 +1,73 @@
 #include "plugin_common/error_log.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "platform/core/file.h"
 #include "platform/core/text_append.h"
+#include "platform/module/plugin_note.h"
 #include "platform/shell/folders.h"
+#include "plugin_common/instance_table.h"
+
+namespace {
+
+// The log went in again: its next failure is a new outage.
+void ForgetFailure() {
+  for (int i = 0; i < InstanceTable.GetSize(); ++i) {
+    if (CInstanceRecord* record = InstanceTable.GetAt(i)) record->ErrorLogFailureSaid.Empty();
+  }
+}
+
+// Entries that cannot be kept are lost tickets: said once per outage in the
+// window of each indicator this module writes for (each of them loses its
+// entries to the same log), and on standard error.
+void SayFailure(const CString& path, const CString& reason) {
+  CString notice;
+  bool any_record = false;
+  for (int i = 0; i < InstanceTable.GetSize(); ++i) {
+    CInstanceRecord* record = InstanceTable.GetAt(i);
+    if (record == nullptr) continue;
+    any_record = true;
+    const CString line = NewFailureNotice("error log", path, reason, record->ErrorLogFailureSaid);
+    if (line.IsEmpty()) continue;
+    SayInIndicatorWindow(record->Instance, line.Left(line.GetLength() - 2));
+    notice = line;
+  }
+  if (!any_record) {
+    CString said;
+    notice = NewFailureNotice("error log", path, reason, said);
+  }
+  if (!notice.IsEmpty()) std::fputs(notice, stderr);
+}
+
+}  // namespace
 
 BOOL AppendErrorLog(std::initializer_list<const char*> fixed_paths, const char* text) {
+  // A log none of whose files opens is told by the first that failed for more
+  // than a missing folder: a log without its folder is switched off, as the
+  // program's own logs are.
+  CString first_path;
+  CString first_reason;
   for (const char* fixed : fixed_paths) {
+    const CString path = MapFixedPath(fixed);
     CFile file;
-    const AppendResult result =
-        AppendTextMode(file, MapFixedPath(fixed),
-                       CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, text);
+    CFileException error(CFileException::none, 0, path);
+    const AppendResult result = AppendTextMode(
+        file, path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, text, &error);
+    if (result == AppendResult::Written) {
+      ForgetFailure();
+      return TRUE;
+    }
     // Only a file that does not open sends the text on to the next one.
-    if (result != AppendResult::NotOpened) return result == AppendResult::Written;
+    if (result == AppendResult::NotWritten) {
+      SayFailure(path, error.Reason());
+      return FALSE;
+    }
+    if (first_path.IsEmpty() && error.m_lOsError != ENOENT) {
+      first_path = path;
+      first_reason = error.Reason();
+    }
   }
+  if (!first_path.IsEmpty()) SayFailure(first_path, first_reason);
   return FALSE;
 }

@@ -7,6 +7,10 @@
 #include "platform/core/wintypes.h"
 
 // `fixed_paths` are the system's fixed Windows paths of the log, tried in order
-// (the common application-data folder maps to this platform's). FALSE when none
-// opened, or the one that opened could not take the text.
+// (the common application-data folder maps to this platform's). The entry goes
+// in whole or not at all. FALSE when none opened, or the one that opened could
+// not take the text. Unless the log's folder is missing (the log switched off),
+// that is said once per outage, "Error - Cannot write the error log [<path>]
+// <reason>", in the window of each indicator the plug-in writes for, and on
+// standard error.
 BOOL AppendErrorLog(std::initializer_list<const char*> fixed_paths, const char* text);

@@ -36,6 +36,9 @@ class CInstanceRecord {
   int Visible = 0;
   // The spreadsheet application's main window; NULL in plug-ins without one.
   void* MainWnd = nullptr;
+  // Why the error log could not be written, as last said in the indicator's
+  // window; empty while entries go in.
+  CString ErrorLogFailureSaid;
   // How many bindings' Init this record answers; DeInit deletes it at the last.
   int Inits = 1;
 };

@@ -7,17 +7,23 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ado/modal_answer.h"
 #include "platform/core/clock.h"
+#include "platform/module/plugin_note.h"
 #include "plugins/plugin_library.h"
+#include "support/file_size_limit.h"
 #include "support/file_text.h"
 #include "support/postgres_server.h"
 #include "support/run_command.h"
@@ -243,6 +249,40 @@ TEST_F(AdoPlugin, AnEmptyTargetNeverConnects) {
   Write({"1"});
   EXPECT_EQ(ErrorEntries(), 2) << "the connection and the ticket";
   EXPECT_NE(ErrorLog().find("Description : [IM002]"), std::string::npos) << ErrorLog();
+}
+
+// A full disk under the error log loses the tickets it cannot keep: that is
+// said once per outage in the indicator's window and on standard error, and no
+// torn entry stays behind.
+TEST_F(AdoPlugin, AnErrorLogThatCannotBeWrittenIsSaidOncePerOutage) {
+  std::vector<std::pair<int, std::string>> said;
+  PluginNoteHandler old = SetPluginNoteHandler(
+      [&](int instance, const char* text) { said.emplace_back(instance, text); });
+  Columns({"Ticket"});
+  Init("");
+  const std::string kept = ErrorLog();
+  ASSERT_EQ(ErrorEntries(), 1) << "the connection";
+  testing::internal::CaptureStderr();
+  {
+    tarvex::test::FileSizeLimit full(kept.size() + 10);
+    for (const char* ticket : {"1", "2", "3"}) Write({ticket});
+  }
+  EXPECT_EQ(ErrorLog(), kept);
+  Write({"4"});
+  EXPECT_EQ(ErrorEntries(), 2);
+  {
+    tarvex::test::FileSizeLimit full(ErrorLog().size());
+    Write({"5"});
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  SetPluginNoteHandler(old);
+  const std::string notice =
+      "Error - Cannot write the error log [" +
+      (common_.path() / "Halvorik Scale Mfg/Tarvex_2_2/ADO_Err.txt").string() + "] " +
+      std::strerror(EFBIG);
+  const std::vector<std::pair<int, std::string>> twice = {{0, notice}, {0, notice}};
+  EXPECT_EQ(said, twice);
+  EXPECT_EQ(CountOf(err, notice + "\r\n"), 2u) << err;
 }
 
 TEST_F(AdoPlugin, WithTheDataLinkPromptCancelledEachTicketIsLoggedWithWhy) {

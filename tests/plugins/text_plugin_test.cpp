@@ -2,6 +2,7 @@
 // its file, and what happens when the file cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -183,7 +184,9 @@ TEST_F(TextPlugin, UnwritableTargetsAreReportedWithTheWholeLine) {
   SetPluginNoteHandler(old);
 }
 
-// Said again once output failed anew after lines went in meanwhile.
+// Said again once output failed anew after lines went in meanwhile. The limit
+// keeps the lost lines out of the error log too, which is said once: no entry
+// went in between the two outages.
 TEST_F(TextPlugin, AFailureAfterLinesWentInIsSaidAgain) {
   std::vector<std::string> said;
   PluginNoteHandler old =
@@ -196,8 +199,14 @@ TEST_F(TextPlugin, AFailureAfterLinesWentInIsSaidAgain) {
     FileSizeLimit size_limit(limit);
     Write({"v"});
   }
-  EXPECT_EQ(said.size(), 2u);
   SetPluginNoteHandler(old);
+  const auto count = [&](const std::string& start) {
+    return std::count_if(said.begin(), said.end(),
+                         [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+  };
+  EXPECT_EQ(count("Error - Text output failed: "), 2);
+  EXPECT_EQ(count("Error - Cannot write the error log ["), 1);
+  EXPECT_EQ(said.size(), 3u);
 }
 
 // Weights are only counted: nothing reaches the file.
