@@ -1,5 +1,6 @@
 // With an X display the workbook shows in the office's window unless the plug-in
 // is told to hide it; the window's caption is what the liveness test follows.
+#include <algorithm>
 #include <cstdio>
 
 #include "excel/excel_fixture.h"
@@ -128,6 +129,37 @@ TEST_F(ExcelPlugin, ShownUnnamedWorkbookIsSavedWhenTheProgramEnds) {
   // Nothing is left for a second end.
   RunProgramEndTasks();
   EXPECT_EQ(notes_.size(), 1u);
+}
+
+// One indicator whose output restarted leaves a shown unnamed workbook at each
+// restart; the program's end saves them all in the same second, each under a
+// name of its own.
+TEST_F(ExcelPlugin, WorkbooksLeftByOneIndicatorAreAllSavedAtTheEnd) {
+  Xvfb x;
+  ASSERT_TRUE(x.ok());
+  env_.Set("DISPLAY", x.display());
+  auto& excel = Plugin("Excel2002");
+  for (const char* prefix : {"P", "Q", "R"}) {
+    ASSERT_EQ(excel.Init(2, "", &layout_, 1), 0);
+    Ticket t(prefix);
+    ASSERT_EQ(excel.WritePrt(2, t.fields(), 20), 0);
+    ASSERT_EQ(excel.DeInit(2), 0);
+  }
+  EXPECT_EQ(RunningOffices(), 3);
+  RunProgramEndTasks();
+  EXPECT_EQ(RunningOffices(), 0);
+  EXPECT_EQ(DataFiles("Indicator 3 unnamed workbook ").size(), 3u);
+  std::vector<std::string> saved;
+  for (int number : {1, 2, 3}) {
+    saved.push_back(ReadSheet(KeptName(2, number))["F6"].value);
+    EXPECT_NE(std::find(notes_.begin(), notes_.end(),
+                        "2: Rows of the unnamed workbook saved to " + KeptName(2, number).string()),
+              notes_.end())
+        << number;
+  }
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<std::string>{"P-1", "Q-1", "R-1"}));
+  EXPECT_TRUE(boxes_.calls().empty());
 }
 
 }  // namespace
