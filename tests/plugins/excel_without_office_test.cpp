@@ -1,5 +1,6 @@
 // The spreadsheet plug-ins on a machine without the office's libraries: they
-// still load, and an output start says once why no application starts.
+// still load, an output start says once why no application starts, and the
+// tickets it could not take are kept with their values in the error log.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/clock.h"
+#include "platform/core/text_append.h"
 #include "plugin_library.h"
 #include "support/file_text.h"
 #include "support/message_box_recorder.h"
@@ -22,6 +25,8 @@ constexpr char kChildFlag[] = "TARVEX_TEST_NO_OFFICE_CHILD";
 // office library first (LD_LIBRARY_PATH is read only at a process start).
 void WithABrokenOfficeLibrary() {
   MessageBoxRecorder boxes;
+  const std::time_t now = 1'800'000'000;
+  SetClockSource([now] { return now; });
   PluginLibrary excel("Excel2002");
   ASSERT_NE(excel.Init, nullptr) << "the plug-in loads without the office's libraries";
   CCaptureSettings layout;
@@ -37,7 +42,11 @@ void WithABrokenOfficeLibrary() {
   EXPECT_NE(box.find("libuno_cppu.so.3"), std::string::npos) << box;
   const std::string log = FileText(std::filesystem::path(std::getenv("TARVEX_COMMON_APPDATA")) /
                                    "Halvorik Scale Mfg/Tarvex_2_30/Excel2002_Err.txt");
-  EXPECT_EQ(log, box.substr(box.find('\n') + 1) + "\r\r\n");
+  const std::string reason = box.substr(box.find('\n') + 1);
+  const std::string ticket = "Ticket of " + LocalTimeText("%m/%d/%y %H:%M:%S", now).str() +
+                             " not written [F \"ticket\"]: " + reason + "\r\r\n";
+  EXPECT_EQ(log, reason + "\r\r\n" + ticket + ticket);
+  SetClockSource(nullptr);
 }
 
 TEST(ExcelWithoutOffice, OfficeLibrariesMissing) {
