@@ -16,6 +16,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/text_append.h"
 #include "platform/module/plugin_note.h"
+#include "platform/module/program_check.h"
 #include "platform/module/program_end.h"
 #include "platform/shell/folders.h"
 #include "platform/sync/handle.h"
@@ -107,6 +108,7 @@ std::vector<std::unique_ptr<LeftWorkbook>>& LeftToUser() {
 }
 
 // Letting go of a left workbook whose window the user has closed ends its office.
+// Runs at the program's regular check, and when an output starts.
 void EndOfficesTheUserIsDoneWith() {
   std::erase_if(LeftToUser(), [](const auto& left) { return !IsWindow(left->window); });
 }
@@ -560,6 +562,7 @@ void CInstanceData::KeepUnnamedWorkbook() {
   left->workbook.AttachDispatch(Workbook.DetachDispatch());
   LeftToUser().push_back(std::move(left));
   AtProgramEnd(&SaveWhatTheUserLeft);
+  AtEachProgramCheck(&EndOfficesTheUserIsDoneWith);
 }
 
 void CInstanceData::MaximizeMainWindow() {

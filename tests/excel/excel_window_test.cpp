@@ -5,6 +5,7 @@
 
 #include "excel/excel_fixture.h"
 #include "excel/office_user.h"
+#include "platform/module/program_check.h"
 #include "support/xvfb.h"
 
 namespace tarvex::test {
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Excel2002, ExcelWindow,
 
 // An unnamed workbook shown on the display is left to the user when the
 // indicator lets go of it: its office runs on with the rows, nothing is saved
-// for it; once the user has closed it, the next start ends that office.
+// for it; once the user has closed it, the program's next regular check ends
+// that office (or an output start, should that come first).
 TEST_F(ExcelPlugin, ShownUnnamedWorkbookStaysOpenForTheUser) {
   Xvfb x;
   ASSERT_TRUE(x.ok());
@@ -89,7 +91,19 @@ TEST_F(ExcelPlugin, ShownUnnamedWorkbookStaysOpenForTheUser) {
   EXPECT_TRUE(notes_.empty());
   EXPECT_TRUE(boxes_.calls().empty());
 
+  RunProgramCheckTasks();
+  EXPECT_EQ(RunningOffices(), 1) << "the user has not closed it yet";
+
   ASSERT_TRUE(CloseWorkbooksAsUser(office));
+  RunProgramCheckTasks();
+  EXPECT_EQ(RunningOffices(), 0);
+  EXPECT_TRUE(DataFiles("Indicator").empty());
+
+  // Left again and closed by the user: an output start ends it too.
+  ASSERT_EQ(excel.Init(0, "", &layout_, 1), 0);
+  ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  ASSERT_TRUE(CloseWorkbooksAsUser(NewestOfficePid()));
   auto book = Workbook("after.xlsx");
   ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 1), 0);
   ASSERT_EQ(excel.DeInit(0), 0);
