@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,13 +21,14 @@ namespace tarvex::test {
 namespace {
 
 constexpr char kChildFlag[] = "TARVEX_TEST_NO_OFFICE_CHILD";
+// The program's clock in the child, which names the tickets' time in the log.
+constexpr std::time_t kNow = 1'800'000'000;
 
 // The test's own body, in a process of its own whose loader finds a broken
 // office library first (LD_LIBRARY_PATH is read only at a process start).
 void WithABrokenOfficeLibrary() {
   MessageBoxRecorder boxes;
-  const std::time_t now = 1'800'000'000;
-  SetClockSource([now] { return now; });
+  SetClockSource([] { return kNow; });
   PluginLibrary excel("Excel2002");
   ASSERT_NE(excel.Init, nullptr) << "the plug-in loads without the office's libraries";
   CCaptureSettings layout;
@@ -43,7 +45,7 @@ void WithABrokenOfficeLibrary() {
   const std::string log = FileText(std::filesystem::path(std::getenv("TARVEX_COMMON_APPDATA")) /
                                    "Halvorik Scale Mfg/Tarvex_2_30/Excel2002_Err.txt");
   const std::string reason = box.substr(box.find('\n') + 1);
-  const std::string ticket = "Ticket of " + LocalTimeText("%m/%d/%y %H:%M:%S", now).str() +
+  const std::string ticket = "Ticket of " + LocalTimeText("%m/%d/%y %H:%M:%S", kNow).str() +
                              " not written [F \"ticket\"]: " + reason + "\r\r\n";
   EXPECT_EQ(log, reason + "\r\r\n" + ticket + ticket);
   SetClockSource(nullptr);
