@@ -14,13 +14,9 @@
 #include "platform/core/clock.h"
 #include "platform/core/text_append.h"
 #include "plugin_common/instance_record.h"
+#include "plugin_common/retry_spacing.h"
 
 namespace {
-
-// A database that cannot be reached is tried again at most this often; the
-// tickets in between are logged at once, so the window does not wait for a
-// login at every ticket of an outage.
-constexpr std::time_t kReconnectSeconds = 30;
 
 class CInstanceData : public CInstanceRecord {
  public:
@@ -50,9 +46,9 @@ class CInstanceData : public CInstanceRecord {
   // attempt, with which each ticket not stored meanwhile is logged.
   _com_error ConnectError{E_FAIL, "ODBC",
                           "No connection string: the data-link prompt was cancelled"};
-  // When the last connection attempt began (by the clock) while it has not
-  // succeeded; 0 once connected.
-  std::time_t FailedAttempt = 0;
+  // Connection attempts of an outage; the tickets in between are logged at
+  // once, so the window does not wait for a login at every ticket.
+  RetrySpacing Reconnects;
   // A connection that keeps failing is logged at its first failure only.
   bool OpenFailureLogged = false;
 
@@ -64,7 +60,7 @@ class CInstanceData : public CInstanceRecord {
   // Values points into it until the next capture.
   CString Stamp;
 
-  // Connects unless an attempt failed within kReconnectSeconds; true when connected.
+  // Connects unless an attempt failed within the retry spacing; true when connected.
   bool ConnectWhenDue();
 
  private:
@@ -77,7 +73,7 @@ class CInstanceData : public CInstanceRecord {
 
 int ConnectDatabase(CInstanceData& record, const char* target) {
   record.Connected = 0;
-  record.FailedAttempt = CurrentTime();
+  record.Reconnects.Began(CurrentTime());
   record.Connection.Release();
   if (target) {
     if (record.Connection.CreateInstance() != S_OK) {
@@ -104,7 +100,7 @@ int ConnectDatabase(CInstanceData& record, const char* target) {
   }
   if (record.Connection->GetState() != adStateOpen) return 0;
   record.Connected = 1;
-  record.FailedAttempt = 0;
+  record.Reconnects.Reached();
   record.OpenFailureLogged = false;
   return 1;
 }
@@ -119,11 +115,7 @@ int CInstanceData::Connect(const char* target) {
 
 bool CInstanceData::ConnectWhenDue() {
   if (Connected) return true;
-  const std::time_t now = CurrentTime();
-  // A clock set back counts as time passed.
-  const bool due =
-      FailedAttempt == 0 || now < FailedAttempt || now - FailedAttempt >= kReconnectSeconds;
-  return HasTarget && due && ConnectDatabase(*this, Target);
+  return HasTarget && Reconnects.Due(CurrentTime()) && ConnectDatabase(*this, Target);
 }
 
 void CInstanceData::Insert() {

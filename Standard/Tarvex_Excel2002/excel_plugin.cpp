@@ -3,20 +3,25 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "Tarvex_Excel2002/excel_error_log.h"
 #include "Tarvex_Excel2002/excel_variant.h"
 #include "platform/automation/office_windows.h"
 #include "platform/automation/oledisp.h"
 #include "platform/automation/spreadsheet_members.h"
+#include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/text_append.h"
 #include "platform/module/plugin_note.h"
+#include "platform/module/program_check.h"
 #include "platform/module/program_end.h"
 #include "platform/shell/folders.h"
 #include "platform/sync/handle.h"
-#include "plugin_common/error_log.h"
 #include "plugin_common/instance_record.h"
+#include "plugin_common/retry_spacing.h"
 
 namespace {
 
@@ -26,20 +31,6 @@ constexpr const char kDateFormat[] = "mm/dd/yy HH:MM:SS";
 constexpr int kLastSearchedRow = 500000;
 // Half a second, in days: a cell nearer zero than this is empty.
 constexpr double kHalfSecond = 1.0 / 172800;
-
-// The program's data folder, as a fixed path of the system.
-CString FixedDataFolder(const char* common_root = "C:\\ProgramData\\") {
-  return CString(common_root) + kDataSubfolder;
-}
-
-void LogError(const char* text) {
-  const char* file = ThisVariant().error_log;
-  if (file == nullptr) return;
-  const CString first = FixedDataFolder() + file;
-  const CString second =
-      FixedDataFolder("C:\\Documents and Settings\\All Users\\Application Data\\") + file;
-  AppendErrorLog({first.c_str(), second.c_str()}, text);
-}
 
 // An object-returning property get; the result is attached to `into`, whose
 // previous object is released. Returns the new object (NULL without one).
@@ -58,17 +49,20 @@ void ConnectionBox(const char* text, const char* caption) {
 }
 
 // Where the rows of an unnamed workbook are kept when nobody can see it: the
-// data folder, under a name that says whose rows they are and from when.
+// data folder, under a name that says whose rows they are and from when. Several
+// may be kept in one second (the program's end saves every left workbook, and
+// one indicator may have left several): a name already taken gets a number, so
+// no kept workbook ever replaces another.
 CString KeptWorkbookPath(int instance) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
-  CString name;
-  name.Format("%sIndicator %d unnamed workbook %s.xlsx", VersionedDataFolder().c_str(),
-              instance + 1, stamp);
-  return name;
+  CString stem;
+  stem.Format("%sIndicator %d unnamed workbook %s", VersionedDataFolder().c_str(), instance + 1,
+              LocalTimeText("%Y-%m-%d %H-%M-%S", CurrentTime()).c_str());
+  CString path = stem + ".xlsx";
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(path.c_str(), ec); ++n) {
+    path.Format("%s (%d).xlsx", stem.c_str(), n);
+  }
+  return path;
 }
 
 // Saves a copy of an unnamed workbook in the data folder and says where: in the
@@ -114,6 +108,7 @@ std::vector<std::unique_ptr<LeftWorkbook>>& LeftToUser() {
 }
 
 // Letting go of a left workbook whose window the user has closed ends its office.
+// Runs at the program's regular check, and when an output starts.
 void EndOfficesTheUserIsDoneWith() {
   std::erase_if(LeftToUser(), [](const auto& left) { return !IsWindow(left->window); });
 }
@@ -154,16 +149,42 @@ class CInstanceData : public CInstanceRecord {
   CString StartFailure;
   // A row went to the workbook: an unnamed one then holds rows worth keeping.
   bool WroteRows = false;
-  // The last reconnect failure of a weight write, logged once.
-  CString LastWeightReconnectFailure;
+
+  // An outage: no workbook to write to, because the application could not
+  // start, or its workbook could not be opened (missing, or the office died and
+  // a new one failed). `Outage` is why, in the words logged; empty while the
+  // workbook is there. Its tickets go to the error log with their values.
+  CString Outage;
+  // The failed connection's result while the outage lasts.
+  int OutageResult = 0;
+  // When the outage began, by the program's clock.
+  std::time_t OutageSince = 0;
+  // The outage was shown in a box (at the output start, or at the first ticket
+  // it lost): one box per outage, however many tickets it takes.
+  bool OutageShown = false;
+  // Weights the outage lost, told in one line when it ends.
+  unsigned long LostWeights = 0;
+  // Connection attempts: during an outage at most one per spacing, as each
+  // may wait for an office start on the user-interface thread.
+  RetrySpacing Reconnects;
 
  private:
-  // `boxes`: a failure is shown in the connection's boxes; else (the weight
-  // writes, which may come every second) it is logged once, in words.
-  int ConnectWorkbook(bool boxes = true);
-  // The liveness test before a write, and the reconnect when it fails: 0, or
-  // the reconnect's non-zero result.
-  int CheckApplication(bool boxes);
+  // `box`: a failure is shown in the connection's box as well; either way it
+  // begins (or goes on with) the outage, whose cause is logged when new.
+  int ConnectWorkbook(bool box);
+  // The liveness test before a write, and the reconnect when it fails or when
+  // one is due in an outage: 0 when the workbook is there, else the failed
+  // connection's result. `ticket`: the first failure of an outage is shown.
+  int CheckApplication(bool ticket);
+  // The liveness test: the window found at connect time still shows the
+  // caption kept then (`whole_caption`, else as far as it was kept), and its
+  // process runs (*process_gone when it does not).
+  bool IsAlive(bool whole_caption, bool& process_gone);
+  // The outage goes on with `cause` (logged when it is new).
+  void NoteOutage(const char* cause);
+  // The outage is over (connected again, or the instance is released): the
+  // weights it lost are told.
+  void EndOutage();
   // Keeps the rows of an added workbook when the instance lets go of it: saved
   // when hidden, left to the user when shown.
   void KeepUnnamedWorkbook();
@@ -262,13 +283,14 @@ void CInstanceData::ConnectSteps() {
   }
 }
 
-int CInstanceData::ConnectWorkbook(bool boxes) {
+int CInstanceData::ConnectWorkbook(bool box) {
   char text[1024];
   const char* caption = nullptr;
   int result = 0;
+  Reconnects.Began(CurrentTime());
   try {
     ConnectSteps();
-    LastWeightReconnectFailure.Empty();
+    Reconnects.Reached();
     return 0;
   } catch (const COleException& e) {
     // The status alone would tell the user nothing: its meaning follows it.
@@ -286,13 +308,33 @@ int CInstanceData::ConnectWorkbook(bool boxes) {
     caption = "Catch-All";
     result = -3;
   }
-  if (boxes) {
-    ConnectionBox(text, caption);
-  } else if (LastWeightReconnectFailure != text) {
-    LastWeightReconnectFailure = text;
+  if (Worksheet.m_lpDispatch == nullptr) {
+    NoteOutage(text);
+    OutageResult = result;
+  } else {
+    // A later step failed (the search for the first empty row): the rows can
+    // still be written, and a write meets the error itself.
     LogError(CString(text) + "\r\n");
   }
+  if (box) {
+    // Marked before the box: its loop may run other work of the program.
+    OutageShown = true;
+    ConnectionBox(text, caption);
+  }
   return result;
+}
+
+void CInstanceData::NoteOutage(const char* cause) {
+  if (Outage.IsEmpty()) OutageSince = CurrentTime();
+  if (Outage != cause) LogError(CString(cause) + "\r\n");
+  Outage = cause;
+}
+
+void CInstanceData::EndOutage() {
+  if (LostWeights > 0) LogError(LostWeightsEntry(LostWeights, OutageSince, CurrentTime()));
+  LostWeights = 0;
+  Outage.Empty();
+  OutageShown = false;
 }
 
 int CInstanceData::Connect(const char* target) {
@@ -305,25 +347,49 @@ int CInstanceData::Connect(const char* target) {
     // Said once for this start of the output, with the reason; the writes that
     // follow stay quiet instead of each raising a box of its own.
     StartFailure = error.m_strWhy.IsEmpty() ? CString(error.what()) : error.m_strWhy;
+    NoteOutage(StartFailure);
+    OutageShown = true;
     ShowMessageBox(CString("Couldn't start Excel.\n") + StartFailure, "Tarvex", MB_OK);
-    LogError(StartFailure + "\r\n");
     if (!ThisVariant().connects_after_failed_start) return 0;
   }
-  ConnectWorkbook();
+  ConnectWorkbook(true);
   return 0;
 }
 
-int CInstanceData::CheckApplication(bool boxes) {
+int CInstanceData::CheckApplication(bool ticket) {
+  // In an outage the next attempt waits its turn.
+  if (Outage.IsEmpty() || Reconnects.Due(CurrentTime())) {
+    if (Outage.IsEmpty()) {
+      bool process_gone = false;
+      if (IsAlive(ticket, process_gone)) return 0;
+      LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
+    }
+    Range.ReleaseDispatch();
+    Worksheet.ReleaseDispatch();
+    ConnectWorkbook(false);
+    if (Outage.IsEmpty()) return 0;
+    if (Worksheet.m_lpDispatch != nullptr) {
+      EndOutage();
+      return 0;
+    }
+  }
+  if (ticket && !OutageShown) {
+    OutageShown = true;
+    ShowMessageBox("Could not restart Excel\n" + Outage, "Tarvex", MB_OK | MB_ICONERROR);
+  }
+  return OutageResult;
+}
+
+bool CInstanceData::IsAlive(bool whole_caption, bool& process_gone) {
   bool alive = false;
-  bool process_gone = false;
   if (MainWnd != nullptr && IsWindow(Window())) {
     char caption[200];
     GetWindowTextA(Window(), caption, sizeof caption);
     // A ticket compares the whole caption, so one longer than the kept title
     // reconnects at every ticket. Weights, which may come every second, compare
     // only what the title could keep: they reconnect when the window changed.
-    const bool same =
-        boxes ? CString(caption) == Title : std::strncmp(caption, Title, sizeof Title - 1) == 0;
+    const bool same = whole_caption ? CString(caption) == Title
+                                    : std::strncmp(caption, Title, sizeof Title - 1) == 0;
     if (same) {
       alive = true;
       HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, TRUE, ProcessId);
@@ -334,18 +400,7 @@ int CInstanceData::CheckApplication(bool boxes) {
       }
     }
   }
-  if (alive && !process_gone) return 0;
-  // A weight after a quiet reconnect that failed meets the same loss again:
-  // it was logged at the outage's first weight.
-  if (boxes || LastWeightReconnectFailure.IsEmpty()) {
-    LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
-  }
-  Range.ReleaseDispatch();
-  Worksheet.ReleaseDispatch();
-  int result = ConnectWorkbook(boxes);
-  if (result != 0 && boxes)
-    ShowMessageBox("Could not restart Excel", "Tarvex", MB_OK | MB_ICONERROR);
-  return result;
+  return alive && !process_gone;
 }
 
 void CInstanceData::FindFirstEmptyRow(const CString& column, int& counter) {
@@ -369,8 +424,12 @@ int CInstanceData::WriteWeights(const double* values, int count, const CString& 
                                 const CString* platform_columns, const CString& date_column,
                                 int& row, bool test_range) {
   // An office that has gone is started again before the write, as before a
-  // ticket, but quietly: weights may come every second.
-  if (ThisVariant().reconnects && App.m_lpDispatch != nullptr && CheckApplication(false) != 0) {
+  // ticket, but quietly: weights may come every second. Those it cannot take,
+  // and those without an application, are counted for the outage's line.
+  if (!StartFailure.IsEmpty() ||
+      (ThisVariant().reconnects && App.m_lpDispatch != nullptr && CheckApplication(false) != 0)) {
+    ++LostWeights;
+    if (!StartFailure.IsEmpty() && !test_range) row += 1;
     return test_range ? -1 : 0;
   }
   // Value 0 is the weight, 1 to 3 the platforms; no column exists beyond them.
@@ -409,12 +468,13 @@ int CInstanceData::WriteTimed(const double* values, int count) {
 }
 
 int CInstanceData::WritePrint(const char** fields, int count) {
-  // Without an application (it could not start, which Init said) the ticket has
-  // nowhere to go; a failure here would restart the output and say it again.
-  if (!StartFailure.IsEmpty()) return 0;
-  if (ThisVariant().reconnects) {
-    int result = CheckApplication(true);
-    if (result != 0) return result;
+  // Without a workbook (the application could not start, or its workbook could
+  // not be opened, which was said once) the ticket goes with its values to the
+  // error log, and the output goes on: a failure here would restart it and say
+  // the same again at every ticket.
+  if (!StartFailure.IsEmpty() || (ThisVariant().reconnects && CheckApplication(true) != 0)) {
+    LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), Outage));
+    return 0;
   }
 
   CString cell;
@@ -451,6 +511,11 @@ int CInstanceData::WritePrint(const char** fields, int count) {
 }
 
 void CInstanceData::Release() {
+  // In an outage there is no workbook to close or keep: the office is ended
+  // with the record.
+  const bool workbook = Outage.IsEmpty();
+  EndOutage();
+  if (!workbook) return;
   // The release runs while the program closes an indicator; an application that
   // is gone by then is logged, never thrown into the close.
   try {
@@ -497,6 +562,7 @@ void CInstanceData::KeepUnnamedWorkbook() {
   left->workbook.AttachDispatch(Workbook.DetachDispatch());
   LeftToUser().push_back(std::move(left));
   AtProgramEnd(&SaveWhatTheUserLeft);
+  AtEachProgramCheck(&EndOfficesTheUserIsDoneWith);
 }
 
 void CInstanceData::MaximizeMainWindow() {

@@ -17,6 +17,7 @@
 #include "platform/core/text_append.h"
 #include "platform/fs/copy_file.h"
 #include "platform/module/plugin_note.h"
+#include "platform/module/program_check.h"
 #include "platform/sync/handle.h"
 
 namespace {
@@ -144,6 +145,9 @@ void CTessmarkDoc::AttachSharedOutput() {
 }
 
 void CTessmarkDoc::OnDayCheck() {
+  // The plug-ins' own checks ride on this timer (an office left to the user
+  // is ended once the user has closed its workbook).
+  RunProgramCheckTasks();
   if (!IsNewDay() || CapDll == nullptr) return;
   ReleaseOutput();
   KillViewTimer(TIMER_DAY_CHECK);

@@ -15,6 +15,7 @@
 #include "e2e/tcp_qt_loop.h"
 #include "e2e/ticket_profile.h"
 #include "excel/office_user.h"
+#include "indicator/capdll.h"
 #include "indicator/printparser_restart.h"
 #include "indicator/tessmarkdoc.h"
 #include "support/end_program.h"
@@ -119,6 +120,33 @@ TEST_F(ExcelApp, TicketsLandInTheNextRowsAlsoAfterTheOfficeWasKilled) {
   MessageBoxRecorder yes(IDYES);
   app_.m_pMainWnd->SendMessage(WM_CLOSE);
   EXPECT_TRUE(tarvex::test::RunQtUntil([] { return tarvex::test::RunningOffices() == 0; }, 15000));
+}
+
+// A target workbook that does not exist, with tickets coming on: one box at
+// the output start names the cause; the tickets neither fail nor restart the
+// output (each restart would show the box again), and each is kept with its
+// values in the error log, which names the cause rather than a closed window.
+TEST_F(ExcelApp, MissingWorkbookIsOneBoxAndItsTicketsAreKept) {
+  const fs::path book = root_ / "No such folder" / "Scale.xlsx";
+  ASSERT_NO_FATAL_FAILURE(Start(book.string()));
+  CCapDll* binding = FindDocByIndex(0)->CapDll;
+  for (int ticket : {41, 42, 43}) ASSERT_TRUE(PlayTicket(ticket));
+  EXPECT_EQ(FindDocByIndex(0)->CapDll, binding) << "the output did not restart";
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  const std::string cause = boxes_.calls()[0].text.str();
+  EXPECT_NE(cause.find("could not be found"), std::string::npos) << cause;
+  EXPECT_EQ(ProgramLog().find("error in WritePrt"), std::string::npos) << ProgramLog();
+
+  const std::string log = tarvex::test::FileText(data_ + "Excel2002_Err.txt");
+  EXPECT_EQ(log.rfind(cause + "\r\r\n", 0), 0u) << log;
+  EXPECT_EQ(log.find("Closed"), std::string::npos) << log;
+  for (int ticket : {41, 42, 43}) {
+    EXPECT_EQ(tarvex::test::CountOf(log, " not written [F \"" + std::to_string(ticket) +
+                                             "\", G \"1200 kg\"]: " + cause + "\r\r\n"),
+              1u)
+        << log;
+  }
+  EXPECT_EQ(tarvex::test::CountOf(log, "\r\r\n"), 4u) << log;
 }
 
 // A hidden office killed between two timed weights: the next weight starts it

@@ -1,9 +1,11 @@
 // The Excel plug-ins loaded from CapDLLs, each instance with its own office, an
-// error-log folder of the test's own, and the plug-ins' boxes recorded.
+// error-log folder of the test's own, the plug-ins' boxes recorded, and the
+// program's clock standing still until the test moves it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "excel/office_user.h"
+#include "platform/core/clock.h"
+#include "platform/core/text_append.h"
 #include "platform/module/plugin_note.h"
 #include "platform/module/program_end.h"
 #include "plugins/plugin_library.h"
@@ -47,6 +52,7 @@ class ExcelPlugin : public ::testing::Test {
     previous_note_ = SetPluginNoteHandler([this](int instance, const char* text) {
       notes_.push_back(std::to_string(instance) + ": " + text);
     });
+    SetClockSource([this] { return now_; });
   }
   // A test that stopped early leaves no instance, and so no office, behind: nor
   // one left to the user, which the program's end lets go of.
@@ -62,6 +68,7 @@ class ExcelPlugin : public ::testing::Test {
     }
     RunProgramEndTasks();
     SetPluginNoteHandler(std::move(previous_note_));
+    SetClockSource(nullptr);
   }
 
   // One module per variant for the whole program (the office bridge keeps a
@@ -90,11 +97,33 @@ class ExcelPlugin : public ::testing::Test {
   std::vector<std::filesystem::path> DataFiles(const std::string& prefix) const {
     return FilesStartingWith(LogFolder(), prefix);
   }
+  // The name a kept unnamed workbook of `instance` gets at the clock's time;
+  // `number` 2 and up for the ones kept after it in the same second.
+  std::filesystem::path KeptName(int instance, int number = 1) const {
+    std::string name = "Indicator " + std::to_string(instance + 1) + " unnamed workbook " +
+                       LocalTimeText("%Y-%m-%d %H-%M-%S", now_).str();
+    if (number > 1) name += " (" + std::to_string(number) + ")";
+    return LogFolder() / (name + ".xlsx");
+  }
+  // Excel2002 writing `file` (a new blank workbook) from a hidden office: one
+  // timed weight 21 in C6, then its office killed where no new one can start.
+  PluginLibrary& OfficeKilledAfterOneWeight(const std::string& file) {
+    auto& excel = Plugin("Excel2002");
+    EXPECT_EQ(excel.Init(0, Workbook(file).c_str(), &layout_, 0), 0);
+    const double first[4] = {21, 0, 0, 0};
+    EXPECT_EQ(excel.WriteTimeDbl(0, first, 4, 1), 0);
+    env_.Set("TARVEX_OFFICE_FOLDER", (root_ / "no office").string());
+    EXPECT_TRUE(KillOffice(NewestOfficePid()));
+    return excel;
+  }
+  // The clock as the error log's lines show it.
+  std::string LogTime() const { return LocalTimeText("%m/%d/%y %H:%M:%S", now_).str(); }
 
   TempDir root_;
   ScopedEnv env_;
   MessageBoxRecorder boxes_;
   CCaptureSettings layout_;
+  std::time_t now_ = 1'800'000'000;
   // The lines the plug-ins said in indicator windows: "<instance>: <text>".
   std::vector<std::string> notes_;
   PluginNoteHandler previous_note_;

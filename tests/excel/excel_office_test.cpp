@@ -1,10 +1,6 @@
 // The office behind the plug-in goes away between tickets: killed, or its
 // workbook window closed by the user. The next ticket reconnects and every
 // ticket lands once.
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "excel/excel_fixture.h"
 #include "excel/office_user.h"
 
@@ -65,30 +61,124 @@ TEST_F(ExcelPlugin, OfficeKilledBetweenTimedWeightsResumes) {
 
 // Timed weights while a killed office cannot start again: the loss and the
 // reason are logged once for the outage, not again at every weight, which may
-// come many times a second.
+// come many times a second; the weights lost are counted in one line.
 TEST_F(ExcelPlugin, OfficeThatCannotRestartIsLoggedOnceAcrossWeights) {
-  auto& excel = Plugin("Excel2002");
-  auto book = Workbook("outage.xlsx");
-  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
-  const double first[4] = {21, 0, 0, 0};
-  ASSERT_EQ(excel.WriteTimeDbl(0, first, 4, 1), 0);
-  env_.Set("TARVEX_OFFICE_FOLDER", (root_ / "no office").string());
-  ASSERT_TRUE(KillOffice(NewestOfficePid()));
+  auto& excel = OfficeKilledAfterOneWeight("outage.xlsx");
+  ASSERT_FALSE(HasFailure());
+  const std::string from = LogTime();
   for (double w : {22.0, 23.0, 24.0, 25.0}) {
     const double next[4] = {w, 0, 0, 0};
     EXPECT_EQ(excel.WriteTimeDbl(0, next, 4, 1), -1);
+    now_ += 1;
   }
+  ASSERT_EQ(excel.DeInit(0), 0);
   const std::string log = ErrorLog();
   EXPECT_EQ(log.rfind("Excel Process Closed\r\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("COleException"), std::string::npos) << log;
-  EXPECT_EQ(CountOf(log, "\r\r\n"), 2u) << log;
+  EXPECT_EQ(CountOf(log, "\r\r\n"), 3u) << log;
+  EXPECT_NE(
+      log.find("\r\r\n4 weights not written between " + from + " and " + LogTime() + "\r\r\n"),
+      std::string::npos)
+      << log;
   EXPECT_TRUE(boxes_.calls().empty());
+}
+
+// After the office died a new one is tried at most once per 30 seconds of the
+// program's clock, however many weights and tickets come: each attempt may
+// wait for an office start on the window's thread. What comes in between is
+// kept: each ticket with its values in the error log, the weights counted in
+// one line once the workbook is back. The outage's first ticket shows one box.
+TEST_F(ExcelPlugin, OfficeStartsAfterAnOutageAreSpaced) {
+  auto& excel = OfficeKilledAfterOneWeight("spaced.xlsx");
+  ASSERT_FALSE(HasFailure());
+  const auto book = root_ / "spaced.xlsx";
+  const double lost[4] = {22, 0, 0, 0};
+  const std::string from = LogTime();
+  EXPECT_EQ(excel.WriteTimeDbl(0, lost, 4, 1), -1);
+  env_.Unset("TARVEX_OFFICE_FOLDER");  // an office could start from now on
+
+  now_ += 29;
+  EXPECT_EQ(excel.WriteTimeDbl(0, lost, 4, 1), -1) << "no attempt before 30 s";
+  Ticket ticket("Z", {2});
+  ticket.fields()[3] = "say \"hi\"";
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(excel.WritePrt(0, ticket.fields(), 20), 0);
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(boxes_.calls()[0].text.str().rfind("Could not restart Excel\nCOleException", 0), 0u)
+      << boxes_.calls()[0].text;
+  EXPECT_EQ(RunningOffices(), 0);
+  const std::string lost_at = LogTime();
+
+  now_ += 1;
+  const double back[4] = {23, 0, 0, 0};
+  EXPECT_EQ(excel.WriteTimeDbl(0, back, 4, 1), 0);
+  EXPECT_EQ(RunningOffices(), 1);
   ASSERT_EQ(excel.DeInit(0), 0);
+
+  const std::string log = ErrorLog();
+  const size_t cause_end = log.find("\r\r\n", log.find("COleException"));
+  ASSERT_NE(cause_end, std::string::npos) << log;
+  const size_t cause_start = log.rfind('\n', cause_end - 1) + 1;
+  const std::string cause = log.substr(cause_start, cause_end - cause_start);
+  std::string values = "F \"Z-1\", H \"Z-3\", I \"say \"\"hi\"\"\"";
+  for (int item = 5; item <= 20; ++item) {
+    values += ", " + std::string(1, static_cast<char>('F' + item - 1)) + " \"Z-" +
+              std::to_string(item) + "\"";
+  }
+  const std::string ticket_line =
+      "Ticket of " + lost_at + " not written [" + values + "]: " + cause + "\r\r\n";
+  EXPECT_EQ(log, "Excel Process Closed\r\r\n" + cause + "\r\r\n" + ticket_line + ticket_line +
+                     "2 weights not written between " + from + " and " + LogTime() + "\r\r\n");
+  auto cells = ReadSheet(book);
+  EXPECT_EQ(cells["C6"].Number(), 21);
+  EXPECT_EQ(cells["C7"].Number(), 23);
+  EXPECT_EQ(cells.count("F6"), 0u);
+}
+
+// A target workbook that does not exist: one box at the output start that
+// names the cause, and the error log too; the tickets that follow raise no box
+// of their own and do not fail (which would restart the output and show the
+// box again), but each goes with its values to the error log. Once the
+// workbook is there, the next attempt (30 s on) opens it.
+TEST_F(ExcelPlugin, MissingWorkbookIsSaidOnceAndItsTicketsAreLogged) {
+  auto& excel = Plugin("Excel2002");
+  const auto book = root_ / "missing.xlsx";
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  const std::string box = boxes_.calls()[0].text.str();
+  EXPECT_NE(box.find("could not be found"), std::string::npos) << box;
+  Ticket a("A"), b("B");
+  EXPECT_EQ(excel.WritePrt(0, a.fields(), 20), 0);
+  const std::string a_at = LogTime();
+  now_ += 5;
+  const double weight[4] = {5, 0, 0, 0};
+  EXPECT_EQ(excel.WriteDbl(0, weight, 4, 1), 0);
+  EXPECT_EQ(excel.WritePrt(0, b.fields(), 20), 0);
+  EXPECT_EQ(boxes_.calls().size(), 1u);
+
+  const std::string log = ErrorLog();
+  EXPECT_EQ(log.rfind(box + "\r\r\n", 0), 0u) << log;
+  EXPECT_EQ(log.find("Closed"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nTicket of " + a_at + " not written [F \"A-1\", G \"A-2\", "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(", Y \"B-20\"]: " + box + "\r\r\n"), std::string::npos) << log;
+  EXPECT_EQ(CountOf(log, "\r\r\n"), 3u) << log;
+
+  CopyBlankWorkbook("xlsx", book);
+  now_ += 25;
+  Ticket c("C");
+  EXPECT_EQ(excel.WritePrt(0, c.fields(), 20), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  EXPECT_EQ(ReadSheet(book)["F6"].value, "C-1");
+  EXPECT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_NE(ErrorLog().find("\r\r\n1 weight not written between "), std::string::npos)
+      << ErrorLog();
 }
 
 // An unnamed workbook of a hidden office keeps its rows when the indicator lets
 // go of it (it closes, or its output restarts): a copy in the data folder, named
-// for the indicator and the time, and the window says where.
+// for the indicator and the program's time, and the window says where. Copies
+// kept in the same second never replace each other: the later ones are numbered.
 TEST_F(ExcelPlugin, UnnamedWorkbookIsKeptAcrossARestart) {
   auto& excel = Plugin("Excel2002");
   for (const char* prefix : {"A", "B"}) {
@@ -97,12 +187,9 @@ TEST_F(ExcelPlugin, UnnamedWorkbookIsKeptAcrossARestart) {
     ASSERT_EQ(excel.WritePrt(4, t.fields(), 20), 0);
     ASSERT_EQ(excel.DeInit(4), 0);
     EXPECT_EQ(RunningOffices(), 0);
-    if (std::string(prefix) == "A") sleep(1);  // the next copy gets a name of its own
   }
-  auto kept = DataFiles("Indicator 5 unnamed workbook ");
-  ASSERT_EQ(kept.size(), 2u);
-  std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(kept[0].extension(), ".xlsx");
+  const std::vector<std::filesystem::path> kept = {KeptName(4), KeptName(4, 2)};
+  EXPECT_EQ(DataFiles("Indicator 5 unnamed workbook ").size(), 2u);
   EXPECT_EQ(ReadSheet(kept[0])["F6"].value, "A-1");
   EXPECT_EQ(ReadSheet(kept[1])["F6"].value, "B-1");
   ASSERT_EQ(notes_.size(), 2u);

@@ -232,6 +232,8 @@ class WithoutExcel : public ExcelPlugin, public ::testing::WithParamInterface<No
 
 // The office cannot start: one box says why, the log keeps the reason, and the
 // writes give the variant's results; no ticket adds a box or restarts the output.
+// A variant with an error log keeps each ticket there with its values, and
+// counts the weights it could not write in one line.
 TEST_P(WithoutExcel, SaysWhyOnceAndWritesGiveTheVariantsResults) {
   const NoOfficeCase& c = GetParam();
   auto& excel = Plugin(c.plugin);
@@ -260,8 +262,17 @@ TEST_P(WithoutExcel, SaysWhyOnceAndWritesGiveTheVariantsResults) {
   EXPECT_EQ(excel.DeInit(1), 0);
   const std::string log = ErrorLog();
   if (c.logs) {
+    const std::string reason_line = boxes_.calls()[0].text.str().substr(22) + "\r\r\n";
     EXPECT_EQ(log.rfind(said, 0), 0u) << log;
-    EXPECT_EQ(CountOf(log, "\r\r\n"), 1u) << log;
+    EXPECT_EQ(log.rfind(reason_line, 0), 0u) << log;
+    for (const char* prefix : {"N", "O"}) {
+      const std::string ticket = "Ticket of " + LogTime() + " not written [F \"" + prefix +
+                                 "-1\", G \"" + prefix + "-2\", ";
+      EXPECT_NE(log.find("\n" + ticket), std::string::npos) << log;
+    }
+    EXPECT_EQ(CountOf(log, "]: " + reason_line), 2u) << log;
+    EXPECT_NE(log.find("\n2 weights not written between "), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "\r\r\n"), 4u) << log;
   } else {
     EXPECT_EQ(log, "");
   }

@@ -1,9 +1,11 @@
 // With an X display the workbook shows in the office's window unless the plug-in
 // is told to hide it; the window's caption is what the liveness test follows.
+#include <algorithm>
 #include <cstdio>
 
 #include "excel/excel_fixture.h"
 #include "excel/office_user.h"
+#include "platform/module/program_check.h"
 #include "support/xvfb.h"
 
 namespace tarvex::test {
@@ -70,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Excel2002, ExcelWindow,
 
 // An unnamed workbook shown on the display is left to the user when the
 // indicator lets go of it: its office runs on with the rows, nothing is saved
-// for it; once the user has closed it, the next start ends that office.
+// for it; once the user has closed it, the program's next regular check ends
+// that office (or an output start, should that come first).
 TEST_F(ExcelPlugin, ShownUnnamedWorkbookStaysOpenForTheUser) {
   Xvfb x;
   ASSERT_TRUE(x.ok());
@@ -88,7 +91,19 @@ TEST_F(ExcelPlugin, ShownUnnamedWorkbookStaysOpenForTheUser) {
   EXPECT_TRUE(notes_.empty());
   EXPECT_TRUE(boxes_.calls().empty());
 
+  RunProgramCheckTasks();
+  EXPECT_EQ(RunningOffices(), 1) << "the user has not closed it yet";
+
   ASSERT_TRUE(CloseWorkbooksAsUser(office));
+  RunProgramCheckTasks();
+  EXPECT_EQ(RunningOffices(), 0);
+  EXPECT_TRUE(DataFiles("Indicator").empty());
+
+  // Left again and closed by the user: an output start ends it too.
+  ASSERT_EQ(excel.Init(0, "", &layout_, 1), 0);
+  ASSERT_EQ(excel.WritePrt(0, t.fields(), 20), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  ASSERT_TRUE(CloseWorkbooksAsUser(NewestOfficePid()));
   auto book = Workbook("after.xlsx");
   ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 1), 0);
   ASSERT_EQ(excel.DeInit(0), 0);
@@ -128,6 +143,37 @@ TEST_F(ExcelPlugin, ShownUnnamedWorkbookIsSavedWhenTheProgramEnds) {
   // Nothing is left for a second end.
   RunProgramEndTasks();
   EXPECT_EQ(notes_.size(), 1u);
+}
+
+// One indicator whose output restarted leaves a shown unnamed workbook at each
+// restart; the program's end saves them all in the same second, each under a
+// name of its own.
+TEST_F(ExcelPlugin, WorkbooksLeftByOneIndicatorAreAllSavedAtTheEnd) {
+  Xvfb x;
+  ASSERT_TRUE(x.ok());
+  env_.Set("DISPLAY", x.display());
+  auto& excel = Plugin("Excel2002");
+  for (const char* prefix : {"P", "Q", "R"}) {
+    ASSERT_EQ(excel.Init(2, "", &layout_, 1), 0);
+    Ticket t(prefix);
+    ASSERT_EQ(excel.WritePrt(2, t.fields(), 20), 0);
+    ASSERT_EQ(excel.DeInit(2), 0);
+  }
+  EXPECT_EQ(RunningOffices(), 3);
+  RunProgramEndTasks();
+  EXPECT_EQ(RunningOffices(), 0);
+  EXPECT_EQ(DataFiles("Indicator 3 unnamed workbook ").size(), 3u);
+  std::vector<std::string> saved;
+  for (int number : {1, 2, 3}) {
+    saved.push_back(ReadSheet(KeptName(2, number))["F6"].value);
+    EXPECT_NE(std::find(notes_.begin(), notes_.end(),
+                        "2: Rows of the unnamed workbook saved to " + KeptName(2, number).string()),
+              notes_.end())
+        << number;
+  }
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<std::string>{"P-1", "Q-1", "R-1"}));
+  EXPECT_TRUE(boxes_.calls().empty());
 }
 
 }  // namespace

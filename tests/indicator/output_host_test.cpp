@@ -20,6 +20,7 @@
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
+#include "platform/module/program_check.h"
 #include "support/file_text.h"
 #include "support/local_noon.h"
 #include "support/message_box_recorder.h"
@@ -246,6 +247,27 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
   EXPECT_EQ(Calls(), "load\nInit 0 [" + day1.string() +
                          "] visible 1 rows 5 5 5\nDeInit 0\nunload\n" + "load\nInit 0 [" +
                          (dir_ / "Batch_2017_03_06.xls").string() + "] visible 1 rows 5 5 5\n");
+}
+
+// The day check also runs the work plug-ins left for the program's regular
+// check, every time, whether the day changed or not.
+int checks_run = 0;
+void CountCheck() {
+  ++checks_run;
+}
+
+TEST_F(OutputHost, DayCheckRunsThePluginsChecks) {
+  auto d = Doc(0, "TestRecorder", (dir_ / "out.txt").string(), 1);
+  d->doc.StartOutput();
+  AtEachProgramCheck(&CountCheck);
+  AtEachProgramCheck(&CountCheck);
+  const int before = checks_run;
+  d->doc.OnDayCheck();
+  EXPECT_EQ(checks_run, before + 1);
+  now_ = LocalNoon(2017, 3, 6);
+  d->doc.OnDayCheck();
+  EXPECT_EQ(checks_run, before + 2);
+  EXPECT_EQ(d->doc.CapDll, nullptr);
 }
 
 TEST_F(OutputHost, TargetsWithoutAStar) {

@@ -1,13 +1,17 @@
 // The spreadsheet plug-ins on a machine without the office's libraries: they
-// still load, and an output start says once why no application starts.
+// still load, an output start says once why no application starts, and the
+// tickets it could not take are kept with their values in the error log.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/core/clock.h"
+#include "platform/core/text_append.h"
 #include "plugin_library.h"
 #include "support/file_text.h"
 #include "support/message_box_recorder.h"
@@ -17,11 +21,14 @@ namespace tarvex::test {
 namespace {
 
 constexpr char kChildFlag[] = "TARVEX_TEST_NO_OFFICE_CHILD";
+// The program's clock in the child, which names the tickets' time in the log.
+constexpr std::time_t kNow = 1'800'000'000;
 
 // The test's own body, in a process of its own whose loader finds a broken
 // office library first (LD_LIBRARY_PATH is read only at a process start).
 void WithABrokenOfficeLibrary() {
   MessageBoxRecorder boxes;
+  SetClockSource([] { return kNow; });
   PluginLibrary excel("Excel2002");
   ASSERT_NE(excel.Init, nullptr) << "the plug-in loads without the office's libraries";
   CCaptureSettings layout;
@@ -37,7 +44,11 @@ void WithABrokenOfficeLibrary() {
   EXPECT_NE(box.find("libuno_cppu.so.3"), std::string::npos) << box;
   const std::string log = FileText(std::filesystem::path(std::getenv("TARVEX_COMMON_APPDATA")) /
                                    "Halvorik Scale Mfg/Tarvex_2_30/Excel2002_Err.txt");
-  EXPECT_EQ(log, box.substr(box.find('\n') + 1) + "\r\r\n");
+  const std::string reason = box.substr(box.find('\n') + 1);
+  const std::string ticket = "Ticket of " + LocalTimeText("%m/%d/%y %H:%M:%S", kNow).str() +
+                             " not written [F \"ticket\"]: " + reason + "\r\r\n";
+  EXPECT_EQ(log, reason + "\r\r\n" + ticket + ticket);
+  SetClockSource(nullptr);
 }
 
 TEST(ExcelWithoutOffice, OfficeLibrariesMissing) {
