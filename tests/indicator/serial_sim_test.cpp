@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +150,10 @@ struct StopSignal {
   const char* name;
   int sig;
 };
+
+void PrintTo(const StopSignal& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SimulatorStop : public testing::TestWithParam<StopSignal> {};
 

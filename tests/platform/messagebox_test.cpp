@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/message_box_recorder.h"
@@ -43,6 +44,10 @@ struct UnattendedCase {
   int answer;
   const char* says;  // the answer line, "" when the box asked nothing
 };
+
+void PrintTo(const UnattendedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnattendedBox : public testing::TestWithParam<UnattendedCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct ExistingCase {
   const char* name;
   const char* file;  // a settings file already in the folder
 };
+
+void PrintTo(const ExistingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ExampleConfigExisting : public tarvex::test::SettingsTest,
                               public testing::WithParamInterface<ExistingCase> {};

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <future>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "file_bytes.h"
@@ -311,6 +312,10 @@ struct CutCase {
   long offset;
   const char* first_missing;  // the first field the cut file does not supply whole
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DamagedIndSettings : public IndSettingsTest, public ::testing::WithParamInterface<CutCase> {};
 
