@@ -26,7 +26,7 @@ void Usage(FILE* to) {
                "  tcp:ADDRESS:PORT, or file:PATTERN (a watched path such as /tmp/in/*.DAT).\n"
                "Up to 20 indicators; each opens at start-up.\n"
                "A folder that already holds settings is left alone (exit status 1)\n"
-               "unless --force is given: its settings are then replaced.\n");
+               "unless --force is given: its files are then written over them.\n");
 }
 
 // The settings files already in `folder` (ending in "/"), by their names there.
