@@ -47,18 +47,23 @@ add_library(tarvex_automation STATIC ${AUTOMATION_DIR}/oledisp.cpp ${AUTOMATION_
                                      ${AUTOMATION_DIR}/office_module.cpp)
 target_link_libraries(tarvex_automation PUBLIC tarvex_automation_values ${CMAKE_DL_LIBS})
 
-# The server: CapDLLs/tarvex_office.so, the only part linked with the office.
+# The server: CapDLLs/office_server.so, the only part linked with the office. Its
+# name is not of the plug-ins' form (Tarvex_*.so, matched in any case), so the
+# indicator setup's "Storage:" list never offers it as an output.
 file(GLOB CALC_SRC CONFIGURE_DEPENDS ${AUTOMATION_DIR}/calc/*.cpp)
 set(OFFICE_MODULE_EXPORTS ${AUTOMATION_DIR}/calc/office_module.map)
 add_library(tarvex_office MODULE ${CALC_SRC})
 add_dependencies(tarvex_office uno_headers)
-set_target_properties(tarvex_office PROPERTIES PREFIX "" OUTPUT_NAME tarvex_office AUTOMOC OFF
+set_target_properties(tarvex_office PROPERTIES PREFIX "" OUTPUT_NAME office_server AUTOMOC OFF
                       LIBRARY_OUTPUT_DIRECTORY ${TARVEX_PLUGIN_DIR}
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                       LINK_DEPENDS ${OFFICE_MODULE_EXPORTS})
 target_link_libraries(tarvex_office PRIVATE tarvex_automation_values tarvex_uno)
 target_link_options(tarvex_office PRIVATE -Wl,--exclude-libs,ALL
                     -Wl,--version-script=${OFFICE_MODULE_EXPORTS} -Wl,-z,nodelete)
+# Build trees from before the rename still hold it under the plug-ins' form.
+add_custom_command(TARGET tarvex_office POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E rm -f ${TARVEX_PLUGIN_DIR}/tarvex_office.so VERBATIM)
 set_property(GLOBAL APPEND PROPERTY TARVEX_PROGRAM_MODULES tarvex_office)
 if(TARGET Tarvex)
   add_dependencies(Tarvex tarvex_office)

@@ -16,13 +16,14 @@ get_property(program_modules GLOBAL PROPERTY TARVEX_PROGRAM_MODULES)
 set(plugin_links)
 foreach(plugin IN LISTS program_plugins program_modules)
   list(APPEND plugin_links COMMAND ${CMAKE_COMMAND} -E create_symlink
-       ${TARVEX_PLUGIN_DIR}/${plugin}.so ${TARVEX_TEST_PLUGIN_DIR}/${plugin}.so)
+       $<TARGET_FILE:${plugin}> ${TARVEX_TEST_PLUGIN_DIR}/$<TARGET_FILE_NAME:${plugin}>)
 endforeach()
 add_custom_target(tarvex_test_plugin_links
                   COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEX_TEST_PLUGIN_DIR}
                   # Build trees from before the move still hold them there.
                   COMMAND ${CMAKE_COMMAND} -E rm -f ${TARVEX_PLUGIN_DIR}/Tarvex_TestRecorder.so
                           ${TARVEX_PLUGIN_DIR}/Tarvex_TestPartial.so
+                          ${TARVEX_TEST_PLUGIN_DIR}/tarvex_office.so
                   ${plugin_links} VERBATIM)
 
 get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)

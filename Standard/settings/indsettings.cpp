@@ -92,8 +92,15 @@ void CIndSettings::Serialize(CArchive& ar) {
     if (i >= 0) ShiftTimes[i] = time;
   });
   Sound.Serialize(ar);
-  ar >> Tolerance >> Target >> TimedCount;
-  if (schema >= 3) ar >> TimedUnit;
+  ar >> Tolerance >> Target;
+  // The count and its unit are one interval: a file that ends between them
+  // supplied neither (10 seconds must not become 10 milliseconds).
+  int timed_count = 0;
+  int timed_unit = TimedUnit;
+  ar >> timed_count;
+  if (schema >= 3) ar >> timed_unit;
+  TimedCount = timed_count;
+  TimedUnit = timed_unit;
   Capture.Serialize(ar);
   ar >> ClientLineOn >> ClientLineTemplate >> ClientWindowText >> MaterialText >> PartNumberText;
   if (schema >= 4) ar >> PrintOn >> ColumnNames >> Printer;

@@ -39,7 +39,9 @@ class CIndSettings {
 
   // Reads the file of indicator `index` (0..19). A file that does not open leaves the
   // record as it is, silently; a damaged one raises CArchiveException to the caller,
-  // with the fields read before the damage already changed.
+  // with the fields read before the damage already changed and every field the file
+  // did not supply whole (a weight's value without its unit, the timed count
+  // without its unit) as it was.
   void Load(int index);
   // Writes the file of indicator `index`. When it cannot be created, a message box
   // names the file and the system's reason; returns FALSE when nothing was written.

@@ -75,7 +75,11 @@ void CWtVal::Serialize(CArchive& ar) {
     ar << Value;
     ar.StoreWidened8(Unit);
   } else {
-    ar >> Value;
+    // A value and its unit are one weight: a file that ends between them
+    // supplied neither.
+    double value = 0.0;
+    ar >> value;
     Unit = ar.LoadNarrowed8();
+    Value = value;
   }
 }

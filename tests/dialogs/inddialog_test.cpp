@@ -396,6 +396,23 @@ TEST_F(IndicatorSetup, ValuesOutsideTheListsAreKeptAndUnitsShownWithTheirValues)
   EXPECT_EQ(dialog.Records[1].PlugInName, "");
 }
 
+// The program's own CapDLLs as built: the outputs are offered, the spreadsheet
+// plug-ins' office server beside them is not.
+TEST_F(IndicatorSetup, StorageOffersTheBuiltOutputsOnly) {
+  const CString program = ProgramFolder;
+  ProgramFolder = TARVEX_BINARY_DIR "/";
+  CIndDialog dialog(config);
+  std::vector<std::string> storage;
+  RunDialog(dialog, [&](QDialog* box) {
+    storage = Entries(box, IDC_IND_STORAGE);
+    Click(box, IDCANCEL);
+  });
+  ProgramFolder = program;
+  std::sort(storage.begin(), storage.end());
+  const std::vector<std::string> outputs{"ADO", "Excel2000", "Excel2002", "Excel97", "Text"};
+  EXPECT_EQ(storage, outputs) << "every entry must load as an output plug-in";
+}
+
 struct PortCase {
   const char* name;
   const char* port;  // the first indicator's saved port

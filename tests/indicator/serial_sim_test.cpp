@@ -2,14 +2,19 @@
 // the link it makes, frames and tickets come in the profile's framing, and it
 // cleans up after itself when told to stop.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "indicator/comm.h"
@@ -53,6 +58,30 @@ class Simulator {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return status;
+  }
+  // Sends `sig` and waits at most `limit` for the end: the exit status, or -1
+  // when it still ran (it is then killed).
+  int StopWith(int sig, std::chrono::milliseconds limit) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    ::kill(pid_, sig);
+    pollfd end{pidfd, POLLIN, 0};
+    const bool ended = pidfd >= 0 && ::poll(&end, 1, static_cast<int>(limit.count())) == 1;
+    if (pidfd >= 0) ::close(pidfd);
+    if (!ended) ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return ended ? status : -1;
+  }
+  // The bytes it has written so far (the kernel's count).
+  long long Written() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value) {
+      if (key == "wchar:") return value;
+    }
+    return -1;
   }
   const std::string& path() const { return path_; }
   bool running() const { return pid_ > 0; }
@@ -116,6 +145,48 @@ TEST(SerialSimulator, StopRightAfterTheLinkStillCleansUp) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
+
+struct StopSignal {
+  const char* name;
+  int sig;
+};
+
+void PrintTo(const StopSignal& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SimulatorStop : public testing::TestWithParam<StopSignal> {};
+
+// Nobody has read the port, so its buffer is full and the player waits for
+// room: each stop signal still ends the simulator at once and removes its link.
+TEST_P(SimulatorStop, EndsPromptlyWhileItsPortIsFull) {
+  tarvex::test::TempDir dir;
+  const std::string link = (dir / "scale").string();
+  Simulator sim({"--link", link, "--rate", "0"});
+  ASSERT_FALSE(sim.path().empty());
+  // Full: as fast as it may write, it has written nothing more for half a second.
+  long long before = -1;
+  long long now = sim.Written();
+  for (int i = 0; i < 40 && (now != before || now < 4096); ++i) {
+    std::this_thread::sleep_for(500ms);
+    before = now;
+    now = sim.Written();
+  }
+  ASSERT_TRUE(now == before && now >= 4096) << "the port never filled: " << now << " bytes";
+  const auto start = Clock::now();
+  const int status = sim.StopWith(GetParam().sig, 2s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  ASSERT_NE(status, -1) << "still running 2 s after the signal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)))
+      << "the link outlived the simulator";
+  RecordProperty("EndedAfterMs", static_cast<int>(took.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(SerialSimulator, SimulatorStop,
+                         testing::Values(StopSignal{"Term", SIGTERM}, StopSignal{"Int", SIGINT},
+                                         StopSignal{"Hup", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SerialSimulator, RefusesATicketWithoutItsStart) {
   Simulator sim({"--ticket-every", "3"});

@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <future>
+#include <iterator>
+#include <ostream>
+#include <string>
 
 #include "file_bytes.h"
 
@@ -253,6 +257,111 @@ TEST_F(IndSettingsTest, FieldsReadBeforeTheDamageKeepTheirNewValues) {
   EXPECT_EQ(got.Name, "Weighbridge north");
   EXPECT_EQ(got.WedgeTemplate, "*W%0D");
 }
+
+// The record's fields in the order the file holds them; a weight and the timed
+// interval are each one field of two stored parts.
+struct Field {
+  const char* name;
+  bool (*same)(const CIndSettings&, const CIndSettings&);
+};
+
+bool SameWeight(const CWtVal& a, const CWtVal& b) {
+  return a.Value == b.Value && a.Unit == b.Unit;
+}
+
+const Field kFieldsInFileOrder[] = {
+    {"Name", [](auto& a, auto& b) { return a.Name == b.Name; }},
+    {"Port", [](auto& a, auto& b) { return a.Port == b.Port; }},
+    {"Baud", [](auto& a, auto& b) { return a.Baud == b.Baud; }},
+    {"ProfileName", [](auto& a, auto& b) { return a.ProfileName == b.ProfileName; }},
+    {"OnThreshold", [](auto& a, auto& b) { return SameWeight(a.OnThreshold, b.OnThreshold); }},
+    {"OffThreshold", [](auto& a, auto& b) { return SameWeight(a.OffThreshold, b.OffThreshold); }},
+    {"OutputFlags", [](auto& a, auto& b) { return a.OutputFlags == b.OutputFlags; }},
+    {"PieceWeight", [](auto& a, auto& b) { return SameWeight(a.PieceWeight, b.PieceWeight); }},
+    {"Target", [](auto& a, auto& b) { return a.Target == b.Target; }},
+    {"TimedInterval",
+     [](auto& a, auto& b) { return a.TimedCount == b.TimedCount && a.TimedUnit == b.TimedUnit; }},
+    {"CaptureStableStartRow",
+     [](auto& a, auto& b) { return a.Capture.StableStartRow == b.Capture.StableStartRow; }},
+    {"ClientLineOn", [](auto& a, auto& b) { return a.ClientLineOn == b.ClientLineOn; }},
+    {"Printer", [](auto& a, auto& b) { return a.Printer == b.Printer; }},
+    {"WedgeTemplate", [](auto& a, auto& b) { return a.WedgeTemplate == b.WedgeTemplate; }},
+    {"PlugInOptions", [](auto& a, auto& b) { return a.PlugInOptions == b.PlugInOptions; }},
+};
+
+size_t FieldIndex(const std::string& name) {
+  for (size_t i = 0; i < std::size(kFieldsInFileOrder); ++i) {
+    if (name == kFieldsInFileOrder[i].name) return i;
+  }
+  ADD_FAILURE() << "no field " << name;
+  return 0;
+}
+
+// Where the bytes `part` first stand in `file`; the cut points are found by
+// the distinct values stored there.
+size_t Find(const Bytes& file, const Bytes& part) {
+  auto at = std::search(file.begin(), file.end(), part.begin(), part.end());
+  EXPECT_NE(at, file.end());
+  return static_cast<size_t>(at - file.begin());
+}
+
+struct CutCase {
+  const char* name;
+  // The file's length: where a value stands, plus an offset.
+  Bytes marker;
+  long offset;
+  const char* first_missing;  // the first field the cut file does not supply whole
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DamagedIndSettings : public IndSettingsTest, public ::testing::WithParamInterface<CutCase> {};
+
+// The record starts as one read from no file; what the cut file supplied whole
+// is taken, every field from the cut on keeps its start value (above all the
+// timed interval, whose count alone would run timed capture in milliseconds),
+// and the file itself is left as it was.
+TEST_P(DamagedIndSettings, FieldsFromTheCutOnKeepTheirStartValues) {
+  const CutCase& c = GetParam();
+  CIndSettings stored = DistinctSettings();
+  stored.TimedCount = 0x51525354;  // 1364349780 of the unit below
+  stored.TimedUnit = 1;
+  const Bytes whole = IndSettingsFile(stored);
+  const long cut = static_cast<long>(Find(whole, c.marker)) + c.offset;
+  ASSERT_GT(cut, 0);
+  ASSERT_LT(cut, static_cast<long>(whole.size()));
+  const Bytes damaged(whole.begin(), whole.begin() + cut);
+  WriteInd(0, damaged);
+
+  CIndSettings got;
+  EXPECT_THROW(got.Load(0), CArchiveException);
+  const CIndSettings fresh;
+  const size_t first_missing = FieldIndex(c.first_missing);
+  for (size_t i = 0; i < std::size(kFieldsInFileOrder); ++i) {
+    const Field& f = kFieldsInFileOrder[i];
+    if (i < first_missing)
+      EXPECT_TRUE(f.same(got, stored)) << f.name << " was in the file";
+    else
+      EXPECT_TRUE(f.same(got, fresh)) << f.name << " was not in the file whole";
+  }
+  EXPECT_EQ(ReadBytes(Path("IND1.DDE_Ind")), damaged) << "loading changed the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, DamagedIndSettings,
+    ::testing::Values(
+        CutCase{"InsideTheName", FileBytes().Str("Weighbridge north").bytes, 5, "Name"},
+        CutCase{"WeightValueWithoutItsUnit", FileBytes().Dbl(120.5).bytes, 8, "OnThreshold"},
+        CutCase{"InsideTheSecondWeightsUnit", FileBytes().Dbl(-3.25).bytes, 10, "OffThreshold"},
+        CutCase{"PieceWeightWithoutItsUnit", FileBytes().Dbl(0.125).bytes, 8, "PieceWeight"},
+        CutCase{"TimedCountWithoutItsUnit", FileBytes().Int(0x51525354).bytes, 4, "TimedInterval"},
+        CutCase{"InsideTheTimedUnit", FileBytes().Int(0x51525354).bytes, 6, "TimedInterval"},
+        CutCase{"RightAfterTheTimedInterval", FileBytes().Int(0x51525354).Int(1).bytes, 8,
+                "CaptureStableStartRow"},
+        CutCase{"BeforeTheLastField", FileBytes().Str("%W%0D%0A").bytes, 11, "PlugInOptions"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndSettingsTest, AbsurdCountsOnAShortFileEndQuicklyWithTheArchiveError) {
   // Each list claims 2^31 - 1 entries; the file holds only a few dozen of them.

@@ -1,6 +1,7 @@
 // tarvex-sim: a serial weighing indicator on a pseudo-terminal, for trying
 // Tarvex without a scale. Prints the port's path (and links it where asked),
 // then sends weight frames, and print tickets when asked, until interrupted.
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/indicator_simulator.h"
@@ -115,13 +117,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Signals are taken synchronously at the end; blocked before the path is
-  // printed, so a stop that follows the path at once still removes the link.
+  // Signals are taken synchronously by the main thread; blocked before the path
+  // is printed (and before any thread starts), so a stop that follows the path
+  // at once still removes the link. SIGUSR1 is the player's own "done".
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   int master = -1;
@@ -131,6 +135,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvex-sim: cannot create a pseudo-terminal: %s\n", std::strerror(errno));
     return 1;
   }
+  // Nobody may read the port for hours: a write to a full pty must wait in
+  // poll, beside the stop, never inside write() where no stop reaches it.
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   termios tio{};
   ::tcgetattr(slave, &tio);
   ::cfmakeraw(&tio);
@@ -148,14 +155,16 @@ int main(int argc, char** argv) {
 
   tarvex::test::IndicatorSimulator player(master);
   player.Start(WeighingCycle(framing, max, unit, ticket_every), rate, count);
-  int status = 0;
-  if (count > 0) {
+  // The player ends by its count or a failed write; a signal ends it sooner.
+  std::thread watcher([&player] {
     player.Wait();
-  } else {
-    int received = 0;
-    sigwait(&signals, &received);
-    player.Stop();
-  }
+    ::kill(::getpid(), SIGUSR1);
+  });
+  int received = 0;
+  sigwait(&signals, &received);
+  if (received != SIGUSR1) player.RequestStop();
+  watcher.join();
+  int status = 0;
   if (player.error() != 0) {
     std::fprintf(stderr, "tarvex-sim: writing failed: %s\n", std::strerror(player.error()));
     status = 1;

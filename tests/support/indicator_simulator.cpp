@@ -133,6 +133,10 @@ void IndicatorSimulator::Stop() {
   thread_.join();
 }
 
+void IndicatorSimulator::RequestStop() {
+  Signal(stop_fd_);
+}
+
 void IndicatorSimulator::Wait() {
   if (thread_.joinable()) thread_.join();
 }

@@ -40,6 +40,9 @@ class IndicatorSimulator {
   void Start(std::vector<std::string> messages, double rate_hz, std::uint64_t count);
   // Stops playing and joins the thread.
   void Stop();
+  // Tells the player to stop, without waiting for it (Wait does); safe while
+  // another thread waits.
+  void RequestStop();
   // Waits until `count` messages have been played (or Stop).
   void Wait();
   std::uint64_t sent() const { return sent_.load(); }

@@ -26,10 +26,12 @@ fs::path RunningProgram::SocketPath() const {
   return root_ / "runtime" / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
 }
 
+std::string RunningProgram::DataFolder() const {
+  return root_.folder() + "common/Halvorik Scale Mfg/Tarvex_2_30/";
+}
+
 bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* error) {
-  fs::create_directories(root_ / "runtime");
-  fs::permissions(root_ / "runtime", fs::perms::owner_all);
-  const std::string data = root_.folder() + "common/Halvorik Scale Mfg/Tarvex_2_30/";
+  const std::string data = DataFolder();
   std::vector<CIndSettings> indicators(topics.size());
   for (size_t i = 0; i < topics.size(); ++i) {
     ptys_.push_back(std::make_unique<PtyPair>());
@@ -42,6 +44,12 @@ bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* 
     *error = "cannot write the data folder " + data;
     return false;
   }
+  return Launch(error);
+}
+
+bool RunningProgram::Launch(std::string* error) {
+  fs::create_directories(root_ / "runtime");
+  fs::permissions(root_ / "runtime", fs::perms::owner_all);
   program_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath("Tarvex")},
                                             Environment());
   if (program_->pid() <= 0) {

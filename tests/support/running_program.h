@@ -30,6 +30,9 @@ class RunningProgram {
   // Starts the program (index i on pty i, topic topics[i]) and waits until its
   // DDE service listens; FALSE with the reason in *error.
   bool Start(const std::vector<std::string>& topics, std::string* error);
+  // Starts the program on the data folder as it stands (none at all unless
+  // written before) and waits until its DDE service listens.
+  bool Launch(std::string* error);
   // Ends it as the session's end would (SIGTERM): its exit code, -1 when it
   // did not end (it is then killed) or never ran.
   int Stop();
@@ -45,6 +48,8 @@ class RunningProgram {
   ChildProcess* process() { return program_.get(); }
   PtyPair& pty(size_t i) { return *ptys_.at(i); }
   std::filesystem::path SocketPath() const;
+  // The data folder the program finds, ending in "/".
+  std::string DataFolder() const;
   std::vector<std::string> Environment() const;
 
  private:

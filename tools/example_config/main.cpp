@@ -3,9 +3,11 @@
 // one settings file per indicator given, and the default device profile.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,35 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: tarvex-example-config DATA_FOLDER INDICATOR...\n"
+void Usage(FILE* to) {
+  std::fprintf(to,
+               "usage: tarvex-example-config [--force] DATA_FOLDER INDICATOR...\n"
                "  INDICATOR is serial:PORT (COM1 or a device path such as /dev/pts/3),\n"
                "  tcp:ADDRESS:PORT, or file:PATTERN (a watched path such as /tmp/in/*.DAT).\n"
-               "Up to 20 indicators; each opens at start-up.\n");
+               "Up to 20 indicators; each opens at start-up.\n"
+               "A folder that already holds settings is left alone (exit status 1)\n"
+               "unless --force is given: its files are then written over them.\n");
+}
+
+// The settings files already in `folder` (ending in "/"), by their names there.
+std::vector<std::string> SettingsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  auto add_when_there = [&](const std::string& name) {
+    struct stat st {};
+    if (::lstat((folder + name).c_str(), &st) == 0) names.push_back(name);
+  };
+  add_when_there("Tarvex.DDE_Cfg");
+  for (int i = 1; i <= 20; ++i) add_when_there("IND" + std::to_string(i) + ".DDE_Ind");
+  std::error_code ec;
+  std::vector<std::string> profiles;
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "DevProfiles", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 9 && name.compare(name.size() - 9, 9, ".DDE_Prof") == 0)
+      profiles.push_back("DevProfiles/" + name);
+  }
+  std::sort(profiles.begin(), profiles.end());
+  names.insert(names.end(), profiles.begin(), profiles.end());
+  return names;
 }
 
 bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
@@ -85,27 +110,58 @@ bool WriteDefaultProfile() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc - 2 > 20) {
-    Usage();
+  bool force = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (arg == "--force") {
+      force = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "tarvex-example-config: unknown option %s\n", arg.c_str());
+      Usage(stderr);
+      return 2;
+    } else {
+      args.push_back(arg);
+    }
+  }
+  if (args.size() < 2 || args.size() - 1 > 20) {
+    Usage(stderr);
     return 2;
   }
-  std::string folder = argv[1];
+  std::string folder = args[0];
   if (folder.back() != '/') folder += '/';
+  const std::vector<std::string> indicators(args.begin() + 1, args.end());
+  // Somebody's indicators, database target and server port may be in there.
+  const std::vector<std::string> existing = SettingsIn(folder);
+  if (!existing.empty() && !force) {
+    std::string list;
+    for (const std::string& name : existing) list += (list.empty() ? "" : ", ") + name;
+    std::fprintf(stderr,
+                 "tarvex-example-config: %s already holds settings (%s); nothing was written. "
+                 "Give --force to replace them.\n",
+                 folder.c_str(), list.c_str());
+    return 1;
+  }
   ::mkdir(folder.c_str(), 0777);
   DataFolder = folder.c_str();
 
   CAppConfig config;
-  for (int i = 0; i + 2 < argc; ++i) {
+  for (int i = 0; i < static_cast<int>(indicators.size()); ++i) {
     CIndSettings ind;
-    if (!Configure(argv[i + 2], i, ind)) {
-      std::fprintf(stderr, "not an indicator: %s\n", argv[i + 2]);
-      Usage();
+    if (!Configure(indicators[i], i, ind)) {
+      std::fprintf(stderr, "not an indicator: %s\n", indicators[i].c_str());
+      Usage(stderr);
       return 2;
     }
     if (!ind.Save(i)) return 1;
     config.AutoOpenMask |= 1u << i;
   }
   if (!config.Save() || !WriteDefaultProfile()) return 1;
-  std::printf("%s: %d indicator(s) configured\n", folder.c_str(), argc - 2);
+  std::printf("%s: %d indicator(s) configured\n", folder.c_str(),
+              static_cast<int>(indicators.size()));
   return 0;
 }

@@ -1,4 +1,4 @@
-// The spreadsheet server lives in a module of its own (CapDLLs/tarvex_office.so),
+// The spreadsheet server lives in a module of its own (CapDLLs/office_server.so),
 // the only code linked with the office's libraries. The plug-ins load it when
 // they first start an application, so a machine without the office still loads
 // them and is told why no application starts.
@@ -29,7 +29,8 @@ extern "C" {
 using OfficeModuleProc = const OfficeModule* (*)();
 }
 constexpr const char kOfficeModuleExport[] = "TarvexOfficeModule";
-constexpr const char kOfficeModuleFile[] = "tarvex_office.so";
+// Not of the plug-ins' form "Tarvex_*.so": the "Storage:" list shows those.
+constexpr const char kOfficeModuleFile[] = "office_server.so";
 
 // The module's table, loaded now when it is not yet; NULL with the loader's
 // reason in *why when it cannot load (the office's libraries missing).

@@ -1,6 +1,8 @@
 #include "messagebox.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "../../resources/string_table.h"
@@ -21,6 +23,7 @@ MessageBoxHandler& Hook() {
   return h;
 }
 
+// The first button, the one a box takes when Enter is pressed.
 int DefaultAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_YESNO:
@@ -29,6 +32,46 @@ int DefaultAnswer(UINT type) {
     default:
       return IDOK;
   }
+}
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case IDYES:
+      return "Yes";
+    case IDNO:
+      return "No";
+    case IDCANCEL:
+      return "Cancel";
+    default:
+      return "OK";
+  }
+}
+
+// Nobody sits at the display (a virtual one started for the program): a box
+// must not wait for a click that never comes.
+bool Unattended() {
+  const char* value = std::getenv(kUnattendedVariable);
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// Every box is also written to standard error, so a box on a display nobody
+// sees still says what it says: "[caption] text", its lines joined by " | ".
+void WriteBoxLine(const MessageBoxCall& call) {
+  CString text = call.text;
+  text.Replace("\r\n", "\n");
+  text.Replace("\r", "\n");
+  text.Replace("\n", " | ");
+  std::fprintf(stderr, "[%s] %s\n", call.caption.c_str(), text.c_str());
+}
+
+// The answer of a box nobody can answer: its default, said when it was a question.
+int AnswerForNobody(const MessageBoxCall& call) {
+  const int answer = DefaultAnswer(call.type);
+  if (call.Buttons() != MB_OK) {
+    std::fprintf(stderr, "[%s] answered %s, the default: nobody is there to answer\n",
+                 call.caption.c_str(), AnswerName(answer));
+  }
+  return answer;
 }
 
 }  // namespace
@@ -47,24 +90,28 @@ MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook) {
 
 namespace {
 
-// This module's own box: its hook, else its presenter, else standard error.
-// `ask_program`: a module without either (a plug-in) hands the box to the program.
+// This module's own box: its hook, else its presenter (unless unattended), else
+// the box is nobody's. `ask_program`: a module without either (a plug-in) hands
+// the box to the program, which writes it and decides.
 int ShowBoxHere(const char* text, const char* caption, UINT type, bool ask_program) {
   MessageBoxCall call{CString(text), CString(caption), type};
-  MessageBoxHandler handler;
+  MessageBoxHandler hook;
+  MessageBoxHandler presenter;
   {
     std::lock_guard lock(BoxMutex());
-    handler = Hook() ? Hook() : Presenter();
+    hook = Hook();
+    presenter = Presenter();
   }
-  if (handler) return handler(call);
-  if (ask_program) {
+  if (!hook && !presenter && ask_program) {
     if (auto* program_box =
             LoadingProgramEntry("TarvexProgramMessageBox", &TarvexProgramMessageBox)) {
       return program_box(call.text, call.caption, type);
     }
   }
-  std::fprintf(stderr, "[%s] %s\n", call.caption.c_str(), call.text.c_str());
-  return DefaultAnswer(type);
+  WriteBoxLine(call);
+  if (hook) return hook(call);
+  if (presenter && !Unattended()) return presenter(call);
+  return AnswerForNobody(call);
 }
 
 }  // namespace

@@ -24,9 +24,15 @@ void SetMessageBoxPresenter(MessageBoxHandler presenter);
 // A hook takes precedence over the presenter; tests install one. Returns the previous hook.
 MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook);
 
-// Shows a modal box and returns the button pressed (IDOK, IDYES, ...). Without a
-// presenter or hook a plug-in's box goes to the program that loaded it; else the
-// box is written to standard error and the default answer returned.
+// The environment variable that says nobody sits at the display ("1"; unset, empty
+// or "0": someone does). Then no box waits: each takes its default answer.
+constexpr char kUnattendedVariable[] = "TARVEX_UNATTENDED";
+
+// Shows a modal box and returns the button pressed (IDOK, IDYES, ...). Every box
+// is also written to standard error on one line. Without a presenter or hook a
+// plug-in's box goes to the program that loaded it. With no presenter, or while
+// unattended, the box does not wait: it returns its default answer (the first
+// button) and, when it asked a question, says so on standard error.
 int ShowMessageBox(const char* text, const char* caption, UINT type);
 
 // The application-titled box: caption "Tarvex" (string 57344).
