@@ -1,25 +1,43 @@
 // Taking new connections. A peer on the network must not be able to use up
-// the program's descriptors or keep it busy: clients beyond the cap are turned
-// away at once, and after a failed accept the listener rests a while instead
-// of being told of the same waiting connection again and again.
+// the program's descriptors, keep it busy or shut other clients out: clients
+// beyond the cap, or beyond their address's share of it, are turned away at
+// once; after a failed accept the listener rests a while instead of being
+// told of the same waiting connection again and again; and keep-alive finds
+// the clients whose peer vanished, so their places come free.
 #include "../platform/net/winsock.h"
 #include "server_state.h"
 
 namespace {
 
-int ClientCount() {
-  int count = 0;
-  for (ClientInfo* c = GetFirstClient(); c; c = GetNextClient(c)) ++count;
-  return count;
+struct ClientCounts {
+  int all;
+  int from_address;
+};
+
+ClientCounts CountClients(DWORD address) {
+  ClientCounts counts{0, 0};
+  for (ClientInfo* c = GetFirstClient(); c; c = GetNextClient(c)) {
+    ++counts.all;
+    if (c->PeerAddr && c->PeerAddr->sin_addr == address) ++counts.from_address;
+  }
+  return counts;
 }
 
-void Refuse(CWnd* window, SOCKET socket, const SOCKADDR_IN& peer) {
-  // Closed at once, so the peer learns it at once and holds nothing here.
+// Closed at once, so the peer learns it at once and holds nothing here; the
+// line says which limit turned it away.
+void Refuse(CWnd* window, SOCKET socket, const SOCKADDR_IN& peer, const ClientCounts& counts) {
   ws::closesocket(socket);
   CountLogEvent(RefusalLines);
-  if (LogLineAllowed(RefusalLines))
-    ServerLog(window, "Connection refused from: %s (%d clients connected, the most at once)",
-              ws::inet_ntoa(peer.sin_addr), kMaxClients);
+  if (!LogLineAllowed(RefusalLines)) return;
+  const char* from = ws::inet_ntoa(peer.sin_addr);
+  if (counts.all >= kMaxClients)
+    ServerLog(window, "Connection refused from: %s (%d clients connected, the most at once)", from,
+              kMaxClients);
+  else
+    ServerLog(window,
+              "Connection refused from: %s (%d clients connected from it, the most from one "
+              "address)",
+              from, kMaxClientsPerAddress);
 }
 
 void AcceptFailed(CWnd* window, int error) {
@@ -40,20 +58,29 @@ void AcceptClient(CWnd* window, SOCKET, WORD) {
     if (int error = WSAGetLastError(); error != WSAEWOULDBLOCK) AcceptFailed(window, error);
     return;
   }
-  if (ClientCount() >= kMaxClients) {
-    Refuse(window, socket, peer);
+  if (const ClientCounts counts = CountClients(peer.sin_addr);
+      counts.all >= kMaxClients || counts.from_address >= kMaxClientsPerAddress) {
+    Refuse(window, socket, peer, counts);
     return;
   }
   WSAAsyncSelect(socket, window, SocketMsg, kClientEvents);
   ClientInfo* client = AddClient(socket, &peer, peer_size);
-  // A socket without a record is closed and never touched again: its number
-  // can belong to another socket or a file from the next call on.
-  if (!client) ws::closesocket(socket);
   CountLogEvent(ConnectionLines);
+  if (!client) {
+    // A socket without a record is closed and never touched again: its number
+    // can belong to another socket or a file from the next call on.
+    ws::closesocket(socket);
+    if (LogLineAllowed(ConnectionLines))
+      ServerLog(window, "Connection on socket %d from: %s closed: no memory for a client record",
+                socket, ws::inet_ntoa(peer.sin_addr));
+    return;
+  }
   if (LogLineAllowed(ConnectionLines))
     ServerLog(window, "Connection accepted on socket %d from: %s", socket,
               ws::inet_ntoa(peer.sin_addr));
-  if (!client) return;
+  // The client is served without keep-alive when the system refuses it.
+  if (ws::setkeepalive(socket, kKeepAliveIdleS, kKeepAliveIntervalS, kKeepAliveProbes) != 0)
+    ClientLogError("keep-alive", WSAGetLastError());
   // The history goes first and in one piece, so a new client starts with the
   // last lines in their order.
   CString history;

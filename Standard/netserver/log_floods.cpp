@@ -71,8 +71,10 @@ void EndLogMinute() {
   if (ConnectionLines.lines.EndPeriod(now, &held) && ConnectionLines.events > 0)
     ServerLog(NotifyWnd, "%d connections in the last minute", ConnectionLines.events);
   if (RefusalLines.lines.EndPeriod(now, &held))
-    ServerLog(NotifyWnd, "%d connections refused in the last minute (at most %d clients at once)",
-              RefusalLines.events, kMaxClients);
+    ServerLog(NotifyWnd,
+              "%d connections refused in the last minute (at most %d clients at once, %d from "
+              "one address)",
+              RefusalLines.events, kMaxClients, kMaxClientsPerAddress);
   if (AcceptErrorLines.lines.EndPeriod(now, &held)) {
     char what[64];
     std::snprintf(what, sizeof what, "accept() error, %d times in the last minute",

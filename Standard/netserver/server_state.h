@@ -17,6 +17,17 @@ constexpr int kMaxUnsent = 8192;
 // Clients served at once. No site has this many legitimately; beyond it a
 // connection is only a flood, and each one holds a descriptor of the program.
 constexpr int kMaxClients = 64;
+// Clients from one remote address served at once: a single host that opens
+// connections and sends nothing cannot take every place. Connections past its
+// share are turned away as those past kMaxClients are.
+constexpr int kMaxClientsPerAddress = 8;
+// TCP keep-alive on each client: the system probes a connection silent for
+// kKeepAliveIdleS seconds every kKeepAliveIntervalS seconds, and ends it after
+// kKeepAliveProbes unanswered probes. A client that only listens sends nothing
+// for hours and stays; a peer that vanished frees its place within 2 minutes.
+constexpr int kKeepAliveIdleS = 60;
+constexpr int kKeepAliveIntervalS = 10;
+constexpr int kKeepAliveProbes = 6;
 // How long the listener rests after a failed accept: with the descriptors used
 // up, the waiting connection would only fail again at once.
 constexpr UINT kAcceptRestMs = 1000;

@@ -130,6 +130,11 @@ class DdeTransport : public testing::Test {
   bool Run(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
     return harness_->loop.RunUntil(done, limit);
   }
+  // Sends the connect and waits for its reply.
+  void Converse(RawClient& client) {
+    ASSERT_TRUE(client.Send(Connect));
+    ASSERT_TRUE(Run([&] { return !client.NextBody().empty(); }));
+  }
   // tarvex-dde run to its end while the loop serves it.
   int RunDde(const std::vector<std::string>& args, std::string* out) {
     std::vector<std::string> argv{std::string(TARVEX_BINARY_DIR) + "/tarvex-dde"};
@@ -261,9 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DdeTransport, AFloodOfBadClientsWritesAFewLinesNotOneEach) {
   OpenTopic();
   RawClient good(Socket());
+  ASSERT_NO_FATAL_FAILURE(Converse(good));
   std::string reply;
-  ASSERT_TRUE(good.Send(Connect));
-  ASSERT_TRUE(Run([&] { return !(reply = good.NextBody()).empty(); }));
 
   // 200 local clients that send garbage, in waves the listener's queue holds.
   testing::internal::CaptureStderr();
@@ -385,6 +389,126 @@ TEST_F(DdeTransport, ConversationsPastTheCapAreClosedAtOnceAndLoggedOnce) {
   ASSERT_TRUE(Run([&] { return !(reply = next.NextBody()).empty(); }));
   EXPECT_EQ(reply, std::string("\x81\x01", 2));
 }
+
+// A request declared 104 bytes long of which 5 came: its length and kind.
+const std::string kHalfRequest = std::string("\x68\0\0\0", 4) + "\x02";
+// The other 99 bytes: an item name and a format nobody registered.
+const std::string kRestOfRequest = Name("STAT") + Name(std::string(97, 'x'));
+const std::string kStatRequest = Msg("\x02" + Name("STAT") + Name("CF_TEXT"));
+
+TEST_F(DdeTransport, HalfSentMessagesFillingTheCapAreDroppedAfterTheTimeOut) {
+  OpenTopic();
+  // Clients that send part of a message and wait: some before their connect,
+  // the others after it. A connect's reply shows that the server has read the
+  // part that came with it, and has taken every client that came before.
+  std::vector<std::unique_ptr<RawClient>> stuck;
+  for (std::size_t i = 0; i < dde_transport::kMaxConversations; ++i) {
+    const bool connects = i % 4 != 3;
+    stuck.push_back(std::make_unique<RawClient>(Socket()));
+    ASSERT_TRUE(stuck.back()->Send((connects ? Connect : "") + kHalfRequest)) << i;
+    if (connects) {
+      ASSERT_TRUE(Run([&] { return !stuck.back()->NextBody().empty(); })) << i;
+    }
+  }
+  // The next is turned away: every place is taken.
+  RawClient turned_away(Socket());
+  ASSERT_TRUE(Run([&] { return turned_away.Closed(); }));
+
+  testing::internal::CaptureStderr();
+  dde_transport::AdvanceServerClock(dde_transport::kIncompleteMessageTimeout - 1s);
+  harness_->loop.RunFor(20ms);
+  for (auto& c : stuck) EXPECT_FALSE(c->Closed()) << "dropped before the time-out";
+  dde_transport::AdvanceServerClock(1s);
+  const bool all_dropped = Run([&] {
+    for (auto& c : stuck)
+      if (!c->Closed()) return false;
+    return true;
+  });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(all_dropped);
+  EXPECT_NE(log.find("conversation dropped: no whole message within 10 seconds"), std::string::npos)
+      << log.substr(0, 400);
+  EXPECT_LE(CountOf(log, "\n"), 5u) << log.substr(0, 800);
+
+  // Their places are free.
+  std::string out;
+  EXPECT_EQ(RunDde({"request", "SCALE1", "STAT"}, &out), 0) << out;
+  EXPECT_EQ(out, "  \n");
+}
+
+// A connected conversation against the time-out: each step sends bytes, lets
+// the server read them, and moves the server's clock on. Then the
+// conversation is dropped, or it finishes what it began and is served.
+struct TimeOutStep {
+  std::string bytes;
+  bool answered;  // the bytes end a message, so a reply shows they were read
+  std::chrono::seconds later;
+};
+
+struct TimeOutCase {
+  const char* name;
+  std::vector<TimeOutStep> steps;
+  bool dropped;
+  std::string finish;  // what a conversation that stays sends before a request
+};
+
+void PrintTo(const TimeOutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DdeTransportTimeOut : public DdeTransport, public testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(DdeTransportTimeOut, OnlyAMessageLeftIncompleteTooLongDropsItsConversation) {
+  OpenTopic();
+  RawClient client(Socket());
+  ASSERT_NO_FATAL_FAILURE(Converse(client));
+  const TimeOutCase& c = GetParam();
+  testing::internal::CaptureStderr();
+  for (const TimeOutStep& step : c.steps) {
+    ASSERT_TRUE(client.Send(step.bytes));
+    if (step.answered) {
+      ASSERT_TRUE(Run([&] { return !client.NextBody().empty() || client.Closed(); }));
+    } else {
+      harness_->loop.RunFor(20ms);
+    }
+    dde_transport::AdvanceServerClock(step.later);
+    harness_->loop.RunFor(20ms);
+  }
+  const bool closed = client.Closed();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(closed, c.dropped);
+  if (c.dropped) {
+    EXPECT_NE(log.find("conversation dropped: no whole message within 10 seconds"),
+              std::string::npos)
+        << log;
+    return;
+  }
+  EXPECT_EQ(log, "");
+  ASSERT_TRUE(client.Send(c.finish + kStatRequest));
+  ASSERT_TRUE(Run([&] { return client.NextBody() == std::string("\x81\x01  \0", 5); }))
+      << "the conversation goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdeTransportTimeOut,
+    testing::Values(
+        TimeOutCase{"IdleBetweenMessages", {{kStatRequest, true, 3600s}}, false, ""},
+        TimeOutCase{"SlowButComplete",
+                    {{kStatRequest + kHalfRequest, true, 9s}, {kRestOfRequest, true, 9s}},
+                    false,
+                    ""},
+        TimeOutCase{
+            "EachMessageHasItsOwnTime",
+            {{kStatRequest + kHalfRequest, true, 9s}, {kRestOfRequest + kHalfRequest, true, 9s}},
+            false,
+            kRestOfRequest},
+        TimeOutCase{"HalfSentForTheTimeOut", {{kStatRequest + kHalfRequest, true, 10s}}, true, ""},
+        TimeOutCase{
+            "TrickledPastTheTimeOut",
+            {{kStatRequest + kHalfRequest, true, 6s}, {kRestOfRequest.substr(0, 50), false, 4s}},
+            true,
+            ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A service that takes the conversation on the socket and then never answers:
 // not even the connect (a hung program), or the first transaction after it.

@@ -71,6 +71,14 @@ class OutputServerApp : public tarvex::test::ProgramTest {
     DataFolder = saved;
   }
 
+  // The program with the server on `port`, and the indicator showing 1500 kg.
+  void StartProgram(int port) {
+    ASSERT_NO_FATAL_FAILURE(WriteFolder(port));
+    ASSERT_TRUE(app_.InitInstance());
+    ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }));
+    sim_.Start({tarvex::test::WeightFrame({}, 1500)}, 200, 0);
+  }
+
   size_t LogLines() const {
     return tarvex::test::CountOf(tarvex::test::FileText(data_ + "log.txt"), "\n");
   }
@@ -98,10 +106,7 @@ class OutputServerApp : public tarvex::test::ProgramTest {
 
 TEST_F(OutputServerApp, TimedWeightsFromAPtyIndicatorReachTwoClients) {
   const int port = tarvex::test::UnusedLoopbackPort();
-  ASSERT_NO_FATAL_FAILURE(WriteFolder(port));
-  ASSERT_TRUE(app_.InitInstance());
-  ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }));
-  sim_.Start({tarvex::test::WeightFrame({}, 1500)}, 200, 0);
+  ASSERT_NO_FATAL_FAILURE(StartProgram(port));
 
   const std::string line = "      1500,7\r\n";  // two blanks, "%8g", ",", the client text
   TcpClient first(port);
@@ -130,12 +135,65 @@ TEST_F(OutputServerApp, TimedWeightsFromAPtyIndicatorReachTwoClients) {
   EXPECT_TRUE(boxes_.calls().empty());
 }
 
+TEST_F(OutputServerApp, OneHostsIdleConnectionsShutNoOtherClientOut) {
+  const int port = tarvex::test::UnusedLoopbackPort();
+  ASSERT_NO_FATAL_FAILURE(StartProgram(port));
+  const std::string line = "      1500,7\r\n";
+  TcpClient first(port);
+  ASSERT_TRUE(Run([&] { return Lines(first.received()).size() >= 3; }, {&first}));
+  ASSERT_EQ(Lines(first.received()).back(), line);
+
+  // One host opens as many connections as the server serves and sends nothing.
+  std::vector<std::unique_ptr<TcpClient>> idle;
+  std::vector<TcpClient*> pumped{&first};
+  for (int i = 0; i < 64; ++i) {
+    idle.push_back(std::make_unique<TcpClient>(port, 0, "127.0.0.2"));
+    ASSERT_TRUE(idle.back()->connected());
+    pumped.push_back(idle.back().get());
+  }
+  auto turned_away = [&] {
+    size_t n = 0;
+    for (auto& c : idle) n += c->closed() ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(Run([&] { return ServedClients() + turned_away() == 1 + idle.size(); }, pumped));
+  EXPECT_EQ(ServedClients(), 1u + 8u) << "the first client and the host's share";
+
+  // A client of another host asks for the display and is answered.
+  TcpClient other(port, 0, "127.0.0.3");
+  ASSERT_TRUE(other.connected());
+  other.Send("D\r");
+  pumped.push_back(&other);
+  const std::string display("\n    \r\0", 7);
+  EXPECT_TRUE(Run([&] { return other.received().find(display) != std::string::npos; }, pumped))
+      << other.received();
+  EXPECT_FALSE(other.closed());
+
+  // The clients that were there keep their lines.
+  std::vector<size_t> had;
+  for (TcpClient* c : pumped) had.push_back(Lines(c->received()).size());
+  ASSERT_TRUE(Run(
+      [&] {
+        for (size_t i = 0; i < pumped.size(); ++i) {
+          if (!pumped[i]->closed() && Lines(pumped[i]->received()).size() < had[i] + 2)
+            return false;
+        }
+        return true;
+      },
+      pumped));
+  for (TcpClient* c : pumped) {
+    if (c->closed()) {
+      EXPECT_EQ(c->received(), "") << "turned away without a byte";
+      continue;
+    }
+    EXPECT_EQ(Lines(c->received()).back(), line);
+  }
+  EXPECT_TRUE(boxes_.calls().empty());
+}
+
 TEST_F(OutputServerApp, AFloodOfConnectionsLeavesTheIndicatorTheClientAndTheLogAlone) {
   const int port = tarvex::test::UnusedLoopbackPort();
-  ASSERT_NO_FATAL_FAILURE(WriteFolder(port));
-  ASSERT_TRUE(app_.InitInstance());
-  ASSERT_TRUE(Run([] { return DdeServiceHsz != nullptr; }));
-  sim_.Start({tarvex::test::WeightFrame({}, 1500)}, 200, 0);
+  ASSERT_NO_FATAL_FAILURE(StartProgram(port));
   TcpClient first(port);
   ASSERT_TRUE(Run([&] { return Lines(first.received()).size() >= 3; }, {&first}));
   ASSERT_EQ(Lines(first.received()).back(), "      1500,7\r\n");
@@ -155,7 +213,8 @@ TEST_F(OutputServerApp, AFloodOfConnectionsLeavesTheIndicatorTheClientAndTheLogA
     std::vector<std::unique_ptr<TcpClient>> clients;
     std::vector<TcpClient*> pumped{&first};
     for (int i = 0; i < kWave; ++i) {
-      clients.push_back(std::make_unique<TcpClient>(port));
+      // Each from a host of its own, so the cap is what turns the later ones away.
+      clients.push_back(std::make_unique<TcpClient>(port, 0, tarvex::test::LoopbackHost(i)));
       pumped.push_back(clients.back().get());
     }
     ASSERT_TRUE(Run(

@@ -1,5 +1,8 @@
 // Clients over loopback: the history first, broadcast lines, the virtual
 // indicator's answers and the server's log.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -133,6 +136,28 @@ TEST_F(ClientTest, AClosingClientIsLoggedAndCounted) {
   ASSERT_EQ(window_.closed.size(), 1u);
   EXPECT_EQ(window_.closed[0][1], 6u);   // bytes in
   EXPECT_EQ(window_.closed[0][2], 11u);  // the two answers with their NULs
+}
+
+TEST_F(ClientTest, AClientWhosePeerVanishedIsFoundWithinMinutes) {
+  // A client of the virtual indicator may send nothing for hours; the system's
+  // keep-alive probes find out whether its host is still there.
+  Start();
+  auto client = Connect();
+  const int socket = GetFirstClient()->Socket;
+  auto option = [socket](int level, int name) {
+    int value = -1;
+    socklen_t size = sizeof value;
+    EXPECT_EQ(::getsockopt(socket, level, name, &value, &size), 0) << name;
+    return value;
+  };
+  EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+  const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE);
+  const int interval = option(IPPROTO_TCP, TCP_KEEPINTVL);
+  const int probes = option(IPPROTO_TCP, TCP_KEEPCNT);
+  EXPECT_GT(idle, 0);
+  EXPECT_GT(interval, 0);
+  EXPECT_GT(probes, 0);
+  EXPECT_LE(idle + interval * probes, 180) << "seconds before a vanished peer's place is free";
 }
 
 TEST_F(ClientTest, StartingLogsTheHostAndPortAndABusyPortFails) {

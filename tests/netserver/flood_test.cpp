@@ -109,7 +109,7 @@ TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
   // server has just closed.
   SOCKET taken = INVALID_SOCKET;
   window_.on_log = [&](const std::string& text) {
-    if (!text.starts_with("Connection accepted") || taken != INVALID_SOCKET) return;
+    if (!text.starts_with("Connection on socket") || taken != INVALID_SOCKET) return;
     SOCKADDR_IN peer{};
     int size = sizeof peer;
     taken = ws::accept(side, &peer, &size);
@@ -117,10 +117,13 @@ TEST_F(FloodTest, AConnectionWithoutARecordIsClosedAndNothingGoesToItsNumber) {
   FailNextNothrowNew = true;  // no record for the next client
   TcpClient unlisted(port_);
   ASSERT_TRUE(RunUntil([&] { return unlisted.closed(); }, {&unlisted}));
-  ASSERT_NE(taken, INVALID_SOCKET);
-  ASSERT_TRUE(
-      window_.Logged("Connection accepted on socket " + std::to_string(taken) + " from: 127.0.0.1"))
-      << "the number was not handed out again; the test proves nothing";
+  ASSERT_NE(taken, INVALID_SOCKET) << "no line said the connection was closed\n"
+                                   << testing::PrintToString(window_.logs);
+  ASSERT_TRUE(window_.Logged("Connection on socket " + std::to_string(taken) +
+                             " from: 127.0.0.1 closed: no memory for a client record"))
+      << "the number was not handed out again; the test proves nothing\n"
+      << testing::PrintToString(window_.logs);
+  EXPECT_TRUE(LogsStarting("Connection accepted").empty()) << testing::PrintToString(window_.logs);
   EXPECT_EQ(Clients(), 0u);
   loop_.RunFor(50ms);
   bystander.Pump();
@@ -135,7 +138,9 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
   Start();
   BroadcastLine(kHistory, TRUE);
   std::vector<std::unique_ptr<TcpClient>> clients;
-  for (int i = 0; i < kMaxClients; ++i) clients.push_back(Connect());
+  // Each from a host of its own, so only the cap turns the later ones away.
+  for (int i = 0; i < kMaxClients; ++i)
+    clients.push_back(Connect(0, tarvex::test::LoopbackHost(i)));
   // The come-and-go lines of these have been summed up by the minute's end.
   ASSERT_TRUE(RunUntil([&] { return SummedUp(" connections in the last minute") > 0; }));
   window_.logs.clear();
@@ -148,8 +153,9 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
   EXPECT_EQ(Clients(), static_cast<size_t>(kMaxClients));
   ASSERT_TRUE(RunUntil(
       [&] {
-        return SummedUp(" connections refused in the last minute (at most 64 clients at once)") ==
-               kRefused;
+        return SummedUp(
+                   " connections refused in the last minute (at most 64 clients at once, 8 from "
+                   "one address)") == kRefused;
       },
       all))
       << testing::PrintToString(window_.logs);
@@ -169,12 +175,58 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
   EXPECT_EQ(Receive(*newcomer, 20), kHistory + "  line 2\r\n");
 }
 
+TEST_F(FloodTest, OneHostsIdleConnectionsTakeItsShareAndShutNoOtherHostOut) {
+  Start();
+  BroadcastLine(kHistory, TRUE);
+  // As many connections as the server serves, from one host, sending nothing.
+  std::vector<std::unique_ptr<TcpClient>> idle;
+  for (int i = 0; i < kMaxClients; ++i)
+    idle.push_back(std::make_unique<TcpClient>(port_, 0, "127.0.0.2"));
+  auto all = Pointers(idle);
+  auto refused = [&] {
+    size_t n = 0;
+    for (const auto& c : idle) n += c->closed() ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(RunUntil([&] { return Clients() + refused() == idle.size(); }, all))
+      << Clients() << " served, " << refused() << " refused";
+  EXPECT_EQ(Clients(), static_cast<size_t>(kMaxClientsPerAddress));
+
+  // Another host is served at once.
+  auto other = Connect(0, "127.0.0.3");
+  other->Send("D\r");
+  const std::string display("\n    \r\0", 7);
+  EXPECT_EQ(Receive(*other, kHistory.size() + display.size()), kHistory + display);
+
+  // The host's served connections keep their lines; those turned away got nothing.
+  BroadcastLine("  line 2\r\n", TRUE);
+  for (auto& c : idle) {
+    if (c->closed()) {
+      EXPECT_EQ(c->received(), "");
+      continue;
+    }
+    EXPECT_EQ(Receive(*c, 2 * kHistory.size()), kHistory + "  line 2\r\n");
+  }
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return SummedUp(
+                   " connections refused in the last minute (at most 64 clients at once, 8 from "
+                   "one address)") == kMaxClients - kMaxClientsPerAddress;
+      },
+      all))
+      << testing::PrintToString(window_.logs);
+  EXPECT_EQ(LogsStarting("Connection refused from: "),
+            std::vector<std::string>{"Connection refused from: 127.0.0.2 (8 clients connected "
+                                     "from it, the most from one address)"});
+}
+
 TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
   Start();
   constexpr int kStorm = 300;
   std::vector<std::unique_ptr<TcpClient>> storm;
   for (int round = 0; round < kStorm / 30; ++round) {
-    for (int i = 0; i < 30; ++i) storm.push_back(std::make_unique<TcpClient>(port_));
+    for (int i = 0; i < 30; ++i)
+      storm.push_back(std::make_unique<TcpClient>(port_, 0, tarvex::test::LoopbackHost(i)));
     ASSERT_TRUE(RunUntil([] { return Clients() == 30; }));
     storm.clear();
     ASSERT_TRUE(RunUntil([] { return Clients() == 0; }));
@@ -196,10 +248,19 @@ TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
                               "Closing socket: " + socket}));
 }
 
-// A raw loopback client that asks for the display and resets the connection
-// at once, before the server answers: the answer then fails to go out.
-void RequestAndReset(int port) {
+// A raw loopback client from `host` (127.0.0.1 when 0) that asks for the
+// display and resets the connection at once, before the server answers: the
+// answer then fails to go out.
+void RequestAndReset(int port, int host = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (host != 0) {
+    const int one = 1;  // the port is still the connect's choice (see TcpClient)
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ASSERT_EQ(::inet_pton(AF_INET, tarvex::test::LoopbackHost(host).c_str(), &from.sin_addr), 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+  }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));
@@ -231,7 +292,9 @@ TEST_F(FloodTest, ClientsThatResetAfterARequestWriteAFewErrorLinesNotOneEach) {
 
   constexpr int kStorm = 120;
   for (int round = 0; round < kStorm / 30; ++round) {
-    for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(RequestAndReset(port_));
+    // Each from a host of its own: the server may not have seen the resets
+    // of the earlier ones yet, and one host has only a share of the places.
+    for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(RequestAndReset(port_, i + 1));
     const size_t gone = static_cast<size_t>(30 * (round + 1));
     ASSERT_TRUE(RunUntil([&] { return window_.closed.size() == gone; }))
         << window_.closed.size() << " of " << gone;

@@ -27,7 +27,9 @@ TEST_F(LoadTest, FiveHundredClientsTheMostAtOnceGetTheHistoryAndEveryLine) {
   Start();
   BroadcastLine(Line(0), TRUE);
   std::vector<std::unique_ptr<TcpClient>> clients;
-  for (int i = 0; i < 500; ++i) clients.push_back(std::make_unique<TcpClient>(port_));
+  // Each from a host of its own, so only the cap turns the later ones away.
+  for (int i = 0; i < 500; ++i)
+    clients.push_back(std::make_unique<TcpClient>(port_, 0, tarvex::test::LoopbackHost(i)));
   std::vector<TcpClient*> all;
   for (auto& c : clients) all.push_back(c.get());
   // The first ones are served; every later one is closed at once, unserved.
@@ -60,7 +62,7 @@ TEST_F(LoadTest, ClientsThatNeverReadHoldUpNeitherTheCallerNorTheOthers) {
   Start();
   std::vector<std::unique_ptr<TcpClient>> sleepers;
   for (int i = 0; i < 10; ++i) {
-    sleepers.push_back(Connect(4096));
+    sleepers.push_back(Connect(4096, tarvex::test::LoopbackHost(i)));
     sleepers.back()->set_reading(false);
   }
   auto reader = Connect();

@@ -92,9 +92,10 @@ class ServerTest : public testing::Test {
         std::chrono::seconds(10));
   }
 
-  // A client that the server has accepted.
-  std::unique_ptr<TcpClient> Connect(int receive_buffer = 0) {
-    auto client = std::make_unique<TcpClient>(port_, receive_buffer);
+  // A client that the server has accepted, from 127.0.0.1 or from the
+  // loopback address `from`.
+  std::unique_ptr<TcpClient> Connect(int receive_buffer = 0, const std::string& from = {}) {
+    auto client = std::make_unique<TcpClient>(port_, receive_buffer, from);
     EXPECT_TRUE(client->connected());
     size_t before = Clients();
     EXPECT_TRUE(RunUntil([&] { return Clients() > before; }));

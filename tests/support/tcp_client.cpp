@@ -6,15 +6,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace tarvex::test {
 
-TcpClient::TcpClient(int port, int receive_buffer) {
+std::string LoopbackHost(int n) {
+  return "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
+}
+
+TcpClient::TcpClient(int port, int receive_buffer, const std::string& from) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   // Set before connecting, so the window the server sees is small from the start.
   if (receive_buffer > 0)
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  if (!from.empty()) {
+    // The port is still chosen by the connect, among those the system keeps
+    // for outgoing connections: a port bound here could be the one a test's
+    // server is about to listen on.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      ::close(fd);
+      return;
+    }
+  }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));

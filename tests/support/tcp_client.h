@@ -7,11 +7,17 @@
 
 namespace tarvex::test {
 
+// A loopback address of its own for each `n` below 65,000 ("127.1.x.y"), for
+// clients that must come from different hosts.
+std::string LoopbackHost(int n);
+
 class TcpClient {
  public:
   // Connects at once (the kernel completes a loopback connect before the
   // server accepts it); connected() says whether that worked.
-  explicit TcpClient(int port, int receive_buffer = 0);
+  // With `from`, the client's end is bound to that address first: every
+  // address of 127.0.0.0/8 is this machine, so one test can be many hosts.
+  explicit TcpClient(int port, int receive_buffer = 0, const std::string& from = {});
   ~TcpClient();
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;

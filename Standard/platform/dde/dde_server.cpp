@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../core/log_throttle.h"
@@ -67,6 +68,9 @@ struct Conversation {
   std::vector<char> out;
   std::size_t out_pos = 0;
   bool writing = false;  // watched for write
+  // When the message under way must be whole (the server's clock); max while
+  // the conversation waits between messages.
+  Clock::time_point due = Clock::time_point::max();
 };
 
 // A line about a listener that a flood could repeat without end: told at
@@ -107,6 +111,7 @@ class Server : public SocketWatcher {
   void PostAdvise(DWORD inst, HSZ topic, HSZ item);
   void End(DWORD inst);
   void OnSocketReady(int fd, bool readable, bool writable) override;
+  void AdvanceClock(Clock::duration by);
 
  private:
   void Accept(Listener& listener);
@@ -121,7 +126,14 @@ class Server : public SocketWatcher {
   void Send(Conversation& c, const Message& m);
   void Flush(Conversation& c);
   void Drop(Conversation& c, const char* reason);
+  void DropOverdue(const Listener& l, Clock::time_point now);
+  // After bytes of `c` were read (`whole`: a message ended in them): when
+  // the next message must be whole.
+  void Restart(Conversation& c, bool whole);
+  // The listener that accepted the conversation; null once it stopped serving.
+  Listener* ListenerOf(const Conversation& c);
   void Sweep();
+  Clock::time_point Now() const { return Clock::now() + advanced_; }
   HDDEDATA Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data);
   void Reply(Conversation& c, bool result, HDDEDATA data = nullptr);
   // A data handle's bytes, valid until the next call; the handle is freed.
@@ -132,8 +144,9 @@ class Server : public SocketWatcher {
   // no caller up the stack can still hold it.
   std::map<int, std::unique_ptr<Conversation>> conversations_;
   std::vector<std::unique_ptr<Conversation>> graveyard_;
-  int depth_ = 0;              // entry points running, callbacks may nest them
-  std::vector<BYTE> scratch_;  // a data handle's bytes, reused
+  int depth_ = 0;               // entry points running, callbacks may nest them
+  std::vector<BYTE> scratch_;   // a data handle's bytes, reused
+  Clock::duration advanced_{};  // by AdvanceClock
 };
 
 // Counts an entry point for Sweep.
@@ -258,7 +271,7 @@ void Server::Accept(Listener& l) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       const std::string reason = ErrnoText(errno).str();
       l.resting = true;
-      l.rest_end = Clock::now() + kAcceptPause;
+      l.rest_end = Now() + kAcceptPause;
       l.host->Watch(l.fd, false, false, this);
       Tell(l, l.failures, reason + "; it tries again in a second");
       return;
@@ -279,17 +292,19 @@ void Server::Accept(Listener& l) {
     c->fd = fd;
     c->host = l.host;
     c->service_name = l.service;
+    c->due = Now() + kIncompleteMessageTimeout;  // its connect
     c->host->Watch(fd, true, false, this);
     auto& slot = conversations_[fd];
     // A dropped one on this number that a nested loop could not free yet.
     if (slot) graveyard_.push_back(std::move(slot));
     slot = std::move(c);
+    SetTimer(l);
   }
 }
 
 void Server::Tell(Listener& l, Recurring& r, std::string why) {
   r.why = std::move(why);
-  if (unsigned long count = 0; r.throttle.Note(Clock::now(), &count)) Say(l, r, count);
+  if (unsigned long count = 0; r.throttle.Note(Now(), &count)) Say(l, r, count);
   SetTimer(l);
 }
 
@@ -306,7 +321,8 @@ void Server::OnTimer(Listener& l) {
   std::uint64_t expirations;
   while (::read(l.timer, &expirations, sizeof expirations) < 0 && errno == EINTR) {
   }
-  const auto now = Clock::now();
+  const auto now = Now();
+  DropOverdue(l, now);
   if (l.resting && now >= l.rest_end) {
     l.resting = false;
     l.host->Watch(l.fd, true, false, this);
@@ -323,13 +339,19 @@ void Server::SetTimer(Listener& l) {
   for (const Recurring* r : l.Lines()) {
     if (r->throttle.Holding()) next = std::min(next, r->throttle.Due());
   }
-  // Zero disarms it; steady_clock is CLOCK_MONOTONIC, the timer's clock.
+  for (const auto& [fd, c] : conversations_) {
+    if (c->fd >= 0 && c->inst == l.inst && c->service_name == l.service)
+      next = std::min(next, c->due);
+  }
+  // Zero disarms it; steady_clock is CLOCK_MONOTONIC, the timer's clock, and
+  // the server's clock runs ahead of it by what AdvanceClock added.
   itimerspec when{};
   if (next != Clock::time_point::max()) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch());
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>((next - advanced_).time_since_epoch());
     when.it_value.tv_sec = static_cast<time_t>(ns.count() / 1000000000);
     when.it_value.tv_nsec = static_cast<long>(ns.count() % 1000000000);
-    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+    if (ns.count() <= 0) when.it_value = {0, 1};
   }
   ::timerfd_settime(l.timer, TFD_TIMER_ABSTIME, &when, nullptr);
 }
@@ -352,6 +374,7 @@ void Server::Read(Conversation& c) {
     c.reader.Wrote(static_cast<std::size_t>(n));
     total += static_cast<std::size_t>(n);
     Message m;
+    bool whole = false;  // a message ended in these bytes
     for (;;) {
       auto status = c.reader.Next(m);
       if (status == dde_wire::Reader::Status::NeedMore) break;
@@ -360,8 +383,46 @@ void Server::Read(Conversation& c) {
         return;
       }
       if (!Handle(c, m) || c.fd < 0) return;
+      whole = true;
+    }
+    Restart(c, whole);
+  }
+}
+
+void Server::Restart(Conversation& c, bool whole) {
+  if (!c.reader.Partial()) {
+    c.due = Clock::time_point::max();
+    return;
+  }
+  // A message that goes on keeps the time it started with: sending a byte now
+  // and then does not hold a place longer.
+  if (!whole && c.due != Clock::time_point::max()) return;
+  const bool was_waiting = c.due == Clock::time_point::max();
+  c.due = Now() + kIncompleteMessageTimeout;
+  // A timer armed for an earlier time comes first and arms itself anew.
+  if (Listener* l = was_waiting ? ListenerOf(c) : nullptr) SetTimer(*l);
+}
+
+void Server::DropOverdue(const Listener& l, Clock::time_point now) {
+  const std::string reason =
+      "no whole message within " + std::to_string(kIncompleteMessageTimeout.count()) + " seconds";
+  for (auto& [fd, c] : conversations_) {
+    if (c->fd >= 0 && c->inst == l.inst && c->service_name == l.service && c->due <= now) {
+      Drop(*c, reason.c_str());
     }
   }
+}
+
+Listener* Server::ListenerOf(const Conversation& c) {
+  auto l = std::find_if(listeners_.begin(), listeners_.end(), [&c](const auto& e) {
+    return e.second.inst == c.inst && e.second.service == c.service_name;
+  });
+  return l != listeners_.end() ? &l->second : nullptr;
+}
+
+void Server::AdvanceClock(Clock::duration by) {
+  advanced_ += by;
+  for (auto& [fd, l] : listeners_) SetTimer(l);
 }
 
 HDDEDATA Server::Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data) {
@@ -535,11 +596,8 @@ void Server::Drop(Conversation& c, const char* reason) {
     // A flood of bad clients must not fill the log: their listener throttles
     // the lines. Those that outlived their listener (its name was withdrawn)
     // are no more than it held at once: each is told.
-    auto l = std::find_if(listeners_.begin(), listeners_.end(), [&c](const auto& e) {
-      return e.second.inst == c.inst && e.second.service == c.service_name;
-    });
-    if (l != listeners_.end()) {
-      Tell(l->second, l->second.drops, reason);
+    if (Listener* l = ListenerOf(c)) {
+      Tell(*l, l->drops, reason);
     } else {
       std::fprintf(stderr, "DDE service %s: conversation dropped: %s\n", c.service_name.c_str(),
                    reason);
@@ -574,6 +632,10 @@ void PostAdvise(DWORD inst, HSZ topic, HSZ item) {
 
 void EndServer(DWORD inst) {
   TheServer().End(inst);
+}
+
+void AdvanceServerClock(std::chrono::steady_clock::duration by) {
+  TheServer().AdvanceClock(by);
 }
 
 }  // namespace dde_transport

@@ -3,6 +3,7 @@
 // on the thread that runs the event loop, never under the instances' lock.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -13,6 +14,11 @@ namespace dde_transport {
 // The most conversations a service holds at once (a spreadsheet keeps one per
 // topic, so a site's clients stay far below it); one more is closed at once.
 constexpr std::size_t kMaxConversations = 128;
+// A message (the connect too, from the moment the connection is taken) must
+// arrive whole within this time of its start, or its conversation is dropped:
+// a client that declares a length and stops sending would hold a place for
+// ever. A conversation waiting between messages has no time limit.
+constexpr std::chrono::seconds kIncompleteMessageTimeout{10};
 
 // Starts listening for the service; FALSE with *error when another process
 // serves it or the socket cannot be made. TRUE without listening when no event
@@ -25,6 +31,10 @@ void PostAdvise(DWORD inst, HSZ topic, HSZ item);
 // Ends every conversation and listener of an instance that is ending.
 void EndServer(DWORD inst);
 void EndClients(DWORD inst);
+// Moves the server's clock on by `by`, as if that time had passed: what falls
+// due then runs on the next turn of the event loop. Tests drive the server's
+// time-outs so, instead of waiting for them.
+void AdvanceServerClock(std::chrono::steady_clock::duration by);
 
 // Format numbers are per process: on the wire a format is its name.
 // Empty for a format without a name.

@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -149,6 +151,26 @@ int closesocket(SOCKET s) {
   std::unique_ptr<WindowSocket> gone = std::move(it->second);
   Sockets().erase(it);
   gone.reset();
+  return 0;
+}
+
+int setkeepalive(SOCKET s, int idle_s, int interval_s, int probes) {
+  if (!Find(s)) return SOCKET_ERROR;
+  const int on = 1;
+  const struct {
+    int level;
+    int name;
+    int value;
+  } options[] = {{SOL_SOCKET, SO_KEEPALIVE, on},
+                 {IPPROTO_TCP, TCP_KEEPIDLE, idle_s},
+                 {IPPROTO_TCP, TCP_KEEPINTVL, interval_s},
+                 {IPPROTO_TCP, TCP_KEEPCNT, probes}};
+  for (const auto& o : options) {
+    if (::setsockopt(s, o.level, o.name, &o.value, sizeof o.value) != 0) {
+      WSASetLastError(WinSockErrorFromErrno(errno));
+      return SOCKET_ERROR;
+    }
+  }
   return 0;
 }
 

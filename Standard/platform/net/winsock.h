@@ -44,6 +44,10 @@ SOCKET accept(SOCKET s, SOCKADDR_IN* addr, int* addrlen);
 int send(SOCKET s, const char* buf, int len, int flags);
 int recv(SOCKET s, char* buf, int len, int flags);
 int closesocket(SOCKET s);
+// Turns on TCP keep-alive for a connected socket: after `idle_s` seconds
+// without traffic the system probes the peer every `interval_s` seconds and
+// ends the connection after `probes` unanswered probes. 0 or SOCKET_ERROR.
+int setkeepalive(SOCKET s, int idle_s, int interval_s, int probes);
 
 int gethostname(char* name, int namelen);
 // The first IPv4 address of `name` (network byte order) into *address; 0 or SOCKET_ERROR.
