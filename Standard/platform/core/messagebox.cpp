@@ -5,6 +5,7 @@
 
 #include "../../resources/string_table.h"
 #include "../module/program_entry.h"
+#include "modal_loop.h"
 
 namespace {
 
@@ -56,7 +57,10 @@ int ShowBoxHere(const char* text, const char* caption, UINT type, bool ask_progr
     std::lock_guard lock(BoxMutex());
     handler = Hook() ? Hook() : Presenter();
   }
-  if (handler) return handler(call);
+  if (handler) {
+    const ModalLoopScope box_loop;
+    return handler(call);
+  }
   if (ask_program) {
     if (auto* program_box =
             LoadingProgramEntry("TarvexProgramMessageBox", &TarvexProgramMessageBox)) {
