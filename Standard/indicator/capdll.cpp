@@ -1,6 +1,8 @@
 #include "indicator/capdll.h"
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 
 #include "app/logger.h"
@@ -170,14 +172,22 @@ void CCapDll::SayNotQueued(const char* const* fields, int count) {
 
 template <class Call>
 int CCapDll::Outermost(Call call) {
+  // What the plug-in throws is an object of its library, which Settle may
+  // unload: it ends here, and its text travels on in one of the program's own.
   int result = 0;
+  bool threw = false;
+  std::string failure;
   try {
     result = call();
+  } catch (const std::exception& e) {
+    threw = true;
+    failure = e.what();
   } catch (...) {
-    Settle();
-    throw;
+    threw = true;
+    failure = "The output plug-in failed with an error of unknown kind.";
   }
   Settle();
+  if (threw) throw std::runtime_error(failure);
   return result;
 }
 

@@ -71,7 +71,8 @@ class CCapDll {
   // After a call returned: with none running any more, the writes that waited
   // go to the plug-in, then a retired binding goes. The binding may be gone on return.
   void Settle();
-  // Runs a call made from outside the binding, then settles.
+  // Runs a call made from outside the binding, then settles. What the call
+  // throws leaves as a std::runtime_error with its text.
   template <class Call>
   int Outermost(Call call);
   void Deliver(OutputQueue::Write& write);

@@ -201,6 +201,31 @@ TEST_F(OutputHost, WritesDuringAPluginBoxWaitTheirTurn) {
   }
 }
 
+// The plug-in throws after its box, whose loop let the binding go: the library
+// leaves after the call, and what was thrown still reaches the message loop.
+TEST_F(OutputHost, AnExceptionOutlivesTheLibraryThatThrewIt) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
+  env_.Set("TARVEX_TEST_PLUGIN_THROW", "1");
+  auto d = Doc(0, "TestRecorder", "t", 1);
+  d->doc.StartOutput();
+  CCapDll* binding = d->doc.CapDll;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    d->doc.ReleaseOutput();
+    return IDOK;
+  });
+  std::string thrown;
+  try {
+    TicketFields first(1);
+    binding->WritePrt(first.fields, 20);
+  } catch (const std::exception& e) {
+    thrown = e.what();
+  }
+  SetMessageBoxHook(std::move(previous));
+  EXPECT_EQ(thrown, "An invalid argument was encountered.");
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(1) +
+                         "box closed\nDeInit 0\nunload\n");
+}
+
 // Writes that keep coming while a box stays open fill the binding's queue: weights
 // take at most 48 of its 64 places, so tickets keep theirs; what finds no place
 // is said in the indicator's window, a ticket with its values.
