@@ -45,8 +45,8 @@ class CCapDll {
   // writes still waiting went to the plug-in. The binding is not used after.
   void Retire(bool deinit = true);
 
-  // Calls into the library running now (more than one when a call's message
-  // box delivered another); and those of every binding together.
+  // Calls into the library running now (what arrives meanwhile waits, so at
+  // most one); and those of every binding together.
   int RunningCalls() const { return depth_; }
   static int RunningCallsOfAll();
 
