@@ -1,15 +1,32 @@
 #include "indicator/capdll.h"
 
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "app/logger.h"
 #include "app/tessmark_app.h"
 #include "platform/core/messagebox.h"
+#include "platform/module/plugin_note.h"
 #include "plugin_common/plugin_interface.h"
 
 namespace {
+
+// Plug-in calls running on the user-interface thread, of all bindings: the
+// indicators' restart waits until none is on the stack.
+int running_calls_of_all = 0;
 
 // A name that could reach outside the plug-in folder is refused like a library
 // that does not load: the configured name must not choose an arbitrary library.
 bool LeavesPluginFolder(const CString& name) {
   return name.Find('/') >= 0 || name.Find("..") >= 0;
+}
+
+// Says `text` in the indicator's window and in the program's log.
+void SayForBinding(int instance, const CString& text) {
+  LogMessage(text);
+  SayInIndicatorWindow(instance, text);
 }
 
 }  // namespace
@@ -21,6 +38,10 @@ CCapDll::CCapDll(const char* name, int instance) : Instance(instance), Name(name
 
 CCapDll::~CCapDll() {
   FreeDll();
+}
+
+int CCapDll::RunningCallsOfAll() {
+  return running_calls_of_all;
 }
 
 CString CCapDll::LibraryPath(const char* name) {
@@ -57,32 +78,171 @@ Proc CCapDll::Export(const char* export_name) const {
   return reinterpret_cast<Proc>(GetProcAddress(Module, export_name));
 }
 
+template <class Call>
+int CCapDll::Counted(Call call) {
+  struct Running {
+    explicit Running(int& depth) : depth_(depth) {
+      ++depth_;
+      ++running_calls_of_all;
+    }
+    ~Running() {
+      --depth_;
+      --running_calls_of_all;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    int& depth_;
+  } running(depth_);
+  return call();
+}
+
+void CCapDll::Retire(bool deinit) {
+  retired_ = true;
+  deinit_at_retire_ = deinit;
+  // The outermost running call finishes the retirement when it returns.
+  if (depth_ > 0 || settling_) return;
+  Settle();
+}
+
+void CCapDll::Settle() {
+  if (depth_ > 0 || settling_) return;
+  settling_ = true;
+  // Whatever a delivery's own box delivers joins the end of the queue.
+  while (!waiting_.Empty()) {
+    Deliver(waiting_.Front());
+    waiting_.Pop();
+  }
+  if (weights_not_queued_ > 0) {
+    CString text;
+    text.Format("The output plug-in was busy: %d weights were not written.", weights_not_queued_);
+    weights_not_queued_ = 0;
+    SayForBinding(Instance, text);
+  }
+  settling_ = false;
+  if (!retired_) return;
+  if (deinit_at_retire_) {
+    auto proc = Export<plugin::DeInitProc>(plugin::DeInitName);
+    try {
+      if (proc) Counted([&] { return proc(Instance); });
+    } catch (...) {
+      // The library goes all the same; what DeInit threw has no one to reach.
+      SayForBinding(Instance, "The output plug-in failed to end its output.");
+    }
+  }
+  delete this;
+}
+
+void CCapDll::Deliver(OutputQueue::Write& write) {
+  try {
+    switch (write.kind) {
+      case OutputQueue::Kind::Ticket: {
+        const char* fields[OutputQueue::kFields];
+        for (int i = 0; i < write.count; ++i) {
+          const auto k = static_cast<size_t>(i);
+          fields[i] = write.present[k] ? write.fields[k].c_str() : nullptr;
+        }
+        if (CallWritePrt(fields, write.count) && QueuedTicketFailed) QueuedTicketFailed(this);
+        break;
+      }
+      case OutputQueue::Kind::Stable:
+      case OutputQueue::Kind::Timed:
+        CallWeight(write.kind, write.values, write.value_count, write.extra);
+        break;
+    }
+  } catch (const std::exception& e) {
+    // No message handler waits for this write any more: the log says it.
+    SayForBinding(Instance, CString("A waiting write of the output plug-in failed: ") + e.what());
+  } catch (...) {
+    SayForBinding(Instance, "A waiting write of the output plug-in failed.");
+  }
+}
+
+void CCapDll::SayNotQueued(const char* const* fields, int count) {
+  CString text;
+  text.Format("The output plug-in is busy and %d writes wait for it: this ticket is not written:",
+              waiting_.Size());
+  for (int i = 0; fields != nullptr && i < count; ++i) {
+    if (fields[i] == nullptr) continue;
+    text += " [";
+    text += fields[i];
+    text += "]";
+  }
+  SayForBinding(Instance, text);
+}
+
+template <class Call>
+int CCapDll::Outermost(Call call) {
+  // What the plug-in throws is an object of its library, which Settle may
+  // unload: it ends here, and its text travels on in one of the program's own.
+  int result = 0;
+  bool threw = false;
+  std::string failure;
+  try {
+    result = call();
+  } catch (const std::exception& e) {
+    threw = true;
+    failure = e.what();
+  } catch (...) {
+    threw = true;
+    failure = "The output plug-in failed with an error of unknown kind.";
+  }
+  Settle();
+  if (threw) throw std::runtime_error(failure);
+  return result;
+}
+
 int CCapDll::Init(const char* target, const CCaptureSettings* settings, int visible) {
   auto proc = Export<plugin::InitProc>(plugin::InitName);
-  return proc ? proc(Instance, target, settings, visible) : 0;
+  if (!proc) return 0;
+  return Outermost(
+      [&] { return Counted([&] { return proc(Instance, target, settings, visible); }); });
 }
 
 int CCapDll::DeInit() {
   auto proc = Export<plugin::DeInitProc>(plugin::DeInitName);
-  return proc ? proc(Instance) : 0;
+  if (!proc) return 0;
+  return Outermost([&] { return Counted([&] { return proc(Instance); }); });
 }
 
 int CCapDll::SetVisibleInst() {
   auto proc = Export<plugin::SetVisibleInstProc>(plugin::SetVisibleInstName);
-  return proc ? proc(Instance) : 0;
+  if (!proc) return 0;
+  return Outermost([&] { return Counted([&] { return proc(Instance); }); });
+}
+
+BOOL CCapDll::CallWritePrt(const char** fields, int count) {
+  auto proc = Export<plugin::WritePrtProc>(plugin::WritePrtName);
+  return proc && Counted([&] { return proc(Instance, fields, count); }) != 0 ? TRUE : FALSE;
+}
+
+int CCapDll::CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra) {
+  static_assert(std::is_same_v<plugin::WriteDblProc, plugin::WriteTimeDblProc>);
+  const char* name =
+      kind == OutputQueue::Kind::Stable ? plugin::WriteDblName : plugin::WriteTimeDblName;
+  auto proc = Export<plugin::WriteDblProc>(name);
+  return proc ? Counted([&] { return proc(Instance, values, count, extra); }) : 0;
 }
 
 BOOL CCapDll::WritePrt(const char** fields, int count) {
-  auto proc = Export<plugin::WritePrtProc>(plugin::WritePrtName);
-  return proc && proc(Instance, fields, count) != 0 ? TRUE : FALSE;
+  if (depth_ > 0 || settling_) {
+    if (!waiting_.PushTicket(fields, count)) SayNotQueued(fields, count);
+    return FALSE;
+  }
+  return Outermost([&] { return CallWritePrt(fields, count); });
+}
+
+BOOL CCapDll::WriteWeight(OutputQueue::Kind kind, const double* values, int count, int extra) {
+  if (depth_ > 0 || settling_) {
+    if (!waiting_.PushWeight(kind, values, count, extra)) ++weights_not_queued_;
+    return FALSE;
+  }
+  return Outermost([&] { return CallWeight(kind, values, count, extra); }) != 0 ? TRUE : FALSE;
 }
 
 BOOL CCapDll::WriteDbl(const double* values, int count, int extra) {
-  auto proc = Export<plugin::WriteDblProc>(plugin::WriteDblName);
-  return proc && proc(Instance, values, count, extra) != 0 ? TRUE : FALSE;
+  return WriteWeight(OutputQueue::Kind::Stable, values, count, extra);
 }
 
 BOOL CCapDll::WriteTimeDbl(const double* values, int count, int extra) {
-  auto proc = Export<plugin::WriteTimeDblProc>(plugin::WriteTimeDblName);
-  return proc && proc(Instance, values, count, extra) != 0 ? TRUE : FALSE;
+  return WriteWeight(OutputQueue::Kind::Timed, values, count, extra);
 }

@@ -1,16 +1,28 @@
 // The binding of one loaded output plug-in: its library and the instance number
 // passed first to every export. Shared by the documents that write through it.
+//
+// A plug-in call can show a message box, whose loop delivers further tickets
+// and weights, timers and the documents' own releases. So a binding counts the
+// calls into its library that are running: a write that arrives meanwhile waits
+// in the binding's queue and goes to the plug-in, in order, when the outermost
+// call has returned; and the library is never unloaded under a running call.
 #pragma once
 
+#include "indicator/output_queue.h"
 #include "platform/core/cstring.h"
 #include "platform/module/library.h"
 #include "settings/capturesettings.h"
 
 class CCapDll {
  public:
+  // A ticket that waited was refused by the plug-in (its WritePrt answered
+  // non-zero); called on the user-interface thread once that call returned.
+  using QueuedTicketFailure = void (*)(CCapDll* binding);
+
   // Loads "CapDLLs/Tarvex_<name>.so" of the program folder, blanks in the name
   // turned into "_"; a failure is shown in a message box and leaves Module NULL.
   CCapDll(const char* name, int instance);
+  // Unloads at once: a binding documents hold goes through Retire instead.
   ~CCapDll();
   CCapDll(const CCapDll&) = delete;
   CCapDll& operator=(const CCapDll&) = delete;
@@ -20,10 +32,23 @@ class CCapDll {
   int Init(const char* target, const CCaptureSettings* settings, int visible);
   int DeInit();
   int SetVisibleInst();
-  // TRUE when the plug-in answered non-zero.
+  // TRUE when the plug-in answered non-zero. A write made while a call into
+  // this library is still running waits its turn and answers FALSE; should the
+  // plug-in refuse it later, QueuedTicketFailed is told.
   BOOL WritePrt(const char** fields, int count);
   BOOL WriteDbl(const double* values, int count, int extra);
   BOOL WriteTimeDbl(const double* values, int count, int extra);
+
+  // The last document let the binding go: DeInit (unless `deinit` is FALSE),
+  // then the library is unloaded and the binding deleted, at once or, while a
+  // call into the library runs, when the outermost call has returned and the
+  // writes still waiting went to the plug-in. The binding is not used after.
+  void Retire(bool deinit = true);
+
+  // Calls into the library running now (what arrives meanwhile waits, so at
+  // most one); and those of every binding together.
+  int RunningCalls() const { return depth_; }
+  static int RunningCallsOfAll();
 
   // The library's full path for a plug-in name as configured.
   static CString LibraryPath(const char* name);
@@ -33,10 +58,35 @@ class CCapDll {
   // The documents holding the binding.
   int RefCount = 0;
   CString Name;
+  QueuedTicketFailure QueuedTicketFailed = nullptr;
 
  private:
   HMODULE LoadDll(const char* name);
   void FreeDll();
   template <class Proc>
   Proc Export(const char* export_name) const;
+  // Runs one export call counted as running.
+  template <class Call>
+  int Counted(Call call);
+  // After a call returned: with none running any more, the writes that waited
+  // go to the plug-in, then a retired binding goes. The binding may be gone on return.
+  void Settle();
+  // Runs a call made from outside the binding, then settles. What the call
+  // throws leaves as a std::runtime_error with its text.
+  template <class Call>
+  int Outermost(Call call);
+  void Deliver(OutputQueue::Write& write);
+  BOOL CallWritePrt(const char** fields, int count);
+  int CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra);
+  BOOL WriteWeight(OutputQueue::Kind kind, const double* values, int count, int extra);
+  // Says in the indicator's window and the program's log that a write found no place.
+  void SayNotQueued(const char* const* fields, int count);
+
+  int depth_ = 0;
+  bool retired_ = false;
+  bool deinit_at_retire_ = true;
+  bool settling_ = false;
+  OutputQueue waiting_;
+  // Weights that found no place while the queue was full, said once when it empties.
+  int weights_not_queued_ = 0;
 };

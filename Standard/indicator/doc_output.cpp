@@ -11,6 +11,7 @@
 #include "app/tessmarkview_ids.h"
 #include "indicator/capdll.h"
 #include "indicator/client_line.h"
+#include "indicator/printparser_restart.h"
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
@@ -68,6 +69,20 @@ void SayForPlugin(int instance, const char* text) {
   view->LogCtrl.AddLine(CString(text) + "\r\n", 1);
 }
 
+// A ticket that waited for a busy plug-in was refused: the restart sequence a
+// refused ticket starts, for a document that still writes through the binding.
+// None left means the documents let it go already, the restart asked for.
+void RestartAfterWaitingTicket(CCapDll* binding) {
+  for (DocListNode* node = DocListHead; node != nullptr; node = node->Next) {
+    CTessmarkDoc* doc = node->Doc;
+    if (doc->CapDll != binding) continue;
+    LogMessage("There was an error in WritePrt.  Shutting down excel communication.");
+    doc->ReleaseOutput();
+    PostIndicatorRestart(doc->GetFirstView());
+    return;
+  }
+}
+
 }  // namespace
 
 UINT TimedCapturePeriod(int count, int unit) {
@@ -105,7 +120,9 @@ void CTessmarkDoc::StartOutput() {
     // stays loaded without an owner.
     ReleaseOutput();
     SetPluginNoteHandler(&SayForPlugin);
-    CapDll = new CCapDll(Settings.PlugInName, IndicatorIndex);
+    CCapDll* binding = new CCapDll(Settings.PlugInName, IndicatorIndex);
+    binding->QueuedTicketFailed = &RestartAfterWaitingTicket;
+    CapDll = binding;
     ++CapDll->RefCount;
     const int star = target.Find('*');
     if (star < 0) {
@@ -122,10 +139,14 @@ void CTessmarkDoc::StartOutput() {
       OutputFile = dated;
     }
     const int visible = (Settings.PlugInOptions & 1) ? 0 : 1;
-    if (CapDll->Init(OutputFile, &Settings.Capture, visible) == 1) {
-      // Refused: no output, no timers; the library goes again at once.
-      delete CapDll;
-      CapDll = nullptr;
+    if (binding->Init(OutputFile, &Settings.Capture, visible) == 1) {
+      // Refused: no output, no timers; the library goes again, without DeInit.
+      // Init's own message box may have let another document share it, or
+      // this one let it go already.
+      if (CapDll == binding) {
+        CapDll = nullptr;
+        if (--binding->RefCount == 0) binding->Retire(false);
+      }
       return;
     }
     SetViewTimer(TIMER_DAY_CHECK, kDayCheckPeriodMs);
@@ -156,11 +177,10 @@ void CTessmarkDoc::OnDayCheck() {
 
 void CTessmarkDoc::ReleaseOutput() {
   if (CapDll == nullptr) return;
-  if (--CapDll->RefCount == 0) {
-    CapDll->DeInit();
-    delete CapDll;
-  }
+  CCapDll* binding = CapDll;
   CapDll = nullptr;
+  // DeInit and the unloading wait for a call into the library that is running.
+  if (--binding->RefCount == 0) binding->Retire();
 }
 
 void CTessmarkDoc::LogStableWeight(CRichCtrl& log) {

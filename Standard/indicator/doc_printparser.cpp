@@ -95,15 +95,19 @@ void CTessmarkDoc::CommReceivePrt(int length) {
   if (Settings.OutputFlags & CIndSettings::OutputPrinter) {
     if (checked && !good) {
       LogMessage("Mismatched CRC, data will not be commited.");
-    } else if (CapDll != nullptr) {
+    } else if (CCapDll* binding = CapDll) {
       try {
-        write_failed = CapDll->WritePrt(pointers, DevProfileBlock::kItemCount) != FALSE;
+        write_failed = binding->WritePrt(pointers, DevProfileBlock::kItemCount) != FALSE;
       } catch (...) {
         // What the plug-in throws ends this parse in the message loop; the
         // document must not stay busy for the capture.
         CaptureIdle = 1;
         throw;
       }
+      // The plug-in's message box may have run the restart of a ticket that
+      // waited meanwhile, or the day's restart: then the binding is no longer
+      // this document's, and its restart is asked for already.
+      write_failed = write_failed && CapDll == binding;
     }
   }
   if (write_failed) {

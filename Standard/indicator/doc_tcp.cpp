@@ -87,11 +87,13 @@ void CTessmarkDoc::StartTcpConnection() {
   Socket = new CTermSocket(this);
   if (!Socket->Create(0, SOCK_STREAM,
                       FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, nullptr)) {
-    AfxMessageBox(61221, MB_OK);
     Connected = 0;
     delete Socket;
     Socket = nullptr;
     UpdateTitle();
+    // Said last: the box's loop may start the connection again (a reset, the
+    // reconnection timer), and that start must find the failed socket gone.
+    AfxMessageBox(61221, MB_OK);
     return;
   }
 

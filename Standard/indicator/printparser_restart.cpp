@@ -2,6 +2,8 @@
 
 #include "app/logger.h"
 #include "app/tessmark_app.h"
+#include "indicator/capdll.h"
+#include "platform/core/modal_loop.h"
 #include "platform/sync/handle.h"
 #include "platform/window/winapp.h"
 #include "platform/window/wnd.h"
@@ -9,6 +11,7 @@
 namespace {
 
 constexpr UINT WM_RESTART_INDICATORS = WM_USER + 60;
+constexpr UINT_PTR kWaitTimerId = 1;
 
 // A one-shot window of its own, so the queued restart depends on no document
 // or view (the restart destroys them all). It goes before the restart runs;
@@ -18,7 +21,16 @@ class RestartWindow : public CWnd {
   // Destroyed at program exit, after the window system that hosted it is gone.
   ~RestartWindow() override { SetHost(nullptr); }
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
-    if (msg != WM_RESTART_INDICATORS) return CWnd::WindowProc(msg, wp, lp);
+    const bool waited = msg == WM_TIMER && wp == kWaitTimerId;
+    if (msg != WM_RESTART_INDICATORS && !waited) return CWnd::WindowProc(msg, wp, lp);
+    if (RestartMustWait()) {
+      // Delivered by the loop of a message box or dialog, or while a plug-in
+      // call runs: a handler below still uses a document the restart would
+      // free. Look again shortly; the timer replaces itself.
+      SetTimer(kWaitTimerId, kIndicatorRestartRecheckMs);
+      return 0;
+    }
+    if (waited) KillTimer(kWaitTimerId);
     delete this;
     RestartIndicators();
     return 0;
@@ -26,6 +38,10 @@ class RestartWindow : public CWnd {
 };
 
 }  // namespace
+
+bool RestartMustWait() {
+  return ModalLoopsRunning() > 0 || CCapDll::RunningCallsOfAll() > 0;
+}
 
 BOOL PostIndicatorRestart(CWnd* any_window) {
   // A document without a view still has its indicators restarted: the main

@@ -70,8 +70,8 @@ class OutputApp : public tarvex::test::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     env_.Set("TARVEX_TEST_PLUGIN_LOG", (root_ / "calls.txt").string());
-    for (const char* var :
-         {"TARVEX_TEST_PLUGIN_INIT", "TARVEX_TEST_PLUGIN_PRT", "TARVEX_TEST_PLUGIN_THROW"}) {
+    for (const char* var : {"TARVEX_TEST_PLUGIN_INIT", "TARVEX_TEST_PLUGIN_PRT",
+                            "TARVEX_TEST_PLUGIN_THROW", "TARVEX_TEST_PLUGIN_BOX"}) {
       env_.Unset(var);
     }
   }
@@ -349,6 +349,44 @@ TEST_F(OutputApp, FailedWriteRestartsTheIndicators) {
   EXPECT_NE(FileText(data_ + "log.txt")
                 .find("There was an error in WritePrt.  Shutting down excel communication."),
             std::string::npos);
+}
+
+// The plug-in cannot find its workbook: it says so in a box and refuses the
+// ticket, and the box's loop takes the next tickets meanwhile. They wait for
+// the plug-in's call to return and then reach it in order (each refused too);
+// the library leaves only after the last call, and the indicators restart once.
+TEST_F(OutputApp, TicketsDuringAPluginBoxWaitAndTheLibraryStays) {
+  env_.Set("TARVEX_TEST_PLUGIN_PRT", "-1");
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "The workbook could not be found.");
+  ASSERT_NO_FATAL_FAILURE(Start({"TestRecorder", "t", 1}, {}));
+  int boxes = 0;
+  bool restarted_in_box = false;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    if (++boxes > 1) return IDOK;
+    // The user leaves the first box open while two more tickets come in.
+    EXPECT_TRUE(PlayTicket(0, 2));
+    EXPECT_TRUE(PlayTicket(0, 3));
+    Run([] { return false; }, 100);
+    restarted_in_box = FindDocByIndex(0) == nullptr;
+    return IDOK;
+  });
+  ASSERT_TRUE(pty_[0].Write(Ticket(1)));
+  const bool unloaded = WaitForCalls("unload\n");
+  SetMessageBoxHook(std::move(previous));
+  ASSERT_TRUE(unloaded) << Calls();
+  EXPECT_FALSE(restarted_in_box);
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(0, 1) +
+                         "box closed\n" + RecordedTicket(0, 2) + "box closed\n" +
+                         RecordedTicket(0, 3) + "box closed\nDeInit 0\nunload\n");
+  env_.Unset("TARVEX_TEST_PLUGIN_PRT");
+  env_.Unset("TARVEX_TEST_PLUGIN_BOX");
+  ASSERT_TRUE(WaitForCalls("Init 0", 2, 8000)) << Calls();
+  Run([] { return false; }, 200);
+  EXPECT_EQ(CountOf(Calls(), "Init 0"), 2u) << "one restart " << Calls();
+  EXPECT_EQ(CountOf(FileText(data_ + "log.txt"),
+                    "There was an error in WritePrt.  Shutting down excel communication."),
+            1u);
+  EXPECT_EQ(CountOf(FileText(data_ + "log.txt"), "Closing indicators..."), 1u);
 }
 
 }  // namespace

@@ -141,6 +141,138 @@ TEST_F(OutputHost, RefusedInitUnloadsWithoutDeInit) {
   EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nunload\n");
 }
 
+// The 20 fields of a ticket whose first item holds `number`.
+struct TicketFields {
+  explicit TicketFields(int number) : text(std::to_string(number)) { fields[0] = text.c_str(); }
+  std::string text;
+  const char* fields[20] = {};
+};
+
+std::string RecordedTicket(int number) {
+  std::string line = "WritePrt 0 20 [" + std::to_string(number) + "]";
+  for (int i = 1; i < 20; ++i) line += " []";
+  return line + "\n";
+}
+
+// A plug-in shows a box inside WritePrt, and the box's loop delivers what
+// arrives meanwhile: a ticket and two weights, and the document's release (a
+// failed ticket or a new day lets the binding go). Nothing reaches the plug-in
+// from inside its call; it all follows, in order, once the call has returned,
+// and only then does the library leave.
+TEST_F(OutputHost, WritesDuringAPluginBoxWaitTheirTurn) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "The workbook could not be found.");
+  const std::string after_box = "box closed\n" + RecordedTicket(2) + "box closed\n" +
+                                "WriteDbl 0 5 0 0 0\nWriteTimeDbl 0 6 0 0 0\n";
+  struct Case {
+    const char* name;
+    bool release_in_box;
+    std::string tail;  // after the first ticket
+  } cases[] = {
+      {"released inside the box", true, after_box + "DeInit 0\nunload\n"},
+      {"kept", false, after_box},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "calls.txt");
+    auto d = Doc(0, "TestRecorder", "t", 7);
+    d->doc.WeightUnit = UnitKilogram;
+    d->doc.StartOutput();
+    CCapDll* binding = d->doc.CapDll;
+    ASSERT_NE(binding, nullptr);
+    int boxes = 0;
+    auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+      if (++boxes > 1) return IDOK;
+      EXPECT_EQ(binding->RunningCalls(), 1);
+      TicketFields second(2);
+      EXPECT_EQ(binding->WritePrt(second.fields, 20), FALSE);
+      d->doc.StableWeight = CWtVal(5, UnitKilogram);
+      d->doc.LogStableWeight(d->view.LogCtrl);
+      d->doc.Weight = CWtVal(6, UnitKilogram);
+      d->doc.LogTimedWeight(d->view.LogCtrl);
+      if (c.release_in_box) d->doc.ReleaseOutput();
+      EXPECT_EQ(Calls().find("unload"), std::string::npos) << "a call is still running";
+      return IDOK;
+    });
+    TicketFields first(1);
+    binding->WritePrt(first.fields, 20);
+    SetMessageBoxHook(std::move(previous));
+    EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(1) + c.tail);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(CCapDll::RunningCallsOfAll(), 0);
+  }
+}
+
+// The plug-in throws after its box, whose loop let the binding go: the library
+// leaves after the call, and what was thrown still reaches the message loop.
+TEST_F(OutputHost, AnExceptionOutlivesTheLibraryThatThrewIt) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
+  env_.Set("TARVEX_TEST_PLUGIN_THROW", "1");
+  auto d = Doc(0, "TestRecorder", "t", 1);
+  d->doc.StartOutput();
+  CCapDll* binding = d->doc.CapDll;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    d->doc.ReleaseOutput();
+    return IDOK;
+  });
+  std::string thrown;
+  try {
+    TicketFields first(1);
+    binding->WritePrt(first.fields, 20);
+  } catch (const std::exception& e) {
+    thrown = e.what();
+  }
+  SetMessageBoxHook(std::move(previous));
+  EXPECT_EQ(thrown, "An invalid argument was encountered.");
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(1) +
+                         "box closed\nDeInit 0\nunload\n");
+}
+
+// Writes that keep coming while a box stays open fill the binding's queue: weights
+// take at most 48 of its 64 places, so tickets keep theirs; what finds no place
+// is said in the indicator's window, a ticket with its values.
+TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
+  auto d = Doc(0, "TestRecorder", "t", 5);
+  d->doc.WeightUnit = UnitKilogram;
+  d->doc.StartOutput();
+  CCapDll* binding = d->doc.CapDll;
+  int boxes = 0;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    if (++boxes > 1) return IDOK;
+    for (int i = 0; i < 50; ++i) {
+      d->doc.Weight = CWtVal(100 + i, UnitKilogram);
+      d->doc.LogTimedWeight(d->view.LogCtrl);
+    }
+    for (int i = 2; i < 22; ++i) {
+      TicketFields ticket(i);
+      binding->WritePrt(ticket.fields, 20);
+    }
+    return IDOK;
+  });
+  TicketFields first(1);
+  binding->WritePrt(first.fields, 20);
+  SetMessageBoxHook(std::move(previous));
+
+  const std::string calls = Calls();
+  EXPECT_EQ(CountOf(calls, "WriteTimeDbl 0 "), 48u);
+  EXPECT_NE(calls.find("WriteTimeDbl 0 147 "), std::string::npos);
+  EXPECT_EQ(calls.find("WriteTimeDbl 0 148 "), std::string::npos);
+  EXPECT_EQ(CountOf(calls, "WritePrt 0 "), 17u);
+  EXPECT_NE(calls.find(RecordedTicket(17)), std::string::npos);
+  EXPECT_EQ(calls.find(RecordedTicket(18)), std::string::npos);
+  const std::string log = d->Log();
+  for (int i = 18; i < 22; ++i) {
+    EXPECT_EQ(CountOf(log,
+                      "The output plug-in is busy and 64 writes wait for it: this ticket is "
+                      "not written: [" +
+                          std::to_string(i) + "]\r\n"),
+              1u)
+        << log;
+  }
+  EXPECT_EQ(CountOf(log, "The output plug-in was busy: 2 weights were not written.\r\n"), 1u)
+      << log;
+}
+
 TEST(TimedCapturePeriod, CountTimesUnit) {
   constexpr UINT kLongest = 0xFFFFFFFFu;
   struct Case {

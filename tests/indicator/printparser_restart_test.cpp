@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/tessmark_app.h"
+#include "indicator/capdll.h"
+#include "platform/core/messagebox.h"
+#include "platform/module/plugin_note.h"
 #include "platform/window/winapp.h"
 #include "printparser_log.h"
 #include "support/poll_loop.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -71,6 +77,57 @@ TEST_F(IndicatorRestartTest, ADocumentWithoutAViewStillRestarts) {
   ASSERT_TRUE(RunUntilReopened());
   EXPECT_EQ(main_window.commands, std::vector<UINT>{11000});
   EXPECT_EQ(log.Lines().size(), 3u);
+}
+
+// A restart delivered by the loop of a message box, or by one a plug-in runs
+// during its call, would free the documents that the handler below still uses:
+// it waits until the box has closed and the call has returned.
+TEST_F(IndicatorRestartTest, WaitsForBoxesAndPlugInCalls) {
+  const CString saved_program_folder = ProgramFolder;
+  ProgramFolder = TARVEX_TEST_PROGRAM_DIR;
+  tarvex::test::ScopedEnv env;
+  env.Set("TARVEX_TEST_PLUGIN_LOG", (dir.path() / "calls.txt").string());
+  env.Set("TARVEX_TEST_PLUGIN_NOTE", "Busy");
+  bool ran_inside = true;
+  // The loop turns while the user reads the box, or while the plug-in waits.
+  auto run_loop = [&] {
+    loop.RunFor(500ms);
+    ran_inside = !log.Lines().empty();
+  };
+  auto previous_box = SetMessageBoxHook([&](const MessageBoxCall&) {
+    run_loop();
+    return IDOK;
+  });
+  auto previous_note = SetPluginNoteHandler([&](int, const char*) { run_loop(); });
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"the program's box", [] { AfxMessageBox("Busy", MB_OK); }},
+      {"a plug-in call",
+       [] {
+         CCapDll binding("TestRecorder", 0);
+         const CCaptureSettings settings;
+         binding.Init("t", &settings, 0);
+         const char* fields[20] = {};
+         binding.WritePrt(fields, 20);
+         binding.DeInit();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_window.commands.clear();
+    log.Clear();
+    ran_inside = true;
+    ASSERT_TRUE(PostIndicatorRestart(&main_window));
+    c.run();
+    EXPECT_FALSE(ran_inside);
+    ASSERT_TRUE(RunUntilReopened());
+    EXPECT_EQ(main_window.commands, std::vector<UINT>{11000});
+  }
+  SetPluginNoteHandler(std::move(previous_note));
+  SetMessageBoxHook(std::move(previous_box));
+  ProgramFolder = saved_program_folder;
 }
 
 TEST(IndicatorRestart, NothingIsQueuedWithoutAWindowSystem) {

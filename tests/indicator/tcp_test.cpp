@@ -178,6 +178,23 @@ TEST_F(TcpIndicatorTest, SocketThatCannotBeCreatedShowsTheMessageOnce) {
   EXPECT_EQ(h.CountLog(ConnectingLine()), 0);
 }
 
+// The box's loop delivers a reset while the box is open, and the socket can be
+// made by then: the connection that reset starts stands once the box closes.
+TEST_F(TcpIndicatorTest, ResetDuringTheSocketBoxKeepsItsConnection) {
+  SocketNotifierHost* host = SetSocketNotifierHost(nullptr);
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    SetSocketNotifierHost(host);
+    h.doc.ResetSocket();
+    return IDOK;
+  });
+  EXPECT_TRUE(h.doc.StartCommunications());
+  SetMessageBoxHook(std::move(previous));
+  SetSocketNotifierHost(host);
+  ASSERT_NE(h.doc.Socket, nullptr);
+  ASSERT_TRUE(server.Accept());
+  EXPECT_TRUE(h.loop.RunUntil([&] { return h.Status() == "Connected"; }, milliseconds(2000)));
+}
+
 // The echo target is the address the connection goes to.
 struct TargetCase {
   const char* address_text;

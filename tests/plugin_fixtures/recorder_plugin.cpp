@@ -3,12 +3,19 @@
 // tell which instance was called with what, and when the library left the process.
 // Init answers the number in $TARVEX_TEST_PLUGIN_INIT and WritePrt the one in
 // $TARVEX_TEST_PLUGIN_PRT (0 when unset); with $TARVEX_TEST_PLUGIN_THROW set,
-// WritePrt raises the invalid-argument exception instead.
+// WritePrt raises the invalid-argument exception instead (after its box). With
+// $TARVEX_TEST_PLUGIN_BOX set, WritePrt shows that text in a message box before
+// it answers, as a plug-in does that reports a failure: the box's loop runs
+// inside the call, and its return is noted ("box closed"); with
+// $TARVEX_TEST_PLUGIN_NOTE set, it says that text in the indicator's window
+// first, through the program, whose handler may run a loop of its own.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/core/invalid_arg.h"
+#include "platform/core/messagebox.h"
+#include "platform/module/plugin_note.h"
 #include "plugin_common/instance_record.h"
 
 namespace {
@@ -61,11 +68,18 @@ class CInstanceData : public CInstanceRecord {
     return 0;
   }
   int WritePrint(const char** fields, int count) override {
-    if (std::getenv("TARVEX_TEST_PLUGIN_THROW") != nullptr) AfxThrowInvalidArgException();
     std::string line = "WritePrt " + std::to_string(Instance) + " " + std::to_string(count);
     for (int i = 0; fields != nullptr && i < count; ++i)
       line += std::string(" [") + (fields[i] ? fields[i] : "") + "]";
     Record(line);
+    if (const char* note = std::getenv("TARVEX_TEST_PLUGIN_NOTE")) {
+      SayInIndicatorWindow(Instance, note);
+    }
+    if (const char* box = std::getenv("TARVEX_TEST_PLUGIN_BOX")) {
+      ShowMessageBox(box, "Tarvex test plug-in", MB_OK | MB_ICONEXCLAMATION);
+      Record("box closed");
+    }
+    if (std::getenv("TARVEX_TEST_PLUGIN_THROW") != nullptr) AfxThrowInvalidArgException();
     const char* result = std::getenv("TARVEX_TEST_PLUGIN_PRT");
     return result ? std::atoi(result) : 0;
   }

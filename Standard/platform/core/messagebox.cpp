@@ -7,6 +7,7 @@
 
 #include "../../resources/string_table.h"
 #include "../module/program_entry.h"
+#include "modal_loop.h"
 
 namespace {
 
@@ -109,8 +110,14 @@ int ShowBoxHere(const char* text, const char* caption, UINT type, bool ask_progr
     }
   }
   WriteBoxLine(call);
-  if (hook) return hook(call);
-  if (presenter && !Unattended()) return presenter(call);
+  if (hook) {
+    const ModalLoopScope box_loop;
+    return hook(call);
+  }
+  if (presenter && !Unattended()) {
+    const ModalLoopScope box_loop;
+    return presenter(call);
+  }
   return AnswerForNobody(call);
 }
 

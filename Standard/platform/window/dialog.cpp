@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../core/messagebox.h"
+#include "../core/modal_loop.h"
 #include "frame.h"
 
 CDlgItem::~CDlgItem() = default;
@@ -215,7 +216,11 @@ INT_PTR CDialog::DoModal() {
   if (!host) return -1;
   SetHost(GetWindowSystem());
   running_ = host;
-  int result = host->RunModal(this, tmpl_);
+  int result = 0;
+  {
+    const ModalLoopScope dialog_loop;
+    result = host->RunModal(this, tmpl_);
+  }
   running_ = nullptr;
   items_.clear();
   SetHost(nullptr);
@@ -321,5 +326,6 @@ CFileDialog::CFileDialog(BOOL open, const char* default_extension, const char* f
 INT_PTR CFileDialog::DoModal() {
   auto* host = dynamic_cast<DialogHost*>(GetWindowSystem());
   if (!host) return IDCANCEL;
+  const ModalLoopScope dialog_loop;
   return host->RunFileDialog(request_, &path_);
 }
