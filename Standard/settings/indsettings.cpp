@@ -74,7 +74,12 @@ void CIndSettings::Serialize(CArchive& ar) {
   ar >> WatchFile >> ProfileName;
   OnThreshold.Serialize(ar);
   OffThreshold.Serialize(ar);
-  ar >> Sample >> DDETopic >> OutputFlags;
+  // Timed capture goes with its interval, stored much further on: a file that
+  // ends before the interval must not switch it on (with no interval it would
+  // run at the shortest period), so the bit is taken together with the interval.
+  DWORD output_flags = 0;
+  ar >> Sample >> DDETopic >> output_flags;
+  OutputFlags = (output_flags & ~DWORD{OutputTimed}) | (OutputFlags & OutputTimed);
   if (schema < 2) {
     int old_plug_in = 0;
     ar >> old_plug_in;
@@ -101,6 +106,7 @@ void CIndSettings::Serialize(CArchive& ar) {
   if (schema >= 3) ar >> timed_unit;
   TimedCount = timed_count;
   TimedUnit = timed_unit;
+  OutputFlags = output_flags;
   Capture.Serialize(ar);
   ar >> ClientLineOn >> ClientLineTemplate >> ClientWindowText >> MaterialText >> PartNumberText;
   if (schema >= 4) ar >> PrintOn >> ColumnNames >> Printer;

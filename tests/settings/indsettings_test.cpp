@@ -276,11 +276,21 @@ const Field kFieldsInFileOrder[] = {
     {"ProfileName", [](auto& a, auto& b) { return a.ProfileName == b.ProfileName; }},
     {"OnThreshold", [](auto& a, auto& b) { return SameWeight(a.OnThreshold, b.OnThreshold); }},
     {"OffThreshold", [](auto& a, auto& b) { return SameWeight(a.OffThreshold, b.OffThreshold); }},
-    {"OutputFlags", [](auto& a, auto& b) { return a.OutputFlags == b.OutputFlags; }},
+    {"OutputFlags",
+     [](auto& a, auto& b) {
+       const DWORD others = ~DWORD{CIndSettings::OutputTimed};
+       return (a.OutputFlags & others) == (b.OutputFlags & others);
+     }},
     {"PieceWeight", [](auto& a, auto& b) { return SameWeight(a.PieceWeight, b.PieceWeight); }},
     {"Target", [](auto& a, auto& b) { return a.Target == b.Target; }},
     {"TimedInterval",
      [](auto& a, auto& b) { return a.TimedCount == b.TimedCount && a.TimedUnit == b.TimedUnit; }},
+    // Stored among the output flags, but taken only with the interval it needs.
+    {"TimedCaptureOn",
+     [](auto& a, auto& b) {
+       return (a.OutputFlags & CIndSettings::OutputTimed) ==
+              (b.OutputFlags & CIndSettings::OutputTimed);
+     }},
     {"CaptureStableStartRow",
      [](auto& a, auto& b) { return a.Capture.StableStartRow == b.Capture.StableStartRow; }},
     {"ClientLineOn", [](auto& a, auto& b) { return a.ClientLineOn == b.ClientLineOn; }},
@@ -328,6 +338,8 @@ TEST_P(DamagedIndSettings, FieldsFromTheCutOnKeepTheirStartValues) {
   CIndSettings stored = DistinctSettings();
   stored.TimedCount = 0x51525354;  // 1364349780 of the unit below
   stored.TimedUnit = 1;
+  ASSERT_TRUE(stored.OutputFlags & CIndSettings::OutputTimed);
+  ASSERT_FALSE(CIndSettings().OutputFlags & CIndSettings::OutputTimed);
   const Bytes whole = IndSettingsFile(stored);
   const long cut = static_cast<long>(Find(whole, c.marker)) + c.offset;
   ASSERT_GT(cut, 0);
