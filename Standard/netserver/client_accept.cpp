@@ -19,7 +19,7 @@ void Refuse(CWnd* window, SOCKET socket, const SOCKADDR_IN& peer) {
   CountLogEvent(RefusalLines);
   if (LogLineAllowed(RefusalLines))
     ServerLog(window, "Connection refused from: %s (%d clients connected, the most at once)",
-              ws::inet_ntoa(peer.sin_addr), kMaxClients);
+              ws::inet_ntoa(peer.sin_addr), MaxClients);
 }
 
 void AcceptFailed(CWnd* window, int error) {
@@ -40,7 +40,7 @@ void AcceptClient(CWnd* window, SOCKET, WORD) {
     if (int error = WSAGetLastError(); error != WSAEWOULDBLOCK) AcceptFailed(window, error);
     return;
   }
-  if (ClientCount() >= kMaxClients) {
+  if (ClientCount() >= MaxClients) {
     Refuse(window, socket, peer);
     return;
   }

@@ -72,7 +72,7 @@ void EndLogMinute() {
     ServerLog(NotifyWnd, "%d connections in the last minute", ConnectionLines.events);
   if (RefusalLines.lines.EndPeriod(now, &held))
     ServerLog(NotifyWnd, "%d connections refused in the last minute (at most %d clients at once)",
-              RefusalLines.events, kMaxClients);
+              RefusalLines.events, MaxClients);
   if (AcceptErrorLines.lines.EndPeriod(now, &held)) {
     char what[64];
     std::snprintf(what, sizeof what, "accept() error, %d times in the last minute",

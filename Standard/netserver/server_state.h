@@ -17,6 +17,9 @@ constexpr int kMaxUnsent = 8192;
 // Clients served at once. No site has this many legitimately; beyond it a
 // connection is only a flood, and each one holds a descriptor of the program.
 constexpr int kMaxClients = 64;
+// The clients served at once here: kMaxClients, or fewer when the program's
+// start finds too few descriptors for them (platform/core/listener_caps.h).
+extern int MaxClients;
 // How long the listener rests after a failed accept: with the descriptors used
 // up, the waiting connection would only fail again at once.
 constexpr UINT kAcceptRestMs = 1000;

@@ -13,6 +13,9 @@ namespace dde_transport {
 // The most conversations a service holds at once (a spreadsheet keeps one per
 // topic, so a site's clients stay far below it); one more is closed at once.
 constexpr std::size_t kMaxConversations = 128;
+// Lowers the most to `most` (at most kMaxConversations), so the conversations
+// fit the program's limit of open files; set once at start, before serving.
+void SetMaxConversations(std::size_t most);
 
 // Starts listening for the service; FALSE with *error when another process
 // serves it or the socket cannot be made. TRUE without listening when no event
