@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/tessmark_app.h"
+#include "settings/appconfig.h"
 #include "settings/devprofile.h"
 #include "settings/indsettings.h"
 #include "support/wait_until.h"
@@ -12,6 +14,21 @@ namespace tarvex::test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+namespace {
+
+bool SetServerPort(const std::string& data, int port) {
+  const CString saved = DataFolder;
+  DataFolder = data.c_str();
+  CAppConfig config;
+  config.Load();
+  config.TCPServerPort = static_cast<SHORT>(port);
+  const bool saved_config = config.Save();
+  DataFolder = saved;
+  return saved_config;
+}
+
+}  // namespace
 
 std::vector<std::string> RunningProgram::Environment() const {
   std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
@@ -38,12 +55,13 @@ bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* 
     indicators[i].Port = ptys_.back()->slave_path().c_str();
   }
   CDevProfile profile;
-  if (!WriteDataFolder(data, profile, indicators)) {
+  if (!WriteDataFolder(data, profile, indicators) ||
+      (server_port_ != 0 && !SetServerPort(data, server_port_))) {
     *error = "cannot write the data folder " + data;
     return false;
   }
   program_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath("Tarvex")},
-                                            Environment());
+                                            Environment(), open_files_);
   if (program_->pid() <= 0) {
     *error = "cannot start the program";
     return false;

@@ -41,6 +41,11 @@ class RunningProgram {
   // Variables ("NAME=value") the program and its clients get besides their own;
   // set before Start.
   void AddEnvironment(const std::string& var) { extra_env_.push_back(var); }
+  // The program serves network clients on `port` of all addresses; set before Start.
+  void ServeNetworkClients(int port) { server_port_ = port; }
+  // Starts the program under a hard limit of `count` open descriptors (0: as
+  // this process); set before Start.
+  void LimitOpenFiles(unsigned count) { open_files_ = count; }
 
   ChildProcess* process() { return program_.get(); }
   PtyPair& pty(size_t i) { return *ptys_.at(i); }
@@ -52,6 +57,8 @@ class RunningProgram {
   std::vector<std::unique_ptr<PtyPair>> ptys_;
   std::unique_ptr<ChildProcess> program_;
   std::vector<std::string> extra_env_;
+  int server_port_ = 0;
+  unsigned open_files_ = 0;
 };
 
 // A program of the build folder, by name.
