@@ -2,26 +2,15 @@
 // allows it, whatever limit it was started with.
 #include <sys/resource.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "program_fixture.h"
+#include "support/open_file_limits.h"
 
 namespace {
 
 using ProgramStart = tarvex::test::DdeProgram;
-
-// The soft and hard "Max open files" of a running process.
-bool OpenFileLimits(pid_t pid, std::string* soft, std::string* hard) {
-  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
-  for (std::string line; std::getline(limits, line);) {
-    if (!line.starts_with("Max open files")) continue;
-    std::istringstream fields(line.substr(std::string("Max open files").size()));
-    return static_cast<bool>(fields >> *soft >> *hard);
-  }
-  return false;
-}
+using tarvex::test::OpenFileLimits;
 
 TEST_F(ProgramStart, RaisesTheOpenFileLimitToTheHardLimit) {
   rlimit given{};
