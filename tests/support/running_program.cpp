@@ -31,16 +31,20 @@ bool SetServerPort(const std::string& data, int port) {
 }  // namespace
 
 std::vector<std::string> RunningProgram::Environment() const {
-  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
-                               "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
-                               "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-                               "XDG_CONFIG_HOME=" + root_.folder(), "QT_QPA_PLATFORMTHEME="};
+  std::vector<std::string> env{
+      "QT_QPA_PLATFORM=offscreen",
+      "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
+      "XDG_RUNTIME_DIR=" + (runtime_folder_ ? (root_ / "runtime").string() : std::string()),
+      "XDG_STATE_HOME=" + (root_ / "state").string(),
+      "XDG_CONFIG_HOME=" + root_.folder(),
+      "QT_QPA_PLATFORMTHEME="};
   env.insert(env.end(), extra_env_.begin(), extra_env_.end());
   return env;
 }
 
 fs::path RunningProgram::SocketPath() const {
-  return root_ / "runtime" / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
+  const fs::path base = runtime_folder_ ? root_ / "runtime" : root_ / "state" / "tarvex";
+  return base / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
 }
 
 bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* error) {

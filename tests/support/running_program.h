@@ -43,6 +43,9 @@ class RunningProgram {
   void AddEnvironment(const std::string& var) { extra_env_.push_back(var); }
   // The program serves network clients on `port` of all addresses; set before Start.
   void ServeNetworkClients(int port) { server_port_ = port; }
+  // The program and its clients run without XDG_RUNTIME_DIR, their sockets
+  // then in the state folder XDG_STATE_HOME; set before Start.
+  void WithoutRuntimeFolder() { runtime_folder_ = false; }
   // Starts the program under a hard limit of `count` open descriptors (0: as
   // this process); set before Start.
   void LimitOpenFiles(unsigned count) { open_files_ = count; }
@@ -59,6 +62,7 @@ class RunningProgram {
   std::vector<std::string> extra_env_;
   int server_port_ = 0;
   unsigned open_files_ = 0;
+  bool runtime_folder_ = true;
 };
 
 // A program of the build folder, by name.

@@ -72,6 +72,11 @@ HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists, CString* why)
     if (why) *why = reason;
     return nullptr;
   }
+  // The channel of a second start lives beside the lock.
+  if (std::string too_long; !SocketPathFits((folder + name + ".sock").str(), &too_long)) {
+    if (why) *why = too_long;
+    return nullptr;
+  }
   const CString path = folder + name + ".lock";
   // Not through a link, nor onto a pipe: only the lock file itself.
   int error = 0;
