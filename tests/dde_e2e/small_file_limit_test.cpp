@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "program_fixture.h"
+#include "support/file_text.h"
 #include "support/loopback_server.h"
 #include "support/tcp_client.h"
 #include "support/wait_until.h"
@@ -81,6 +82,7 @@ TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
   const int port = tarvex::test::UnusedPortBelowEphemeral();
   program_.ServeNetworkClients(port);
   program_.LimitOpenFiles(kHardLimit);
+  program_.KeepLog();
   ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
   auto advise = StartDde({"advise", "SCALE1", "WT"});
   ASSERT_EQ(advise->ReadLine(5s).value_or("none"), "WT\t0");
@@ -118,11 +120,13 @@ TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
   ASSERT_EQ(program_.process()->Wait(0ms), -1) << program_.process()->Errors();
 
   // The limit is too small even for what the program keeps for itself: said
-  // once at start, with the number.
-  const std::string errors = program_.process()->Errors();
+  // once at start, with the number, on standard error and in the log.
   const std::string said = "Tarvex may open only 100 files at once";
-  ASSERT_NE(errors.find(said), std::string::npos) << errors;
-  EXPECT_EQ(errors.find(said, errors.find(said) + 1), std::string::npos) << errors;
+  for (const std::string& text :
+       {program_.process()->Errors(), tarvex::test::FileText(program_.LogPath())}) {
+    ASSERT_NE(text.find(said), std::string::npos) << text;
+    EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "app/tessmark_app.h"
 #include "settings/appconfig.h"
 #include "settings/devprofile.h"
@@ -50,7 +52,7 @@ fs::path RunningProgram::SocketPath() const {
 bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* error) {
   fs::create_directories(root_ / "runtime");
   fs::permissions(root_ / "runtime", fs::perms::owner_all);
-  const std::string data = root_.folder() + "common/Halvorik Scale Mfg/Tarvex_2_30/";
+  const std::string data = Data();
   std::vector<CIndSettings> indicators(topics.size());
   for (size_t i = 0; i < topics.size(); ++i) {
     ptys_.push_back(std::make_unique<PtyPair>());
@@ -64,6 +66,8 @@ bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* 
     *error = "cannot write the data folder " + data;
     return false;
   }
+  // The log is written only while its file is there.
+  if (keep_log_) std::ofstream(LogPath()).flush();
   program_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath("Tarvex")},
                                             Environment(), open_files_);
   if (program_->pid() <= 0) {

@@ -43,6 +43,9 @@ class RunningProgram {
   void AddEnvironment(const std::string& var) { extra_env_.push_back(var); }
   // The program serves network clients on `port` of all addresses; set before Start.
   void ServeNetworkClients(int port) { server_port_ = port; }
+  // The program writes its log "log.txt" (in LogPath); set before Start.
+  void KeepLog() { keep_log_ = true; }
+  std::string LogPath() const { return Data() + "log.txt"; }
   // The program and its clients run without XDG_RUNTIME_DIR, their sockets
   // then in the state folder XDG_STATE_HOME; set before Start.
   void WithoutRuntimeFolder() { runtime_folder_ = false; }
@@ -63,6 +66,9 @@ class RunningProgram {
   int server_port_ = 0;
   unsigned open_files_ = 0;
   bool runtime_folder_ = true;
+  bool keep_log_ = false;
+
+  std::string Data() const { return root_.folder() + "common/Halvorik Scale Mfg/Tarvex_2_30/"; }
 };
 
 // A program of the build folder, by name.
