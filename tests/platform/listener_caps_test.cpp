@@ -20,18 +20,18 @@ TEST(ListenerCaps, FollowTheOpenFileLimit) {
       {20, kMost, {4, 8}},
       {100, kMost, {4, 8}},
       {kOwnDescriptors, kMost, {4, 8}},
-      {kOwnDescriptors + 12, kMost, {4, 8}},
-      // What is left, a third to the network clients.
-      {kOwnDescriptors + 90, kMost, {30, 60}},
-      {kOwnDescriptors + 191, kMost, {63, 128}},
-      {kOwnDescriptors + 192, kMost, {64, 128}},
+      {kOwnDescriptors + 16, kMost, {4, 8}},
+      // What is left, half to the network clients at two descriptors each.
+      {kOwnDescriptors + 90, kMost, {22, 46}},
+      {kOwnDescriptors + 255, kMost, {63, 128}},
+      {kOwnDescriptors + 256, kMost, {64, 128}},
       // Enough for both: today's caps, never more.
       {1024, kMost, {64, 128}},
       {1048576, kMost, {64, 128}},
       {~std::uint64_t{0}, kMost, {64, 128}},
       // A share one listener cannot use goes to the other.
-      {kOwnDescriptors + 90, {64, 10}, {64, 10}},
-      {kOwnDescriptors + 90, {10, 128}, {10, 80}},
+      {kOwnDescriptors + 90, {64, 10}, {40, 10}},
+      {kOwnDescriptors + 90, {10, 128}, {10, 70}},
       // A most below the fewest places is kept.
       {100, {2, 3}, {2, 3}},
   };

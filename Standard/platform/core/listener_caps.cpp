@@ -12,11 +12,13 @@ ListenerCaps CapsForOpenFileLimit(std::uint64_t limit, ListenerCaps most) {
     return static_cast<int>(std::clamp<std::int64_t>(share, std::min(fewest, at_most), at_most));
   };
   ListenerCaps caps{};
-  caps.network_clients = fit(left / 3, kFewestListenerPlaces.network_clients, most.network_clients);
-  caps.dde_conversations = fit(left - caps.network_clients, kFewestListenerPlaces.dde_conversations,
-                               most.dde_conversations);
+  caps.network_clients = fit(left / 2 / kDescriptorsPerClient,
+                             kFewestListenerPlaces.network_clients, most.network_clients);
+  caps.dde_conversations = fit(left - caps.network_clients * kDescriptorsPerClient,
+                               kFewestListenerPlaces.dde_conversations, most.dde_conversations);
   caps.network_clients =
-      fit(std::max<std::int64_t>(caps.network_clients, left - caps.dde_conversations),
+      fit(std::max<std::int64_t>(caps.network_clients,
+                                 (left - caps.dde_conversations) / kDescriptorsPerClient),
           kFewestListenerPlaces.network_clients, most.network_clients);
   return caps;
 }

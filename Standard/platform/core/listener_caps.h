@@ -24,13 +24,17 @@ struct ListenerCaps {
 //       connection, a plug-in being loaded, the printer, sound.
 constexpr std::uint64_t kOwnDescriptors = 200;
 
+// A network client holds its socket and, while it is sent a file of the web
+// folder, that file; a conversation holds its socket only.
+constexpr int kDescriptorsPerClient = 2;
+
 // What each listener keeps under a limit too small even for kOwnDescriptors,
 // so a client and a conversation are still served there.
 constexpr ListenerCaps kFewestListenerPlaces{4, 8};
 
-// The caps under a limit of `limit` open descriptors: what the limit leaves
-// beyond kOwnDescriptors, a third to the network clients and the rest to the
-// conversations (the proportion of `most`), a share one listener cannot use
-// going to the other; never more than `most`, never fewer than
-// kFewestListenerPlaces.
+// The caps under a limit of `limit` open descriptors: of what the limit leaves
+// beyond kOwnDescriptors, half to the network clients (kDescriptorsPerClient
+// each) and the rest to the conversations, as the full caps share them; a
+// share one listener cannot use goes to the other. Never more than `most`,
+// never fewer than kFewestListenerPlaces.
 ListenerCaps CapsForOpenFileLimit(std::uint64_t limit, ListenerCaps most);
