@@ -11,6 +11,7 @@
 #include "../platform/window/keystate.h"
 #include "aboutdlg.h"
 #include "childfrm.h"
+#include "listener_sizing.h"
 #include "logger.h"
 #include "mainfrm.h"
 #include "tessmark_app.h"
@@ -87,6 +88,7 @@ BOOL CTessmarkApp::InitInstance() {
   ProgramFolder = ProgramFolderOf(GetModuleFileNameA());
   DataFolder = ChooseDataFolder(ProgramFolder, CommonAppDataFolder());
   theLogger = new CLogger(DataFolder + "log.txt");
+  SizeListenersToOpenFileLimit();
 
   try {
     Config.Load();

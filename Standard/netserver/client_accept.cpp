@@ -30,9 +30,9 @@ void Refuse(CWnd* window, SOCKET socket, const SOCKADDR_IN& peer, const ClientCo
   CountLogEvent(RefusalLines);
   if (!LogLineAllowed(RefusalLines)) return;
   const char* from = ws::inet_ntoa(peer.sin_addr);
-  if (counts.all >= kMaxClients)
+  if (counts.all >= MaxClients)
     ServerLog(window, "Connection refused from: %s (%d clients connected, the most at once)", from,
-              kMaxClients);
+              MaxClients);
   else
     ServerLog(window,
               "Connection refused from: %s (%d clients connected from it, the most from one "
@@ -59,7 +59,7 @@ void AcceptClient(CWnd* window, SOCKET, WORD) {
     return;
   }
   if (const ClientCounts counts = CountClients(peer.sin_addr);
-      counts.all >= kMaxClients || counts.from_address >= kMaxClientsPerAddress) {
+      counts.all >= MaxClients || counts.from_address >= kMaxClientsPerAddress) {
     Refuse(window, socket, peer, counts);
     return;
   }

@@ -10,3 +10,4 @@ int HistoryNext = 0;
 int HistoryCount = 0;
 ClientInfo* ClientList = nullptr;
 int AboutIndex = 0;
+int MaxClients = kMaxClients;

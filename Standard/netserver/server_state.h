@@ -17,9 +17,12 @@ constexpr int kMaxUnsent = 8192;
 // Clients served at once. No site has this many legitimately; beyond it a
 // connection is only a flood, and each one holds a descriptor of the program.
 constexpr int kMaxClients = 64;
+// The clients served at once here: kMaxClients, or fewer when the program's
+// start finds too few descriptors for them (platform/core/listener_caps.h).
+extern int MaxClients;
 // Clients from one remote address served at once: a single host that opens
 // connections and sends nothing cannot take every place. Connections past its
-// share are turned away as those past kMaxClients are.
+// share are turned away as those past MaxClients are.
 constexpr int kMaxClientsPerAddress = 8;
 // TCP keep-alive on each client: the system probes a connection silent for
 // kKeepAliveIdleS seconds every kKeepAliveIntervalS seconds, and ends it after

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "it is no plain file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SingleInstance, TheLockFolderIsPrivateAndWithoutARuntimeFolderLivesInTmp) {
+TEST_F(SingleInstance, TheLockFolderIsPrivateAndWithoutARuntimeFolderLivesInTheStateFolder) {
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
   CString why;
   const std::string folder = InstanceFolder(&why).str();
@@ -197,7 +197,11 @@ TEST_F(SingleInstance, TheLockFolderIsPrivateAndWithoutARuntimeFolderLivesInTmp)
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   qunsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(InstanceFolder(&why).str(), "/tmp/tarvex-" + std::to_string(getuid()) + "/");
+  tarvex::test::TempDir state;
+  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
+  EXPECT_EQ(InstanceFolder(&why).str(),
+            state.folder() + "tarvex/tarvex-" + std::to_string(getuid()) + "/");
+  qunsetenv("XDG_STATE_HOME");
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
 }
 

@@ -2,33 +2,22 @@
 // allows it, whatever limit it was started with.
 #include <sys/resource.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "program_fixture.h"
+#include "support/open_file_limits.h"
 
 namespace {
 
 using ProgramStart = tarvex::test::DdeProgram;
-
-// The soft and hard "Max open files" of a running process.
-bool OpenFileLimits(pid_t pid, std::string* soft, std::string* hard) {
-  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
-  for (std::string line; std::getline(limits, line);) {
-    if (!line.starts_with("Max open files")) continue;
-    std::istringstream fields(line.substr(std::string("Max open files").size()));
-    return static_cast<bool>(fields >> *soft >> *hard);
-  }
-  return false;
-}
+using tarvex::test::OpenFileLimits;
 
 TEST_F(ProgramStart, RaisesTheOpenFileLimitToTheHardLimit) {
   rlimit given{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &given), 0);
   rlimit low = given;
-  low.rlim_cur = 256;
-  if (low.rlim_max < low.rlim_cur) GTEST_SKIP() << "the hard limit is below 256";
+  low.rlim_cur = 150;  // below what the program keeps for itself
+  if (low.rlim_max < low.rlim_cur) GTEST_SKIP() << "the hard limit is below 150";
   // Started under a low soft limit, which it inherits.
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   StartProgram({"SCALE1"});
@@ -37,6 +26,9 @@ TEST_F(ProgramStart, RaisesTheOpenFileLimitToTheHardLimit) {
   ASSERT_TRUE(OpenFileLimits(program_.process()->pid(), &soft, &hard));
   EXPECT_EQ(soft, hard);
   EXPECT_EQ(hard, std::to_string(given.rlim_max));
+  // Its listeners are sized to the raised limit, not the one it was started with.
+  EXPECT_EQ(program_.process()->Errors().find("may open only"), std::string::npos)
+      << program_.process()->Errors();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // values and blocks another program on the machine receives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "program_fixture.h"
 #include "support/wait_until.h"
 
@@ -137,6 +139,20 @@ TEST_F(DdeRequest, WrongArgumentsAreNamedAndNeverSent) {
     EXPECT_EQ(run.err.find("did not answer"), std::string::npos) << c.label;
   }
   EXPECT_EQ(Dde({"request", "SCALE1", "STAT"}).out, "  \n") << "the program still serves";
+}
+
+// Without a runtime folder the program's sockets live in the user's state
+// folder, and tarvex-dde finds them there.
+TEST_F(DdeRequest, WithoutARuntimeFolderTarvexDdeFindsTheProgramInTheStateFolder) {
+  program_.WithoutRuntimeFolder();
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
+  EXPECT_TRUE(std::filesystem::exists(program_.SocketPath()));
+  Weigh(0, Frame("     40"));
+  EXPECT_TRUE(tarvex::test::WaitUntil(
+      [&] {
+        return Dde({"request", "SCALE1", "WT"}).out == "40\n";
+      },
+      5s));
 }
 
 }  // namespace

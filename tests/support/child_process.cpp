@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@ extern char** environ;
 namespace tarvex::test {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::vector<std::string>& env) {
+                           const std::vector<std::string>& env, unsigned open_files) {
   std::vector<std::string> all_env = env;
   for (char** e = environ; *e; ++e) {
     const std::string var = *e;
@@ -46,6 +47,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (pid_ == 0) {
     ::dup2(pipe_fds[1], 1);
     ::dup2(err, 2);
+    // A hard limit as a site's `ulimit -n` sets it: raising the soft one gains nothing.
+    const rlimit files{open_files, open_files};
+    if (open_files != 0 && ::setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
     ::execve(args[0], args.data(), envp.data());
     _exit(127);
   }

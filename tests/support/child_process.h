@@ -14,8 +14,10 @@ namespace tarvex::test {
 class ChildProcess {
  public:
   // Runs argv[0] (a path) with this process's environment, `env` ("NAME=value")
-  // replacing or adding variables. pid() is -1 when it could not be started.
-  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  // replacing or adding variables; `open_files`, when not 0, is its soft and
+  // hard limit of open descriptors. pid() is -1 when it could not be started.
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               unsigned open_files = 0);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

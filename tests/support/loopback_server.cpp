@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace tarvex::test {
@@ -106,6 +109,31 @@ int UnusedLoopbackPort() {
   int port = 0;
   ::close(BoundLoopbackSocket(&port));
   return port;
+}
+
+int UnusedPortBelowEphemeral() {
+  // Below the kernel's range of ephemeral ports: any connection on the machine
+  // may take one of those as its own between this call and the test's bind,
+  // and tests that flood servers keep thousands of them in TIME_WAIT.
+  int ephemeral = 32768;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeral;
+  std::random_device seed;
+  std::uniform_int_distribution<int> pick(10000, std::max(10001, ephemeral - 1));
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int port = pick(seed);
+    // Bound on every address without reuse: anything on the port, a
+    // connection in TIME_WAIT too, makes it fail.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    if (free) return port;
+  }
+  throw std::runtime_error("no unused port below the ephemeral range");
 }
 
 }  // namespace tarvex::test

@@ -35,5 +35,10 @@ class LoopbackServer {
 
 // A port on 127.0.0.1 where nobody listens (bound once, then released).
 int UnusedLoopbackPort();
+// A port where nothing is bound on any address, below the ephemeral ports
+// that connections take for themselves: while floods on the machine keep
+// thousands of those in TIME_WAIT, one from UnusedLoopbackPort may be taken
+// by then by any connection.
+int UnusedPortBelowEphemeral();
 
 }  // namespace tarvex::test

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
+
+#include "app/tessmark_app.h"
+#include "settings/appconfig.h"
 #include "settings/devprofile.h"
 #include "settings/indsettings.h"
 #include "support/wait_until.h"
@@ -13,17 +17,36 @@ namespace tarvex::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+namespace {
+
+bool SetServerPort(const std::string& data, int port) {
+  const CString saved = DataFolder;
+  DataFolder = data.c_str();
+  CAppConfig config;
+  config.Load();
+  config.TCPServerPort = static_cast<SHORT>(port);
+  const bool saved_config = config.Save();
+  DataFolder = saved;
+  return saved_config;
+}
+
+}  // namespace
+
 std::vector<std::string> RunningProgram::Environment() const {
-  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
-                               "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
-                               "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-                               "XDG_CONFIG_HOME=" + root_.folder(), "QT_QPA_PLATFORMTHEME="};
+  std::vector<std::string> env{
+      "QT_QPA_PLATFORM=offscreen",
+      "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
+      "XDG_RUNTIME_DIR=" + (runtime_folder_ ? (root_ / "runtime").string() : std::string()),
+      "XDG_STATE_HOME=" + (root_ / "state").string(),
+      "XDG_CONFIG_HOME=" + root_.folder(),
+      "QT_QPA_PLATFORMTHEME="};
   env.insert(env.end(), extra_env_.begin(), extra_env_.end());
   return env;
 }
 
 fs::path RunningProgram::SocketPath() const {
-  return root_ / "runtime" / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
+  const fs::path base = runtime_folder_ ? root_ / "runtime" : root_ / "state" / "tarvex";
+  return base / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
 }
 
 std::string RunningProgram::DataFolder() const {
@@ -40,7 +63,8 @@ bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* 
     indicators[i].Port = ptys_.back()->slave_path().c_str();
   }
   CDevProfile profile;
-  if (!WriteDataFolder(data, profile, indicators)) {
+  if (!WriteDataFolder(data, profile, indicators) ||
+      (server_port_ != 0 && !SetServerPort(data, server_port_))) {
     *error = "cannot write the data folder " + data;
     return false;
   }
@@ -50,8 +74,10 @@ bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* 
 bool RunningProgram::Launch(std::string* error) {
   fs::create_directories(root_ / "runtime");
   fs::permissions(root_ / "runtime", fs::perms::owner_all);
+  // The log is written only while its file is there.
+  if (keep_log_) std::ofstream(LogPath()).flush();
   program_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath("Tarvex")},
-                                            Environment());
+                                            Environment(), open_files_);
   if (program_->pid() <= 0) {
     *error = "cannot start the program";
     return false;

@@ -44,6 +44,17 @@ class RunningProgram {
   // Variables ("NAME=value") the program and its clients get besides their own;
   // set before Start.
   void AddEnvironment(const std::string& var) { extra_env_.push_back(var); }
+  // The program serves network clients on `port` of all addresses; set before Start.
+  void ServeNetworkClients(int port) { server_port_ = port; }
+  // The program writes its log "log.txt" (in LogPath); set before Start.
+  void KeepLog() { keep_log_ = true; }
+  std::string LogPath() const { return DataFolder() + "log.txt"; }
+  // The program and its clients run without XDG_RUNTIME_DIR, their sockets
+  // then in the state folder XDG_STATE_HOME; set before Start.
+  void WithoutRuntimeFolder() { runtime_folder_ = false; }
+  // Starts the program under a hard limit of `count` open descriptors (0: as
+  // this process); set before Start.
+  void LimitOpenFiles(unsigned count) { open_files_ = count; }
 
   ChildProcess* process() { return program_.get(); }
   PtyPair& pty(size_t i) { return *ptys_.at(i); }
@@ -57,6 +68,10 @@ class RunningProgram {
   std::vector<std::unique_ptr<PtyPair>> ptys_;
   std::unique_ptr<ChildProcess> program_;
   std::vector<std::string> extra_env_;
+  int server_port_ = 0;
+  unsigned open_files_ = 0;
+  bool runtime_folder_ = true;
+  bool keep_log_ = false;
 };
 
 // A program of the build folder, by name.

@@ -47,11 +47,7 @@ std::string SocketPath(const std::string& service, std::string* error) {
   std::string path = folder;
   for (char c : service) path += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   path += ".sock";
-  sockaddr_un addr;
-  if (!MakeAddress(path, addr)) {
-    *error = "the socket path " + path + " is too long";
-    return {};
-  }
+  if (!SocketPathFits(path, error)) return {};
   return path;
 }
 

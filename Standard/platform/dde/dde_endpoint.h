@@ -7,9 +7,10 @@
 
 namespace dde_endpoint {
 
-// "<$XDG_RUNTIME_DIR, else /tmp>/tarvex-dde-<uid>/"; made with mode 0700 when
-// missing. Empty (and *error set) when it cannot be made, is not a folder of
-// ours, or others may enter it.
+// "<base>/tarvex-dde-<uid>/" (base: $XDG_RUNTIME_DIR, else the user's state
+// folder, core/private_folder.h); made with mode 0700 when missing. Empty (and
+// *error set) when it cannot be made, is not a folder of ours, or others may
+// enter it.
 std::string Folder(std::string* error);
 
 // The socket's path for a service: in Folder, its name in lower case, since

@@ -96,7 +96,7 @@ struct Listener {
   bool resting = false;  // not watched after a failed accept
   Clock::time_point rest_end{};
   Recurring failures = Recurring("cannot accept a conversation");
-  Recurring refusals = Recurring("refused a conversation");  // past kMaxConversations
+  Recurring refusals = Recurring("refused a conversation");  // past the most
   Recurring strangers = Recurring("refused a conversation");
   Recurring drops = Recurring("conversation dropped",
                               LogThrottle(std::chrono::minutes(1), kDropBurst, kDropBurstWindow));
@@ -110,6 +110,7 @@ class Server : public SocketWatcher {
   void StopServing(DWORD inst, const std::string& service);
   void PostAdvise(DWORD inst, HSZ topic, HSZ item);
   void End(DWORD inst);
+  void SetMaxConversations(std::size_t most) { max_conversations_ = most; }
   void OnSocketReady(int fd, bool readable, bool writable) override;
   void AdvanceClock(Clock::duration by);
 
@@ -147,6 +148,7 @@ class Server : public SocketWatcher {
   int depth_ = 0;               // entry points running, callbacks may nest them
   std::vector<BYTE> scratch_;   // a data handle's bytes, reused
   Clock::duration advanced_{};  // by AdvanceClock
+  std::size_t max_conversations_ = kMaxConversations;
 };
 
 // Counts an entry point for Sweep.
@@ -281,10 +283,10 @@ void Server::Accept(Listener& l) {
       Tell(l, l.strangers, "the client runs as another user");
       continue;
     }
-    if (OpenConversations(l) >= kMaxConversations) {
+    if (OpenConversations(l) >= max_conversations_) {
       ::close(fd);
       Tell(l, l.refusals,
-           std::to_string(kMaxConversations) + " are open, the most it holds at once");
+           std::to_string(max_conversations_) + " are open, the most it holds at once");
       continue;
     }
     auto c = std::make_unique<Conversation>();
@@ -636,6 +638,10 @@ void EndServer(DWORD inst) {
 
 void AdvanceServerClock(std::chrono::steady_clock::duration by) {
   TheServer().AdvanceClock(by);
+}
+
+void SetMaxConversations(std::size_t most) {
+  TheServer().SetMaxConversations(std::min(most, kMaxConversations));
 }
 
 }  // namespace dde_transport

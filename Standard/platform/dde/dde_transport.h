@@ -19,6 +19,9 @@ constexpr std::size_t kMaxConversations = 128;
 // a client that declares a length and stops sending would hold a place for
 // ever. A conversation waiting between messages has no time limit.
 constexpr std::chrono::seconds kIncompleteMessageTimeout{10};
+// Lowers the most to `most` (at most kMaxConversations), so the conversations
+// fit the program's limit of open files; set once at start, before serving.
+void SetMaxConversations(std::size_t most);
 
 // Starts listening for the service; FALSE with *error when another process
 // serves it or the socket cannot be made. TRUE without listening when no event

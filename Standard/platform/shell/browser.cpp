@@ -1,7 +1,5 @@
 #include "browser.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
+#include "../core/child_start.h"
 
 struct HKEY__ {
   std::string value;
@@ -279,20 +277,10 @@ UINT WinExec(const char* command_line, UINT) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
   // Its own session, and the default signal mask and handlers, so the browser
   // outlives the program and is not stopped by a terminal's Ctrl+C.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  const int rc = StartChild(argv.data(), true, &pid);
   if (rc != 0) {
     switch (rc) {
       case ENOENT:

@@ -7,20 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace {
+#include "sched_attr.h"
 
-// The kernel's scheduling attributes (sched_setattr(2)); the C library has no
-// declaration of its own.
-struct SchedAttr {
-  std::uint32_t size;
-  std::uint32_t sched_policy;
-  std::uint64_t sched_flags;
-  std::int32_t sched_nice;
-  std::uint32_t sched_priority;
-  std::uint64_t sched_runtime;
-  std::uint64_t sched_deadline;
-  std::uint64_t sched_period;
-};
+namespace {
 
 // The shortest slice the kernel grants a normal thread.
 constexpr std::uint64_t kShortestSliceNs = 100000;

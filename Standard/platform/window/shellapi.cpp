@@ -1,7 +1,6 @@
 #include "shellapi.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,13 +10,12 @@
 #include <cstring>
 #include <thread>
 
+#include "../core/child_start.h"
 #include "../core/plain_file.h"
 #include "../core/private_folder.h"
 #include "../core/system_error.h"
 #include "frame.h"
 #include "winapp.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,7 +46,7 @@ INT_PTR ShellExecuteA(HWND, const char* verb, const char* file, const char*, con
   if (!file || (verb && std::strcmp(verb, "open") != 0)) return 0;
   char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(file), nullptr};
   pid_t opener = 0;
-  if (posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+  if (StartChild(argv, false, &opener) != 0) {
     return 2;  // the original's "file not found": no opener could be started
   }
   // The opener runs on its own; a thread of its own collects it when it ends.
@@ -72,6 +70,11 @@ HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists, CString* why)
   CString folder = InstanceFolder(&reason);
   if (folder.IsEmpty()) {
     if (why) *why = reason;
+    return nullptr;
+  }
+  // The channel of a second start lives beside the lock.
+  if (std::string too_long; !SocketPathFits((folder + name + ".sock").str(), &too_long)) {
+    if (why) *why = too_long;
     return nullptr;
   }
   const CString path = folder + name + ".lock";

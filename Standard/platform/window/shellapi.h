@@ -65,11 +65,13 @@ INT_PTR ShellExecuteA(HWND wnd, const char* verb, const char* file, const char* 
 // The single-instance lock of the user, "<InstanceFolder><name>.lock": held
 // while the returned handle is open. *already_exists is TRUE (and the handle
 // null) when another copy holds it; a null handle without it means the lock
-// cannot be used, and `why` (when given) says why.
+// cannot be used (or the channel beside it, "<name>.sock", has too long a
+// path for a socket), and `why` (when given) says why.
 HANDLE CreateInstanceMutex(const char* name, BOOL* already_exists, CString* why = nullptr);
 void CloseInstanceMutex(HANDLE mutex);
-// The folder of the per-user lock and channel, "<$XDG_RUNTIME_DIR, else
-// /tmp>/tarvex-<uid>/", only the user can reach (core/private_folder.h).
+// The folder of the per-user lock and channel, "<base>/tarvex-<uid>/" (base:
+// $XDG_RUNTIME_DIR, else the user's state folder), only the user can reach
+// (core/private_folder.h).
 // Empty, with the reason in *why, when it cannot be made or trusted.
 CString InstanceFolder(CString* why);
 

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../core/start_limits.h"
 #include "../../core/system_error.h"
 #include "../office_windows.h"
 #include "uno_text.h"
@@ -205,6 +206,8 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
   for (const std::string& e : env) envp.push_back(e.c_str());
   envp.push_back(nullptr);
 
+  // Read before the fork: in a plug-in they come from the loading program.
+  const StartLimits limits = StartLimitsForChildren();
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
@@ -219,6 +222,8 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     setpgid(0, 0);
+    // Not the raised limit of open files nor the short time slices of ours.
+    RestoreStartLimits(limits);
     int null_fd = open("/dev/null", O_RDWR);
     if (null_fd >= 0) {
       dup2(null_fd, 0);
