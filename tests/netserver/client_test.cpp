@@ -179,6 +179,23 @@ TEST_F(ClientTest, StartingLogsTheHostAndPortAndABusyPortFails) {
   EXPECT_EQ(window_.logs, std::vector<std::string>{"bind() error : Address already in use"});
 }
 
+TEST_F(ClientTest, AServerStartedAgainTakesItsPortWhileTheOldConnectionsLinger) {
+  // The server closes its clients first when it stops, so their ends stay in
+  // TIME_WAIT for a minute; a program started again at once must still listen.
+  Start();
+  auto client = Connect();
+  client->Send("D\r");
+  Receive(*client, 1);
+  StopHttpServer();
+  client.reset();
+  window_.logs.clear();
+  ServerConfig config{&window_, tarvex::test::kSocketMsg, tarvex::test::kNotifyMsg,
+                      static_cast<USHORT>(port_), nullptr};
+  EXPECT_TRUE(StartHttpServer(&config)) << (window_.logs.empty() ? "" : window_.logs.front());
+  auto again = Connect();
+  EXPECT_TRUE(again->connected());
+}
+
 }  // namespace
 
 namespace {

@@ -85,6 +85,14 @@ BOOL CAsyncSocket::Bind(UINT socket_port, const char* socket_address) {
   local.sin_family = AF_INET;
   local.sin_port = htons(static_cast<uint16_t>(socket_port));
   int rc = socket_address && *socket_address ? LookUpIPv4(socket_address, &local.sin_addr) : 0;
+  // A port whose last connections still wait out TIME_WAIT (a program started
+  // again right after it ended) is free to bind under WinSock; Linux allows it
+  // only with SO_REUSEADDR, which here never lets a second socket listen on a
+  // port that one listens on.
+  const int reuse = 1;
+  if (rc == 0 && socket_port != 0 &&
+      ::setsockopt(m_hSocket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
+    rc = WinSockErrorFromErrno(errno);
   if (rc == 0 && ::bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
     rc = WinSockErrorFromErrno(errno);
   if (rc != 0) {
