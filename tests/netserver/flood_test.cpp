@@ -255,8 +255,11 @@ TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
   EXPECT_LE(window_.logs.size(), 1u + 5u + MinutesIn(storm_time))
       << Millis(storm_time) << " ms: " << testing::PrintToString(window_.logs);
 
-  // Once the storm has passed, a client's lines are written as before.
+  // Once the storm has passed, a client's lines are written as before: past
+  // the burst's second, and once a minute has ended with nothing held back (the
+  // storm's last closings may have fallen into the minute after its sum).
   loop_.RunFor(1100ms);
+  ASSERT_TRUE(RunUntil([] { return !ConnectionLines.lines.Summing(); }));
   window_.logs.clear();
   auto client = Connect();
   const std::string socket = std::to_string(GetFirstClient()->Socket);
