@@ -93,9 +93,7 @@ class FloodTest : public ServerTest {
 
   // The server's minutes that end within `span` at most: those it holds whole,
   // the one under way at its start and the one its end falls in.
-  static size_t MinutesIn(std::chrono::steady_clock::duration span) {
-    return static_cast<size_t>(span / kMinute) + 2;
-  }
+  static size_t MinutesIn(Clock::duration span) { return static_cast<size_t>(span / kMinute) + 2; }
 
   static std::vector<TcpClient*> Pointers(const std::vector<std::unique_ptr<TcpClient>>& all) {
     std::vector<TcpClient*> out;
