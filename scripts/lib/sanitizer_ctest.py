@@ -41,6 +41,9 @@ def run_ctest(build_dir, junit, args):
                # The tracer's crash is the last thing a test prints: a long
                # output loses its middle, never its end.
                "--test-output-truncation", "middle"] + args
+    # A report left by an earlier run must not speak for this one.
+    if os.path.exists(junit):
+        os.remove(junit)
     return subprocess.run(command, cwd=build_dir, check=False).returncode
 
 
@@ -93,9 +96,13 @@ def main(argv):
         return 1
     say("the leak checker's tracer crashed at the end of these tests; they run once more:\n" +
         listed(crashed))
-    rerun_junit = junit.replace(".xml", "-rerun.xml")
+    rerun_junit = os.path.join(os.path.dirname(junit), "sanitizer-tests-rerun.xml")
     if run_ctest(build_dir, rerun_junit, args + ["--no-tests=error", "-R", name_regex(crashed)]) != 0:
-        say("failed again on the rerun")
+        try:
+            again = [name for name, _ in failed_tests(rerun_junit)]
+        except (OSError, ElementTree.ParseError):
+            again = crashed
+        say("failed again on the rerun:\n" + listed(again))
         return 1
     say("passed only on the rerun:\n" + listed(crashed))
     return 0
