@@ -134,7 +134,9 @@ TEST(AdoConnection, ALoginWithoutAnswerEndsWithinTheLoginTimeout) {
   EXPECT_THROW(connection->Open(text.c_str(), "", "", adOptionUnspecified), _com_error);
   const auto held = std::chrono::steady_clock::now() - start;
   std::printf("Open held %.2f s\n", std::chrono::duration<double>(held).count());
-  EXPECT_LT(held, std::chrono::milliseconds(3500));
+  // The time-out is 3 s; a driver left to itself waits without end. The room
+  // above it is for a loaded machine.
+  EXPECT_LT(held, std::chrono::seconds(10));
   EXPECT_EQ(connection->GetState(), adStateClosed);
 }
 

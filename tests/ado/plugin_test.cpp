@@ -386,9 +386,12 @@ TEST_F(AdoPluginPostgres, EveryTicketOfAnOutageIsARowOrAnEntryWithItsValues) {
   write(ticket++);
   now_ += 20;
   write(ticket);
+  // The stopped server refuses at once, so a ticket's time cannot show a login
+  // tried for it: the counts of connection errors below do. The time is told,
+  // and bounded only against a ticket that hangs.
   std::printf("longest ticket during the outage: %.1f ms\n",
               std::chrono::duration<double, std::milli>(longest).count());
-  EXPECT_LT(longest, std::chrono::milliseconds(1000));
+  EXPECT_LT(longest, std::chrono::seconds(10));
 
   EXPECT_EQ(server_.Psql("SELECT Ticket FROM WTRECORDS ORDER BY Ticket;"),
             "1\n" + std::to_string(ticket) + "\n");

@@ -70,6 +70,10 @@ struct TitleCase {
   bool comes_forward;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* os) {
+  *os << "title \"" << c.title << '"';
+}
+
 class SingleInstanceTitle : public SingleInstance, public testing::WithParamInterface<TitleCase> {};
 
 TEST_P(SingleInstanceTitle, TheSecondCopyEndsAndTheFirstComesForwardByItsTitle) {

@@ -71,6 +71,10 @@ struct ModuleCase {
   const char* folder;
 };
 
+void PrintTo(const ModuleCase& c, std::ostream* os) {
+  *os << "module \"" << c.module << '"';
+}
+
 class ProgramFolder : public testing::TestWithParam<ModuleCase> {};
 
 TEST_P(ProgramFolder, IsTheProgramFilesFolderEndingInASeparator) {
@@ -92,6 +96,10 @@ struct FixedPathCase {
   const char* windows;
   const char* mapped;
 };
+
+void PrintTo(const FixedPathCase& c, std::ostream* os) {
+  *os << "path \"" << c.windows << '"';
+}
 
 class FixedPaths : public testing::TestWithParam<FixedPathCase> {};
 

@@ -26,6 +26,10 @@ struct ConnTypeCase {
   int type;
 };
 
+void PrintTo(const ConnTypeCase& c, std::ostream* os) {
+  *os << "port \"" << c.port << '"';
+}
+
 class ConnTypeTest : public ::testing::TestWithParam<ConnTypeCase> {};
 
 TEST_P(ConnTypeTest, PortTextSelectsTheConnection) {
@@ -90,6 +94,10 @@ struct DayCase {
   int year, month, day;
   double number;
 };
+
+void PrintTo(const DayCase& c, std::ostream* os) {
+  *os << c.year << '-' << c.month << '-' << c.day;
+}
 
 class DayNumberTest : public ::testing::TestWithParam<DayCase> {};
 
@@ -300,6 +308,10 @@ struct OutputFlagsCase {
   DWORD flags;
   bool posted;
 };
+
+void PrintTo(const OutputFlagsCase& c, std::ostream* os) {
+  *os << "output flags 0x" << std::hex << c.flags << std::dec;
+}
 
 class DocOutputFlagsTest : public DocFixture,
                            public ::testing::WithParamInterface<OutputFlagsCase> {};

@@ -201,6 +201,10 @@ struct TargetCase {
   DWORD target;  // network byte order
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << "address \"" << c.address_text << '"';
+}
+
 class EchoTargetTest : public TcpIndicatorTest, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(EchoTargetTest, IsWhereTheSocketConnects) {

@@ -49,15 +49,21 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 using tarvex::test::NoFreeDescriptor;
 using tarvex::test::ServerTest;
 using tarvex::test::TcpClient;
 
 const std::string kHistory = "  line 1\r\n";
 
+long long Millis(Clock::duration span) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
+}
+
 // The server's timers 100 times faster: its minute lasts 600 ms, a rest 10 ms.
 class FloodTest : public ServerTest {
  protected:
+  static constexpr auto kMinute = 600ms;
   FloodTest() : ServerTest(100) {}
 
   // The lines logged that start with `start`.
@@ -84,6 +90,10 @@ class FloodTest : public ServerTest {
       if (!clients[i]->closed()) return false;
     return true;
   }
+
+  // The server's minutes that end within `span` at most: those it holds whole,
+  // the one under way at its start and the one its end falls in.
+  static size_t MinutesIn(Clock::duration span) { return static_cast<size_t>(span / kMinute) + 2; }
 
   static std::vector<TcpClient*> Pointers(const std::vector<std::unique_ptr<TcpClient>>& all) {
     std::vector<TcpClient*> out;
@@ -144,6 +154,7 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
   // The come-and-go lines of these have been summed up by the minute's end.
   ASSERT_TRUE(RunUntil([&] { return SummedUp(" connections in the last minute") > 0; }));
   window_.logs.clear();
+  const auto refusals_start = Clock::now();
 
   constexpr int kRefused = 100;
   for (int i = 0; i < kRefused; ++i) clients.push_back(std::make_unique<TcpClient>(port_));
@@ -159,10 +170,13 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
       },
       all))
       << testing::PrintToString(window_.logs);
+  const auto refusals_time = Clock::now() - refusals_start;
   EXPECT_EQ(LogsStarting("Connection refused from: "),
             std::vector<std::string>{
                 "Connection refused from: 127.0.0.1 (64 clients connected, the most at once)"});
-  EXPECT_LE(window_.logs.size(), 3u) << testing::PrintToString(window_.logs);
+  // The first refusal, and a summary a minute.
+  EXPECT_LE(window_.logs.size(), 1u + MinutesIn(refusals_time))
+      << Millis(refusals_time) << " ms: " << testing::PrintToString(window_.logs);
 
   // The served clients got the history and get new lines; one that leaves
   // makes room for a new one.
@@ -222,6 +236,7 @@ TEST_F(FloodTest, OneHostsIdleConnectionsTakeItsShareAndShutNoOtherHostOut) {
 
 TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
   Start();
+  const auto storm_start = Clock::now();
   constexpr int kStorm = 300;
   std::vector<std::unique_ptr<TcpClient>> storm;
   for (int round = 0; round < kStorm / 30; ++round) {
@@ -233,11 +248,16 @@ TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
   }
   ASSERT_TRUE(RunUntil([&] { return SummedUp(" connections in the last minute") == kStorm; }))
       << testing::PrintToString(window_.logs);
+  const auto storm_time = Clock::now() - storm_start;
   // The start, a few lines one by one, and a summary a minute.
-  EXPECT_LE(window_.logs.size(), 1u + 5u + 3u) << testing::PrintToString(window_.logs);
+  EXPECT_LE(window_.logs.size(), 1u + 5u + MinutesIn(storm_time))
+      << Millis(storm_time) << " ms: " << testing::PrintToString(window_.logs);
 
-  // Once the storm has passed, a client's lines are written as before.
+  // Once the storm has passed, a client's lines are written as before: past
+  // the burst's second, and once a minute has ended with nothing held back (the
+  // storm's last closings may have fallen into the minute after its sum).
   loop_.RunFor(1100ms);
+  ASSERT_TRUE(RunUntil([] { return !ConnectionLines.lines.Summing(); }));
   window_.logs.clear();
   auto client = Connect();
   const std::string socket = std::to_string(GetFirstClient()->Socket);
@@ -290,6 +310,7 @@ TEST_F(FloodTest, ClientsThatResetAfterARequestWriteAFewErrorLinesNotOneEach) {
   window_.logs.clear();
   window_.closed.clear();
 
+  const auto storm_start = Clock::now();
   constexpr int kStorm = 120;
   for (int round = 0; round < kStorm / 30; ++round) {
     // Each from a host of its own: the server may not have seen the resets
@@ -299,8 +320,10 @@ TEST_F(FloodTest, ClientsThatResetAfterARequestWriteAFewErrorLinesNotOneEach) {
     ASSERT_TRUE(RunUntil([&] { return window_.closed.size() == gone; }))
         << window_.closed.size() << " of " << gone;
   }
+  const auto storm_time = Clock::now() - storm_start;
   // A few lines one by one, and no more than a summary a minute.
-  EXPECT_LE(window_.logs.size(), 5u + 3u) << testing::PrintToString(window_.logs);
+  EXPECT_LE(window_.logs.size(), 5u + MinutesIn(storm_time))
+      << Millis(storm_time) << " ms: " << testing::PrintToString(window_.logs);
 }
 
 std::chrono::microseconds CpuTime() {

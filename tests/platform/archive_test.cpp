@@ -64,6 +64,10 @@ struct PrefixCase {
   Bytes prefix;
 };
 
+void PrintTo(const PrefixCase& c, std::ostream* os) {
+  *os << c.length << " characters";
+}
+
 class ArchiveStringPrefix : public ::testing::TestWithParam<PrefixCase> {};
 
 TEST_P(ArchiveStringPrefix, StoresTheRightPrefixAndLoadsBack) {

@@ -106,6 +106,10 @@ struct PatternCase {
   bool match;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << "pattern \"" << c.pattern << "\", name \"" << c.name << '"';
+}
+
 class FilePatternTest : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(FilePatternTest, MatchesWithoutRegardToCase) {

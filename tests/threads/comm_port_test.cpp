@@ -73,6 +73,10 @@ struct NameCase {
   const char* path;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << "port \"" << c.name << '"';
+}
+
 class PortNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PortNameTest, MapsToDevicePath) {
@@ -200,6 +204,11 @@ struct LineCase {
   bool two_stop_bits;
   bool odd_flag;  // PARODD, which a pty keeps; PARENB and CS7 it does not
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.baud << " baud, parity " << c.parity << ", " << static_cast<int>(c.data_bits)
+      << " data bits, stop bits code " << c.stop_code;
+}
 
 class CommLineSettings : public testing::TestWithParam<LineCase> {};
 

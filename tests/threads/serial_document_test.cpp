@@ -224,6 +224,10 @@ struct LineCase {
   const char* title_line;  // what the title shows after the port text
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.title_line;
+}
+
 class SerialDocumentLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(SerialDocumentLine, SettingsReachThePortAndTheTitle) {

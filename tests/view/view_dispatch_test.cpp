@@ -153,6 +153,10 @@ struct SizeCase {
   ControlRect log;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.cx << 'x' << c.cy;
+}
+
 class ViewSizes : public ViewTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(ViewSizes, LogWindowFillsAllBelowTheTopLineAndStatusNeverMoves) {

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../indicator/weightparser_profile.h"
 #include "indicator/tessmarkdoc.h"
+#include "platform/qt/keyboard_x11.h"
 #include "support/document_harness.h"
 #include "support/pty_pair.h"
 #include "support/qt_test_main.h"
@@ -186,21 +188,24 @@ class OtherWindow {
 
 // Characters without a key go through spare keys that stay bound a while after
 // a typing, for the receiver to read them: a second and a third typing soon
-// after must neither take the first one's keys nor lose their own to its time-out.
+// after must neither take the first one's keys nor lose their own to its
+// time-out. The test sets the time they stay bound: the first two typings'
+// time is up before the third is made, and the third's outlasts the test.
 TEST(Typing, SpareKeysOfQuickTypingsStayBoundUntilTheLastIsRead) {
   OtherWindow receiver;
-  const auto start = Clock::now();
-  auto until = [&](std::chrono::milliseconds at) {
-    QtUntil([&] { return Clock::now() - start >= at; }, 2000ms);
-  };
+  const auto usual_hold = SetSpareKeyHold(1ms);
   TypeString("\xE9");  // é
   TypeString("\xB5");  // µ, at once
-  until(400ms);
-  TypeString("\xE7");  // ç, before the first typing's keys would be given back
-  // Past the time the first two typings' keys would be given back, short of the last's.
-  until(700ms);
+  // Their time runs out while Qt's events wait.
+  std::this_thread::sleep_for(20ms);
+  SetSpareKeyHold(1h);
+  TypeString("\xE7");  // ç
+  // Any time-out that is due goes off.
+  QtUntil([] { return false; }, 100ms);
   EXPECT_EQ(receiver.Read(), "\xE9\xB5\xE7");
-  EXPECT_LT(Clock::now() - start, 900ms) << "the machine was too slow to tell";
+  // The keys go back at the usual time after one more typing.
+  SetSpareKeyHold(usual_hold);
+  TypeString("\xE7");
 }
 
 // A window that records the hot-key messages posted to it.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../input/keyboard.h"
@@ -69,6 +70,9 @@ unsigned XModifiers(UINT modifiers) {
          ((modifiers & MOD_ALT) ? Mod1Mask : 0) | ((modifiers & MOD_WIN) ? Mod4Mask : 0);
 }
 
+// How long spare keys stay bound after the last typing.
+std::chrono::milliseconds spare_key_hold{500};
+
 class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
  public:
   explicit X11Keyboard(Display* display) : display_(display) {
@@ -80,7 +84,6 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
     // until the last typing's keys have been read.
     unbind_timer_ = new QTimer(qGuiApp);
     unbind_timer_->setSingleShot(true);
-    unbind_timer_->setInterval(kUnbindAfterMs);
     QObject::connect(unbind_timer_, &QTimer::timeout, [this] { UnbindSpares(); });
   }
 
@@ -162,7 +165,7 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
     XSync(display_, False);
     // The receiving program, maybe this one, reads the keys only once it runs
     // again: the spare bindings stay until it has had the time to.
-    if (!bound_.empty()) unbind_timer_->start();
+    if (!bound_.empty()) unbind_timer_->start(spare_key_hold);
     return sent;
   }
 
@@ -256,8 +259,6 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
     XSync(display_, False);
   }
 
-  static constexpr int kUnbindAfterMs = 500;
-
   Display* display_;
   bool xtest_ = false;
   std::vector<std::pair<KeySym, KeyCode>> bound_;  // spare keys bound for the recent typings
@@ -266,6 +267,10 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
 };
 
 }  // namespace
+
+std::chrono::milliseconds SetSpareKeyHold(std::chrono::milliseconds hold) {
+  return std::exchange(spare_key_hold, hold);
+}
 
 void InstallX11Keyboard() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
