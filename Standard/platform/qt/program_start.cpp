@@ -1,13 +1,18 @@
 #include "../window/program_start.h"
 
 #include <QApplication>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
+#include "../core/messagebox.h"
 #include "../core/open_file_limit.h"
 #include "../core/system_error.h"
 #include "../sync/short_slice.h"
+#include "../window/frame.h"
 #include "../window/winapp.h"
+#include "stop_signals.h"
 #include "window_system.h"
 
 int RunProgram(int argc, char** argv, CWinApp& app) {
@@ -20,6 +25,30 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
   QApplication qt(argc, argv);
   QtWindowSystem windows;
   windows.Install();
+  // A stop from outside ends the program as the user's Exit does, without the
+  // question, once no box or dialog loops above the program's own loop.
+  StopSignals stop({
+      .heard =
+          [](int signal_number) {
+            std::fprintf(stderr, "Tarvex ends: SIG%s received.\n", sigabbrev_np(signal_number));
+            // Nobody may be there to answer a box (a logout): from now on each
+            // box goes to standard error and takes its default answer.
+            SetMessageBoxPresenter(nullptr);
+          },
+      .at_rest =
+          [&windows] {
+            return windows.InMessageLoop() && QThread::currentThread()->loopLevel() == 1;
+          },
+      .end =
+          [&app] {
+            CWnd* main = app.m_pMainWnd;
+            if (main) main->SendMessage(WM_ENDSESSION, TRUE, 0);
+            // No main window, or one that stayed: the loop ends all the same.
+            if (!main || app.m_pMainWnd) PostQuitMessage(0);
+          },
+  });
+  if (!stop.Error().IsEmpty())
+    std::fprintf(stderr, "Stop signals end this program at once: %s\n", stop.Error().c_str());
   int code = 0;
   if (app.InitInstance()) code = app.Run();
   app.ExitInstance();
