@@ -1,7 +1,11 @@
 #include "running_program.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "settings/devprofile.h"
 #include "settings/indsettings.h"
@@ -12,6 +16,22 @@ namespace tarvex::test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Whether a program accepts connections on the Unix-domain socket `path`.
+bool Listening(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answered;
+}
+
+}  // namespace
 
 std::vector<std::string> RunningProgram::Environment() const {
   std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
@@ -26,18 +46,30 @@ fs::path RunningProgram::SocketPath() const {
   return root_ / "runtime" / ("tarvex-dde-" + std::to_string(getuid())) / "tarvex.sock";
 }
 
+std::string RunningProgram::DataFolder() const {
+  return root_.folder() + "common/Halvorik Scale Mfg/Tarvex_2_30/";
+}
+
 bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* error) {
-  fs::create_directories(root_ / "runtime");
-  fs::permissions(root_ / "runtime", fs::perms::owner_all);
-  const std::string data = root_.folder() + "common/Halvorik Scale Mfg/Tarvex_2_30/";
   std::vector<CIndSettings> indicators(topics.size());
   for (size_t i = 0; i < topics.size(); ++i) {
-    ptys_.push_back(std::make_unique<PtyPair>());
     indicators[i].Name.Format("Scale %d", static_cast<int>(i + 1));
     indicators[i].DDETopic = topics[i].c_str();
-    indicators[i].Port = ptys_.back()->slave_path().c_str();
   }
   CDevProfile profile;
+  return Start(std::move(indicators), profile, error);
+}
+
+bool RunningProgram::Start(std::vector<CIndSettings> indicators, CDevProfile& profile,
+                           std::string* error) {
+  fs::create_directories(root_ / "runtime");
+  fs::permissions(root_ / "runtime", fs::perms::owner_all);
+  const std::string data = DataFolder();
+  ptys_.clear();
+  for (CIndSettings& indicator : indicators) {
+    ptys_.push_back(std::make_unique<PtyPair>());
+    indicator.Port = ptys_.back()->slave_path().c_str();
+  }
   if (!WriteDataFolder(data, profile, indicators)) {
     *error = "cannot write the data folder " + data;
     return false;
@@ -48,8 +80,10 @@ bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* 
     *error = "cannot start the program";
     return false;
   }
-  WaitUntil([&] { return fs::exists(SocketPath()) || program_->Wait(0ms) >= 0; }, 20s);
-  if (!fs::exists(SocketPath())) {
+  // A program that ended at once leaves its socket file behind: only one that
+  // answers is this program's.
+  WaitUntil([&] { return Listening(SocketPath()) || program_->Wait(0ms) >= 0; }, 20s);
+  if (!Listening(SocketPath())) {
     *error = "the program does not serve DDE: " + program_->Errors();
     return false;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/devprofile.h"
+#include "settings/indsettings.h"
 #include "support/child_process.h"
 #include "support/pty_pair.h"
 #include "support/temp_dir.h"
@@ -30,6 +32,10 @@ class RunningProgram {
   // Starts the program (index i on pty i, topic topics[i]) and waits until its
   // DDE service listens; FALSE with the reason in *error.
   bool Start(const std::vector<std::string>& topics, std::string* error);
+  // Starts it with `indicators` (index i on pty i: their ports are set here)
+  // and `profile` as the device profile. A later start runs on the same
+  // folders with new ptys.
+  bool Start(std::vector<CIndSettings> indicators, CDevProfile& profile, std::string* error);
   // Ends it as the session's end would (SIGTERM): its exit code, -1 when it
   // did not end (it is then killed) or never ran.
   int Stop();
@@ -45,6 +51,8 @@ class RunningProgram {
   ChildProcess* process() { return program_.get(); }
   PtyPair& pty(size_t i) { return *ptys_.at(i); }
   std::filesystem::path SocketPath() const;
+  // The program's data folder, ending in "/".
+  std::string DataFolder() const;
   std::vector<std::string> Environment() const;
 
  private:
