@@ -33,6 +33,9 @@ struct StopCase {
   const char* name;
   int signal;
 };
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StopSignal : public testing::TestWithParam<StopCase> {
  protected:

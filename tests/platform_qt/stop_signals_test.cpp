@@ -31,6 +31,8 @@ TEST(StopSignals, ASignalWhileADialogIsOpenEndsOnceItsLoopHasReturned) {
   QDialog dialog;
   dialog.setModal(true);
   QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  // A stop that left the dialog open: the test goes on, and fails.
+  QTimer::singleShot(5000, &dialog, &QDialog::accept);
   in_dialog = true;
   const int answer = dialog.exec();  // returns once the stop has closed it
   in_dialog = false;
