@@ -12,6 +12,7 @@
 #include "../sync/short_slice.h"
 #include "../window/frame.h"
 #include "../window/winapp.h"
+#include "display_loss.h"
 #include "stop_signals.h"
 #include "window_system.h"
 
@@ -25,30 +26,38 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
   QApplication qt(argc, argv);
   QtWindowSystem windows;
   windows.Install();
-  // A stop from outside ends the program as the user's Exit does, without the
-  // question, once no box or dialog loops above the program's own loop.
+  // The end as the user's Exit does it, without the question: nobody may be
+  // there to answer a box (a logout, a display gone), so from now on each box
+  // goes to standard error and takes its default answer.
+  auto end_as_exit = [&app] {
+    SetMessageBoxPresenter(nullptr);
+    CWnd* main = app.m_pMainWnd;
+    if (main) main->SendMessage(WM_ENDSESSION, TRUE, 0);
+    // No main window, or one that stayed: the loop ends all the same.
+    if (!main || app.m_pMainWnd) PostQuitMessage(0);
+  };
+  // A stop from outside ends the program so once no box or dialog loops above
+  // the program's own loop.
   StopSignals stop({
       .heard =
           [](int signal_number) {
             std::fprintf(stderr, "Tarvex ends: SIG%s received.\n", sigabbrev_np(signal_number));
-            // Nobody may be there to answer a box (a logout): from now on each
-            // box goes to standard error and takes its default answer.
             SetMessageBoxPresenter(nullptr);
           },
       .at_rest =
           [&windows] {
             return windows.InMessageLoop() && QThread::currentThread()->loopLevel() == 1;
           },
-      .end =
-          [&app] {
-            CWnd* main = app.m_pMainWnd;
-            if (main) main->SendMessage(WM_ENDSESSION, TRUE, 0);
-            // No main window, or one that stayed: the loop ends all the same.
-            if (!main || app.m_pMainWnd) PostQuitMessage(0);
-          },
+      .end = end_as_exit,
   });
   if (!stop.Error().IsEmpty())
     std::fprintf(stderr, "Stop signals end this program at once: %s\n", stop.Error().c_str());
+  // The toolkit ends the process itself right after: the application's own
+  // end runs here too.
+  EndWhenDisplayGoes([&app, &end_as_exit] {
+    end_as_exit();
+    app.ExitInstance();
+  });
   int code = 0;
   if (app.InitInstance()) code = app.Run();
   app.ExitInstance();
