@@ -21,6 +21,7 @@
 #include "support/running_program.h"
 #include "support/wait_until.h"
 #include "support/workbook_reader.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -101,12 +102,33 @@ class StopSignal : public testing::TestWithParam<StopCase> {
         .output;
   }
 
+  // Tickets 41 and 42 of every indicator are kept: the unnamed workbook's rows
+  // saved as at a normal end (the log says where), the text file's lines and
+  // the database's rows.
+  void ExpectTicketsKept() {
+    const auto kept = Kept();
+    ASSERT_EQ(kept.size(), 1u);
+    auto cells = tarvex::test::ReadSheet(kept[0]);
+    EXPECT_EQ(cells["F6"].Number(), 41);
+    EXPECT_EQ(cells["F7"].Number(), 42);
+    EXPECT_EQ(cells.count("F8"), 0u);
+    EXPECT_EQ(CountOf(FileText(data_ + "log.txt"),
+                      "Indicator 1: Rows of the unnamed workbook saved to " + kept[0].string()),
+              1u)
+        << FileText(data_ + "log.txt");
+    const std::string text = FileText(text_);
+    EXPECT_EQ(CountOf(text, ",41,1200 kg\r\n"), 1u) << text;
+    EXPECT_EQ(CountOf(text, ",42,1200 kg\r\n"), 1u) << text;
+    EXPECT_EQ(Rows(), "41|1200 kg\n42|1200 kg\n");
+  }
+
   // The program starts again on the same folders and takes a ticket.
   void StartsAgain() {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(PlayTickets(43));
-    EXPECT_EQ(CountOf(FileText(text_), ",43,1200 kg\r\n"), 1u) << FileText(text_);
+    // Written after its log line, before the end.
     EXPECT_EQ(program_.Stop(), 0);
+    EXPECT_EQ(CountOf(FileText(text_), ",43,1200 kg\r\n"), 1u) << FileText(text_);
   }
 
   tarvex::test::RunningProgram program_;
@@ -127,22 +149,7 @@ TEST_P(StopSignal, EveryTicketIsKeptAndTheNextStartWorks) {
   EXPECT_EQ(WaitForSingleObject(office, 10000), WAIT_OBJECT_0) << "the office outlived the program";
   CloseHandle(office);
 
-  // The unnamed workbook's rows, saved as at a normal end, and the log says where.
-  const auto kept = Kept();
-  ASSERT_EQ(kept.size(), 1u);
-  auto cells = tarvex::test::ReadSheet(kept[0]);
-  EXPECT_EQ(cells["F6"].Number(), 41);
-  EXPECT_EQ(cells["F7"].Number(), 42);
-  EXPECT_EQ(cells.count("F8"), 0u);
-  EXPECT_EQ(CountOf(FileText(data_ + "log.txt"),
-                    "Indicator 1: Rows of the unnamed workbook saved to " + kept[0].string()),
-            1u)
-      << FileText(data_ + "log.txt");
-  const std::string text = FileText(text_);
-  EXPECT_EQ(CountOf(text, ",41,1200 kg\r\n"), 1u) << text;
-  EXPECT_EQ(CountOf(text, ",42,1200 kg\r\n"), 1u) << text;
-  EXPECT_EQ(Rows(), "41|1200 kg\n42|1200 kg\n");
-
+  ASSERT_NO_FATAL_FAILURE(ExpectTicketsKept());
   ASSERT_NO_FATAL_FAILURE(StartsAgain());
 }
 
@@ -173,6 +180,41 @@ TEST_F(StopSignal, ASecondSignalEndsAtOnce) {
   CloseHandle(office);
 
   ASSERT_NO_FATAL_FAILURE(StartsAgain());
+}
+
+// The display goes away under the running program (its X server ends): the
+// toolkit ends the process with status 1 right after, and the program's end
+// runs before that, as Exit's does. An office started on a display ends with
+// it too, often before its workbook could be saved: the log says which.
+TEST_F(StopSignal, TheDisplayGoingAwayEndsAsExitDoes) {
+  tarvex::test::Xvfb display;
+  ASSERT_TRUE(display.ok());
+  program_.AddEnvironment("QT_QPA_PLATFORM=xcb");
+  program_.AddEnvironment("DISPLAY=" + display.display());
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(PlayTickets(41));
+  ASSERT_NO_FATAL_FAILURE(PlayTickets(42));
+  HANDLE office = Office();
+  ASSERT_NE(office, nullptr);
+
+  display.End();
+  EXPECT_EQ(program_.process()->Wait(60s), 1) << program_.process()->Errors();
+  EXPECT_NE(program_.process()->Errors().find("Tarvex ends: the display went away."),
+            std::string::npos)
+      << program_.process()->Errors();
+  EXPECT_EQ(WaitForSingleObject(office, 10000), WAIT_OBJECT_0) << "the office outlived the program";
+  CloseHandle(office);
+
+  const std::string log = FileText(data_ + "log.txt");
+  if (Kept().empty()) {
+    EXPECT_EQ(CountOf(log, "Indicator 1: Rows of the unnamed workbook could not be saved to "), 1u)
+        << log;
+  } else {
+    ASSERT_NO_FATAL_FAILURE(ExpectTicketsKept());
+  }
+  const std::string text = FileText(text_);
+  EXPECT_EQ(CountOf(text, ",41,1200 kg\r\n") + CountOf(text, ",42,1200 kg\r\n"), 2u) << text;
+  EXPECT_EQ(Rows(), "41|1200 kg\n42|1200 kg\n");
 }
 
 }  // namespace

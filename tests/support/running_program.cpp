@@ -38,7 +38,12 @@ std::vector<std::string> RunningProgram::Environment() const {
                                "TARVEX_COMMON_APPDATA=" + root_.folder() + "common",
                                "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
                                "XDG_CONFIG_HOME=" + root_.folder(), "QT_QPA_PLATFORMTHEME="};
-  env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+  // An added variable replaces the one given here.
+  for (const std::string& var : extra_env_) {
+    const std::string name = var.substr(0, var.find('=') + 1);
+    std::erase_if(env, [&](const std::string& given) { return given.rfind(name, 0) == 0; });
+    env.push_back(var);
+  }
   return env;
 }
 

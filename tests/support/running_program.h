@@ -44,8 +44,8 @@ class RunningProgram {
   // `env` ("NAME=value") adds to the program's environment for this client.
   std::unique_ptr<ChildProcess> StartDde(const std::vector<std::string>& args,
                                          const std::vector<std::string>& env = {});
-  // Variables ("NAME=value") the program and its clients get besides their own;
-  // set before Start.
+  // Variables ("NAME=value") the program and its clients get besides their own,
+  // in place of those Start gives; set before Start.
   void AddEnvironment(const std::string& var) { extra_env_.push_back(var); }
 
   ChildProcess* process() { return program_.get(); }
