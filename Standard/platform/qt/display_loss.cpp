@@ -2,10 +2,14 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QThread>
+#include <QWidget>
 #include <cstdio>
+
+#include "../input/keyboard.h"
 
 // Last: the X headers define names (None, Status, Bool) the toolkit uses.
 #include <X11/Xlib.h>
@@ -17,6 +21,9 @@ std::function<void()> on_display_lost;
 QtMessageHandler previous_handler = nullptr;
 bool display_end_ran = false;
 
+int IgnoreLostDisplay(Display*) {
+  return 0;
+}
 void GoOnWithoutDisplay(Display*, void*) {}
 
 bool DisplayConnectionBroken() {
@@ -40,10 +47,21 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
   }
   display_end_ran = true;
   std::fprintf(stderr, "Tarvex ends: the display went away.\n");
-  // The end still speaks to the display here and there (hot keys, windows);
-  // each such call finds it gone, and must not end the process midway.
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-    XSetIOErrorExitHandler(x11->display(), &GoOnWithoutDisplay, nullptr);
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  // The X library, unlike the connection under it, cannot be used once the
+  // display is gone: its next request fails inside the library. The toolkit
+  // sends a top-level window's title through it, and closing windows changes
+  // titles; so the top-level windows count as not made on the display any
+  // more (what else they do goes through the connection, which takes it
+  // quietly), and hot keys are no longer given back to the display.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    window->setAttribute(Qt::WA_WState_Created, false);
+  SetKeyboardHost(nullptr);
+  // Should a call reach the library all the same, its failure must not end
+  // the process in the middle of the end.
+  XSetIOErrorHandler(&IgnoreLostDisplay);
+  if (Display* display = x11 ? x11->display() : nullptr)
+    XSetIOErrorExitHandler(display, &GoOnWithoutDisplay, nullptr);
   if (on_display_lost) on_display_lost();
 }
 
