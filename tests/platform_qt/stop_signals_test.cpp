@@ -47,6 +47,27 @@ TEST(StopSignals, ASignalWhileADialogIsOpenEndsOnceItsLoopHasReturned) {
   EXPECT_EQ(stop.Received(), SIGTERM);
 }
 
+// Started with `nohup`: the terminal going away does not end the program.
+TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored) {
+  std::signal(SIGHUP, SIG_IGN);
+  int heard = 0;
+  {
+    StopSignals stop({.heard = [&](int signal_number) { heard = signal_number; },
+                      .at_rest = [] { return true; },
+                      .end = [] {}});
+    std::raise(SIGHUP);
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(stop.Received(), 0);
+  }
+  EXPECT_EQ(heard, 0);
+  struct sigaction after {};
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  std::signal(SIGHUP, SIG_DFL);
+}
+
 TEST(StopSignalsDeathTest, ASecondSignalEndsAtOnce) {
   EXPECT_EXIT(
       {

@@ -74,15 +74,20 @@ StopSignals::StopSignals(StopHandlers handlers) : handlers_(std::move(handlers))
   // Calls the signal interrupts go on; the loop hears of it through the pipe.
   action.sa_flags = SA_RESTART;
   for (int signal_number : kStopSignals) {
+    struct sigaction before {};
+    // A signal ignored from the start stays so: `nohup` keeps the program
+    // running when its terminal goes, a background start keeps it from Ctrl+C.
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     if (sigaction(signal_number, &action, nullptr) != 0) {
       error_ = ErrnoText(errno);
       return;
     }
+    caught_.push_back(signal_number);
   }
 }
 
 StopSignals::~StopSignals() {
-  for (int signal_number : kStopSignals) std::signal(signal_number, SIG_DFL);
+  for (int signal_number : caught_) std::signal(signal_number, SIG_DFL);
   pipe_write_end = -1;
   delete notifier_;
   if (read_end_ >= 0) close(read_end_);

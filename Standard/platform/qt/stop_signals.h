@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <functional>
+#include <vector>
 
 #include "../core/cstring.h"
 
@@ -36,7 +37,7 @@ class StopSignals : public QObject {
   // Boxes and dialogs still open when the signal is heard are closed
   // unanswered, until the loop is at rest and `end` runs.
   explicit StopSignals(StopHandlers handlers);
-  // Gives the signals their default actions back.
+  // Gives the signals it caught their default actions back.
   ~StopSignals() override;
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
@@ -54,6 +55,7 @@ class StopSignals : public QObject {
   int read_end_ = -1;
   int write_end_ = -1;
   QSocketNotifier* notifier_ = nullptr;
+  std::vector<int> caught_;
   int received_ = 0;
   bool ended_ = false;
   CString error_;
