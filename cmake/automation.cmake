@@ -73,6 +73,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/excel/office_user.cpp
 
 tarvex_test_dir(automation service tarvex_automation)
 set(OFFICE_LEAK_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/excel/office_leak_suppressions.cpp)
+# The program itself ends with its offices' type caches in place too (tests run
+# it as a process of its own); sanitizer builds pass over them the same way.
+if(TARVEX_SANITIZE AND TARGET Tarvex)
+  target_sources(Tarvex PRIVATE ${OFFICE_LEAK_SUPPRESSIONS})
+endif()
 if(TARGET tests_automation)
   target_sources(tests_automation PRIVATE ${OFFICE_LEAK_SUPPRESSIONS})
   add_dependencies(tests_automation tarvex_office)

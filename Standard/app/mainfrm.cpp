@@ -117,11 +117,16 @@ BOOL CMainFrame::TrayMessage(DWORD message, UINT id, HICON icon, const char* tip
 
 void CMainFrame::OnClose() {
   if (AfxMessageBox(kExitQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    TrayMessage(NIM_DELETE, ID_TRAY_ICON, nullptr, nullptr);
-    CMDIFrameWnd::OnClose();  // closes every document, destroys and deletes this frame
+    OnEndSession(TRUE);
     return;
   }
   if (TrayIconShown) ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::OnEndSession(BOOL ending) {
+  if (!ending) return;
+  TrayMessage(NIM_DELETE, ID_TRAY_ICON, nullptr, nullptr);
+  CMDIFrameWnd::OnEndSession(TRUE);  // closes every document, destroys and deletes this frame
 }
 
 LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM mouse_msg) {

@@ -40,6 +40,9 @@ class CMainFrame : public CMDIFrameWnd {
   // Asks "Exit Tarvex?": Yes removes the tray icon and closes everything, No
   // hides the frame behind its tray icon (stays shown where there is no tray).
   void OnClose() override;
+  // The session ends (a logout, a stop signal): the program ends as on Yes to
+  // "Exit Tarvex?", asking nothing.
+  void OnEndSession(BOOL ending) override;
   void OnTimer(UINT_PTR id) override;
   void OnDestroy() override;
   void OnUserGuide();

@@ -95,8 +95,8 @@ struct Child {
   unsigned long long started;
 };
 
-// The office processes whose parent is this program, from /proc.
-std::vector<Child> Offices() {
+// The office processes whose parent is `parent`, from /proc.
+std::vector<Child> Offices(long parent = getpid()) {
   std::vector<Child> found;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
@@ -110,7 +110,7 @@ std::vector<Child> Offices() {
     std::string state;
     long ppid = 0;
     rest >> state >> ppid;
-    if (ppid != getpid() || state == "Z") continue;
+    if (ppid != parent || state == "Z") continue;
     // Field 22 is the start time; 19 fields follow the parent id up to it.
     std::string skip;
     for (int i = 0; i < 17; ++i) rest >> skip;
@@ -134,6 +134,12 @@ DWORD NewestOfficePid() {
 
 int RunningOffices() {
   return static_cast<int>(Offices().size());
+}
+
+std::vector<DWORD> OfficesOf(DWORD parent) {
+  std::vector<DWORD> pids;
+  for (const Child& c : Offices(static_cast<long>(parent))) pids.push_back(c.pid);
+  return pids;
 }
 
 }  // namespace tarvex::test

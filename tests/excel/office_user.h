@@ -2,6 +2,8 @@
 // closing the workbook's window, or killing the office.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/wintypes.h"
 
 namespace tarvex::test {
@@ -17,5 +19,7 @@ bool KillOffice(DWORD pid);
 DWORD NewestOfficePid();
 // How many offices of this program run.
 int RunningOffices();
+// The offices the process `parent` started (another program the test runs).
+std::vector<DWORD> OfficesOf(DWORD parent);
 
 }  // namespace tarvex::test

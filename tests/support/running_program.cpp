@@ -1,8 +1,11 @@
 #include "running_program.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "app/tessmark_app.h"
@@ -30,6 +33,18 @@ bool SetServerPort(const std::string& data, int port) {
   return saved_config;
 }
 
+// Whether a program accepts connections on the Unix-domain socket `path`.
+bool Listening(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answered;
+}
+
 }  // namespace
 
 std::vector<std::string> RunningProgram::Environment() const {
@@ -40,7 +55,12 @@ std::vector<std::string> RunningProgram::Environment() const {
       "XDG_STATE_HOME=" + (root_ / "state").string(),
       "XDG_CONFIG_HOME=" + root_.folder(),
       "QT_QPA_PLATFORMTHEME="};
-  env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+  // An added variable replaces the one given here.
+  for (const std::string& var : extra_env_) {
+    const std::string name = var.substr(0, var.find('=') + 1);
+    std::erase_if(env, [&](const std::string& given) { return given.rfind(name, 0) == 0; });
+    env.push_back(var);
+  }
   return env;
 }
 
@@ -54,15 +74,23 @@ std::string RunningProgram::DataFolder() const {
 }
 
 bool RunningProgram::Start(const std::vector<std::string>& topics, std::string* error) {
-  const std::string data = DataFolder();
   std::vector<CIndSettings> indicators(topics.size());
   for (size_t i = 0; i < topics.size(); ++i) {
-    ptys_.push_back(std::make_unique<PtyPair>());
     indicators[i].Name.Format("Scale %d", static_cast<int>(i + 1));
     indicators[i].DDETopic = topics[i].c_str();
-    indicators[i].Port = ptys_.back()->slave_path().c_str();
   }
   CDevProfile profile;
+  return Start(std::move(indicators), profile, error);
+}
+
+bool RunningProgram::Start(std::vector<CIndSettings> indicators, CDevProfile& profile,
+                           std::string* error) {
+  const std::string data = DataFolder();
+  ptys_.clear();
+  for (CIndSettings& indicator : indicators) {
+    ptys_.push_back(std::make_unique<PtyPair>());
+    indicator.Port = ptys_.back()->slave_path().c_str();
+  }
   if (!WriteDataFolder(data, profile, indicators) ||
       (server_port_ != 0 && !SetServerPort(data, server_port_))) {
     *error = "cannot write the data folder " + data;
@@ -82,8 +110,10 @@ bool RunningProgram::Launch(std::string* error) {
     *error = "cannot start the program";
     return false;
   }
-  WaitUntil([&] { return fs::exists(SocketPath()) || program_->Wait(0ms) >= 0; }, 20s);
-  if (!fs::exists(SocketPath())) {
+  // A program that ended at once leaves its socket file behind: only one that
+  // answers is this program's.
+  WaitUntil([&] { return Listening(SocketPath()) || program_->Wait(0ms) >= 0; }, 20s);
+  if (!Listening(SocketPath())) {
     *error = "the program does not serve DDE: " + program_->Errors();
     return false;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/devprofile.h"
+#include "settings/indsettings.h"
 #include "support/child_process.h"
 #include "support/pty_pair.h"
 #include "support/temp_dir.h"
@@ -30,6 +32,10 @@ class RunningProgram {
   // Starts the program (index i on pty i, topic topics[i]) and waits until its
   // DDE service listens; FALSE with the reason in *error.
   bool Start(const std::vector<std::string>& topics, std::string* error);
+  // Starts it with `indicators` (index i on pty i: their ports are set here)
+  // and `profile` as the device profile. A later start runs on the same
+  // folders with new ptys.
+  bool Start(std::vector<CIndSettings> indicators, CDevProfile& profile, std::string* error);
   // Starts the program on the data folder as it stands (none at all unless
   // written before) and waits until its DDE service listens.
   bool Launch(std::string* error);
@@ -41,8 +47,8 @@ class RunningProgram {
   // `env` ("NAME=value") adds to the program's environment for this client.
   std::unique_ptr<ChildProcess> StartDde(const std::vector<std::string>& args,
                                          const std::vector<std::string>& env = {});
-  // Variables ("NAME=value") the program and its clients get besides their own;
-  // set before Start.
+  // Variables ("NAME=value") the program and its clients get besides their own,
+  // in place of those Start gives; set before Start.
   void AddEnvironment(const std::string& var) { extra_env_.push_back(var); }
   // The program serves network clients on `port` of all addresses; set before Start.
   void ServeNetworkClients(int port) { server_port_ = port; }

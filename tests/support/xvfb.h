@@ -20,6 +20,8 @@ class Xvfb {
   bool ok() const { return !display_.empty(); }
   // ":N"
   const std::string& display() const { return display_; }
+  // Ends the server now, as a display that goes away, and waits until it has.
+  void End();
 
  private:
   pid_t pid_ = -1;

@@ -36,6 +36,8 @@ constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_CLOSE = 0x0010;
+// The session ends (wp: TRUE) and the program with it; nothing may be asked.
+constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETFOCUS = 0x0007;

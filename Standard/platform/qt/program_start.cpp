@@ -1,14 +1,20 @@
 #include "../window/program_start.h"
 
 #include <QApplication>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
+#include "../core/messagebox.h"
 #include "../core/open_file_limit.h"
 #include "../core/start_limits.h"
 #include "../core/system_error.h"
 #include "../sync/short_slice.h"
+#include "../window/frame.h"
 #include "../window/winapp.h"
+#include "display_loss.h"
+#include "stop_signals.h"
 #include "window_system.h"
 
 int RunProgram(int argc, char** argv, CWinApp& app) {
@@ -23,6 +29,38 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
   QApplication qt(argc, argv);
   QtWindowSystem windows;
   windows.Install();
+  // The end as the user's Exit does it, without the question: nobody may be
+  // there to answer a box (a logout, a display gone), so from now on each box
+  // goes to standard error and takes its default answer.
+  auto end_as_exit = [&app] {
+    SetMessageBoxPresenter(nullptr);
+    CWnd* main = app.m_pMainWnd;
+    if (main) main->SendMessage(WM_ENDSESSION, TRUE, 0);
+    // No main window, or one that stayed: the loop ends all the same.
+    if (!main || app.m_pMainWnd) PostQuitMessage(0);
+  };
+  // A stop from outside ends the program so once no box or dialog loops above
+  // the program's own loop.
+  StopSignals stop({
+      .heard =
+          [](int signal_number) {
+            std::fprintf(stderr, "Tarvex ends: SIG%s received.\n", sigabbrev_np(signal_number));
+            SetMessageBoxPresenter(nullptr);
+          },
+      .at_rest =
+          [&windows] {
+            return windows.InMessageLoop() && QThread::currentThread()->loopLevel() == 1;
+          },
+      .end = end_as_exit,
+  });
+  if (!stop.Error().IsEmpty())
+    std::fprintf(stderr, "Stop signals end this program at once: %s\n", stop.Error().c_str());
+  // The toolkit ends the process itself right after: the application's own
+  // end runs here too.
+  EndWhenDisplayGoes([&app, &end_as_exit] {
+    end_as_exit();
+    app.ExitInstance();
+  });
   int code = 0;
   if (app.InitInstance()) code = app.Run();
   app.ExitInstance();

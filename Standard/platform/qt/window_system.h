@@ -68,6 +68,8 @@ class QtWindowSystem : public QObject,
   void SetStatusPanes(CStatusBar* bar, const std::vector<CString>& texts) override;
   int Run() override;
   void Quit(int code) override;
+  // Whether Run's message loop runs (nested loops of boxes included).
+  bool InMessageLoop() const { return in_run_; }
 
   // WndPainter
   std::unique_ptr<CDC> GetDC(CWnd* wnd) override;

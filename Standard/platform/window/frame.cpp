@@ -33,6 +33,9 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_ENDSESSION:
+      OnEndSession(static_cast<BOOL>(wp));
+      return 0;
     case WM_DESTROY:
       OnDestroy();
       return 0;
@@ -180,6 +183,10 @@ void CMDIFrameWnd::OnClose() {
   }
   DestroyWindow();
   PostQuitMessage(0);
+}
+
+void CMDIFrameWnd::OnEndSession(BOOL ending) {
+  if (ending) CMDIFrameWnd::OnClose();
 }
 
 // --- CStatusBar --------------------------------------------------------------------

@@ -75,6 +75,9 @@ class CFrameWnd : public CWnd {
   // Base close: the main window closes every document and ends the program; a
   // child frame closes its document.
   virtual void OnClose();
+  // The session ends (`ending`): the main window ends the program as its close
+  // does, asking nothing.
+  virtual void OnEndSession(BOOL ending) { (void)ending; }
   virtual void OnDestroy() {}
   virtual void OnTimer(UINT_PTR id) { (void)id; }
   // Sets the caption from the active document.
@@ -132,6 +135,8 @@ class CMDIFrameWnd : public CFrameWnd {
   // "Title - Document" while a child is active, the title alone otherwise.
   void OnUpdateFrameTitle() override;
   void OnClose() override;
+  // Closes every document and ends the program, as the base close does.
+  void OnEndSession(BOOL ending) override;
 };
 
 class CStatusBar : public CWnd {

@@ -1,0 +1,84 @@
+// Stop signals reach the program's own message loop: never the loop of a box
+// or dialog whose caller is still on the stack, and a second signal ends the
+// process at once.
+#include "platform/qt/stop_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+TEST(StopSignals, ASignalWhileADialogIsOpenEndsOnceItsLoopHasReturned) {
+  bool in_dialog = false;
+  int ends = 0;
+  bool ended_in_dialog = false;
+  int heard = 0;
+  QEventLoop program_loop;
+  StopSignals stop({.heard = [&](int signal_number) { heard = signal_number; },
+                    .at_rest = [&] { return !in_dialog; },
+                    .end =
+                        [&] {
+                          ++ends;
+                          ended_in_dialog = in_dialog;
+                          program_loop.quit();
+                        }});
+  ASSERT_TRUE(stop.Error().IsEmpty()) << stop.Error().c_str();
+
+  QDialog dialog;
+  dialog.setModal(true);
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  // A stop that left the dialog open: the test goes on, and fails.
+  QTimer::singleShot(5000, &dialog, &QDialog::accept);
+  in_dialog = true;
+  const int answer = dialog.exec();  // returns once the stop has closed it
+  in_dialog = false;
+  EXPECT_EQ(answer, QDialog::Rejected);
+  EXPECT_EQ(heard, SIGTERM);
+  EXPECT_EQ(ends, 0);
+
+  QTimer::singleShot(10000, &program_loop, &QEventLoop::quit);
+  program_loop.exec();
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(ended_in_dialog);
+  EXPECT_EQ(stop.Received(), SIGTERM);
+}
+
+// Started with `nohup`: the terminal going away does not end the program.
+TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored) {
+  std::signal(SIGHUP, SIG_IGN);
+  int heard = 0;
+  {
+    StopSignals stop({.heard = [&](int signal_number) { heard = signal_number; },
+                      .at_rest = [] { return true; },
+                      .end = [] {}});
+    std::raise(SIGHUP);
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(stop.Received(), 0);
+  }
+  EXPECT_EQ(heard, 0);
+  struct sigaction after {};
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  std::signal(SIGHUP, SIG_DFL);
+}
+
+TEST(StopSignalsDeathTest, ASecondSignalEndsAtOnce) {
+  EXPECT_EXIT(
+      {
+        StopSignals stop({.heard = nullptr, .at_rest = [] { return true; }, .end = [] {}});
+        // The first only asks the loop, which never runs here; the second ends.
+        std::raise(SIGHUP);
+        std::raise(SIGINT);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(StopSignalExitStatus(SIGINT)),
+      "Tarvex ends at once: a second stop signal came while it was ending.");
+}
+
+}  // namespace
