@@ -205,12 +205,19 @@ TEST_F(StopSignal, TheDisplayGoingAwayEndsAsExitDoes) {
   EXPECT_EQ(WaitForSingleObject(office, 10000), WAIT_OBJECT_0) << "the office outlived the program";
   CloseHandle(office);
 
+  // The office on the display that went is dying while its workbook is saved:
+  // the copy may fail, or be stored after the office has already dropped the
+  // rows. Either way the log says what became of it.
   const std::string log = FileText(data_ + "log.txt");
-  if (Kept().empty()) {
+  const auto kept = Kept();
+  if (kept.empty()) {
     EXPECT_EQ(CountOf(log, "Indicator 1: Rows of the unnamed workbook could not be saved to "), 1u)
         << log;
   } else {
-    ASSERT_NO_FATAL_FAILURE(ExpectTicketsKept());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(
+        CountOf(log, "Indicator 1: Rows of the unnamed workbook saved to " + kept[0].string()), 1u)
+        << log;
   }
   const std::string text = FileText(text_);
   EXPECT_EQ(CountOf(text, ",41,1200 kg\r\n") + CountOf(text, ",42,1200 kg\r\n"), 2u) << text;
