@@ -510,6 +510,39 @@ INSTANTIATE_TEST_SUITE_P(
             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The program was busy (an office starting on its thread) while a message it
+// had begun to wait for came whole: the time-out falls due before the loop
+// reads again, and the message waiting in the socket is served, not dropped.
+TEST_F(DdeTransport, AMessageThatCameWholeWhileTheProgramWasBusyIsServed) {
+  OpenTopic();
+  struct Case {
+    const char* name;
+    bool connected;      // the connect went through before
+    std::string before;  // read by the server before it is busy
+    std::string during;  // sent while it is busy
+  };
+  const Case cases[] = {{"ConnectAfterTheAccept", false, "", Connect},
+                        {"RestOfARequest", true, kHalfRequest, kRestOfRequest}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(Socket());
+    if (c.connected) {
+      ASSERT_NO_FATAL_FAILURE(Converse(client));
+    }
+    ASSERT_TRUE(client.Send(c.before));
+    harness_->loop.RunFor(20ms);
+    ASSERT_TRUE(client.Send(c.during));
+    testing::internal::CaptureStderr();
+    dde_transport::AdvanceServerClock(dde_transport::kIncompleteMessageTimeout + 1s);
+    std::string reply;
+    Run([&] { return !(reply = client.NextBody()).empty() || client.Closed(); });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reply.substr(0, 1), "\x81") << log;
+    EXPECT_FALSE(client.Closed());
+    EXPECT_EQ(log.find("conversation dropped"), std::string::npos) << log;
+  }
+}
+
 // A service that takes the conversation on the socket and then never answers:
 // not even the connect (a hung program), or the first transaction after it.
 // A hung program also stops accepting, and its queue of waiting connections

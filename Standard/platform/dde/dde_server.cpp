@@ -384,6 +384,9 @@ void Server::Read(Conversation& c) {
         Drop(c, c.reader.error());
         return;
       }
+      // The message is whole: while its callback runs (a nested loop may
+      // serve the timer) the conversation waits on the program, not the client.
+      c.due = Clock::time_point::max();
       if (!Handle(c, m) || c.fd < 0) return;
       whole = true;
     }
@@ -408,10 +411,15 @@ void Server::Restart(Conversation& c, bool whole) {
 void Server::DropOverdue(const Listener& l, Clock::time_point now) {
   const std::string reason =
       "no whole message within " + std::to_string(kIncompleteMessageTimeout.count()) + " seconds";
+  // Read's callbacks may run a nested loop: the listener is known by its names.
+  const DWORD inst = l.inst;
+  const std::string service = l.service;
   for (auto& [fd, c] : conversations_) {
-    if (c->fd >= 0 && c->inst == l.inst && c->service_name == l.service && c->due <= now) {
-      Drop(*c, reason.c_str());
-    }
+    if (c->fd < 0 || c->inst != inst || c->service_name != service || c->due > now) continue;
+    // The program may have been busy while the message came whole: what the
+    // socket holds is read before the conversation is judged.
+    Read(*c);
+    if (c->fd >= 0 && c->due <= now) Drop(*c, reason.c_str());
   }
 }
 
