@@ -200,6 +200,9 @@ class CInstanceData : public CInstanceRecord {
   int WriteWeights(const double* values, int count, const CString& weight_column,
                    const CString* platform_columns, const CString& date_column, int& row,
                    bool test_range);
+  // The ticket's cells: 0, or -1 at a cell that cannot be addressed; the
+  // office's error is thrown.
+  int WriteTicketRow(const char** fields, int count);
 };
 
 LPDISPATCH CInstanceData::GetRange(const char* cell) {
@@ -476,7 +479,22 @@ int CInstanceData::WritePrint(const char** fields, int count) {
     LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), Outage));
     return 0;
   }
+  // A write the workbook refuses part-way (a column that names no cell, an
+  // office that broke off) fails the output as before, and the ticket is kept
+  // with its values as one without a workbook is.
+  try {
+    const int result = WriteTicketRow(fields, count);
+    if (result != 0) {
+      LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), "no cell to write to"));
+    }
+    return result;
+  } catch (const std::exception& e) {
+    LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), e.what()));
+    throw;
+  }
+}
 
+int CInstanceData::WriteTicketRow(const char** fields, int count) {
   CString cell;
   if (!Settings.PrintDateTimeColumn.IsEmpty()) {
     cell.Format("%s%d", Settings.PrintDateTimeColumn.c_str(), PrintRow + 1);

@@ -307,7 +307,8 @@ TEST_F(ExcelPlugin, TargetThatIsNoWorkbookShowsTheDispatchBox) {
 }
 
 // An item column that names no cell: the office's error leaves WritePrt for the
-// program to report.
+// program to report, and the ticket it did not take is kept with its values in
+// the error log, as one without a workbook is.
 TEST_F(ExcelPlugin, BadColumnRaisesOutOfTheWrite) {
   auto& excel = Plugin("Excel2002");
   layout_.ItemColumns[0] = "1A";
@@ -323,6 +324,13 @@ TEST_F(ExcelPlugin, BadColumnRaisesOutOfTheWrite) {
     EXPECT_NE(std::string(e.what()).find("\"1A6\""), std::string::npos) << e.what();
   }
   EXPECT_EQ(excel.DeInit(0), 0);
+  const std::string log = ErrorLog();
+  const size_t entry =
+      log.find("Ticket of " + LogTime() + " not written [1A \"X-1\", G \"X-2\", H \"X-3\"");
+  ASSERT_NE(entry, std::string::npos) << log;
+  const std::string line = log.substr(entry, log.find('\n', entry) - entry);
+  EXPECT_NE(line.find("Y \"X-20\"]: "), std::string::npos) << line;
+  EXPECT_NE(line.find("\"1A6\""), std::string::npos) << line;
 }
 
 TEST_F(ExcelPlugin, OlderVariantWritesThroughItsOwnOpen) {
