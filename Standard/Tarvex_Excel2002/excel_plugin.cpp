@@ -311,6 +311,8 @@ int CInstanceData::ConnectWorkbook(bool box) {
     caption = "Catch-All";
     result = -3;
   }
+  // An office start may have taken up to its time-out: the spacing runs from now.
+  Reconnects.Failed(CurrentTime());
   if (Worksheet.m_lpDispatch == nullptr) {
     NoteOutage(text);
     OutageResult = result;

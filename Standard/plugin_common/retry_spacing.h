@@ -13,6 +13,9 @@ class RetrySpacing {
 
   // An attempt begins at `now`; until Reached() the next is due kRetrySeconds later.
   void Began(std::time_t now) { failed_attempt_ = now; }
+  // The attempt failed at `now`: however long it took, the next is due
+  // kRetrySeconds after its end, so slow attempts do not follow each other.
+  void Failed(std::time_t now) { failed_attempt_ = now; }
   // The last attempt succeeded: the next one, after a new loss, is due at once.
   void Reached() { failed_attempt_ = 0; }
   // An attempt may be made at `now`. A clock set back counts as time passed.
@@ -21,6 +24,7 @@ class RetrySpacing {
   }
 
  private:
-  // When the attempt that has not succeeded began; 0 after a success.
+  // When the attempt that has not succeeded began, or ended once it failed;
+  // 0 after a success.
   std::time_t failed_attempt_ = 0;
 };

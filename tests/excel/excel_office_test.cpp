@@ -1,6 +1,8 @@
 // The office behind the plug-in goes away between tickets: killed, or its
 // workbook window closed by the user. The next ticket reconnects and every
 // ticket lands once.
+#include <fstream>
+
 #include "excel/excel_fixture.h"
 #include "excel/office_user.h"
 
@@ -132,6 +134,40 @@ TEST_F(ExcelPlugin, OfficeStartsAfterAnOutageAreSpaced) {
   EXPECT_EQ(cells["C6"].Number(), 21);
   EXPECT_EQ(cells["C7"].Number(), 23);
   EXPECT_EQ(cells.count("F6"), 0u);
+}
+
+// An office start that takes longer than the spacing (here each start takes 40 s
+// of the program's clock, and fails): the next attempt still waits 30 s after
+// it ended, so the window is not held by one office start after another.
+TEST_F(ExcelPlugin, OfficeStartsAreSpacedFromTheEndOfTheLastOne) {
+  auto& excel = OfficeKilledAfterOneWeight("slow.xlsx");
+  ASSERT_FALSE(HasFailure());
+  const auto folder = root_ / "slow office";
+  const auto starts = root_ / "starts";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream office(folder / "soffice.bin");
+    office << "#!/bin/sh\necho >> '" << starts.string() << "'\nexit 1\n";
+  }
+  std::filesystem::permissions(folder / "soffice.bin", std::filesystem::perms::owner_all);
+  env_.Set("TARVEX_OFFICE_FOLDER", folder.string());
+  auto started = [starts] { return CountOf(FileText(starts), "\n"); };
+  SetClockSource([this, started] { return now_ + 40 * static_cast<std::time_t>(started()); });
+
+  const double lost[4] = {22, 0, 0, 0};
+  EXPECT_EQ(excel.WriteTimeDbl(0, lost, 4, 1), -1);
+  const size_t first = started();
+  ASSERT_GE(first, 1u) << "the weight after the kill tries an office";
+  EXPECT_EQ(excel.WriteTimeDbl(0, lost, 4, 1), -1);
+  EXPECT_EQ(started(), first) << "another start at once after one that took 40 s";
+  now_ += 29;
+  EXPECT_EQ(excel.WriteTimeDbl(0, lost, 4, 1), -1);
+  EXPECT_EQ(started(), first) << "no attempt before 30 s";
+  now_ += 1;
+  EXPECT_EQ(excel.WriteTimeDbl(0, lost, 4, 1), -1);
+  EXPECT_GT(started(), first) << "the next attempt 30 s after the last ended";
+  ASSERT_EQ(excel.DeInit(0), 0);
+  SetClockSource([this] { return now_; });
 }
 
 // A target workbook that does not exist: one box at the output start that
