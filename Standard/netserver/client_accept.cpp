@@ -37,7 +37,7 @@ void Refuse(CWnd* window, SOCKET socket, const SOCKADDR_IN& peer, const ClientCo
     ServerLog(window,
               "Connection refused from: %s (%d clients connected from it, the most from one "
               "address)",
-              from, kMaxClientsPerAddress);
+              from, ClientsPerAddress());
 }
 
 void AcceptFailed(CWnd* window, int error) {
@@ -59,7 +59,7 @@ void AcceptClient(CWnd* window, SOCKET, WORD) {
     return;
   }
   if (const ClientCounts counts = CountClients(peer.sin_addr);
-      counts.all >= MaxClients || counts.from_address >= kMaxClientsPerAddress) {
+      counts.all >= MaxClients || counts.from_address >= ClientsPerAddress()) {
     Refuse(window, socket, peer, counts);
     return;
   }

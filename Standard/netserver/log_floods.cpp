@@ -74,7 +74,7 @@ void EndLogMinute() {
     ServerLog(NotifyWnd,
               "%d connections refused in the last minute (at most %d clients at once, %d from "
               "one address)",
-              RefusalLines.events, MaxClients, kMaxClientsPerAddress);
+              RefusalLines.events, MaxClients, ClientsPerAddress());
   if (AcceptErrorLines.lines.EndPeriod(now, &held)) {
     char what[64];
     std::snprintf(what, sizeof what, "accept() error, %d times in the last minute",

@@ -1,5 +1,7 @@
 #include "server_state.h"
 
+#include <algorithm>
+
 CWnd* NotifyWnd = nullptr;
 UINT SocketMsg = 0;
 UINT NotifyMsg = 0;
@@ -11,3 +13,7 @@ int HistoryCount = 0;
 ClientInfo* ClientList = nullptr;
 int AboutIndex = 0;
 int MaxClients = kMaxClients;
+
+int ClientsPerAddress() {
+  return std::min(kMaxClientsPerAddress, std::max(1, MaxClients / 2));
+}

@@ -24,10 +24,16 @@ extern int MaxClients;
 // connections and sends nothing cannot take every place. Connections past its
 // share are turned away as those past MaxClients are.
 constexpr int kMaxClientsPerAddress = 8;
+// The share of one address under the cap in force: kMaxClientsPerAddress, but
+// never more than half of MaxClients, so that under a small limit of open files
+// too no single host takes every place.
+int ClientsPerAddress();
 // TCP keep-alive on each client: the system probes a connection silent for
 // kKeepAliveIdleS seconds every kKeepAliveIntervalS seconds, and ends it after
-// kKeepAliveProbes unanswered probes. A client that only listens sends nothing
-// for hours and stays; a peer that vanished frees its place within 2 minutes.
+// kKeepAliveProbes unanswered probes, and a connection whose lines stay
+// unacknowledged for as long is ended too. A client that only listens sends
+// nothing for hours and stays; a peer that vanished frees its place within 2
+// minutes, whether or not lines were being sent to it.
 constexpr int kKeepAliveIdleS = 60;
 constexpr int kKeepAliveIntervalS = 10;
 constexpr int kKeepAliveProbes = 6;

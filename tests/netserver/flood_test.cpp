@@ -234,6 +234,33 @@ TEST_F(FloodTest, OneHostsIdleConnectionsTakeItsShareAndShutNoOtherHostOut) {
                                      "from it, the most from one address)"});
 }
 
+TEST_F(FloodTest, UnderASmallCapOneHostStillLeavesPlacesToOthers) {
+  // A small limit of open files leaves the server 4 places (see the program's
+  // start); one host's share must shrink with them.
+  const int cap = MaxClients;
+  MaxClients = 4;
+  struct Restore {
+    int cap;
+    ~Restore() { MaxClients = cap; }
+  } restore{cap};
+  Start();
+  std::vector<std::unique_ptr<TcpClient>> idle;
+  for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<TcpClient>(port_, 0, "127.0.0.2"));
+  auto all = Pointers(idle);
+  auto refused = [&] {
+    size_t n = 0;
+    for (const auto& c : idle) n += c->closed() ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(RunUntil([&] { return Clients() + refused() == idle.size(); }, all));
+  EXPECT_EQ(Clients(), 2u);
+  auto other = Connect(0, "127.0.0.3");
+  EXPECT_EQ(Clients(), 3u);
+  EXPECT_EQ(LogsStarting("Connection refused from: "),
+            std::vector<std::string>{"Connection refused from: 127.0.0.2 (2 clients connected "
+                                     "from it, the most from one address)"});
+}
+
 TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
   Start();
   const auto storm_start = Clock::now();

@@ -164,7 +164,8 @@ int setkeepalive(SOCKET s, int idle_s, int interval_s, int probes) {
   } options[] = {{SOL_SOCKET, SO_KEEPALIVE, on},
                  {IPPROTO_TCP, TCP_KEEPIDLE, idle_s},
                  {IPPROTO_TCP, TCP_KEEPINTVL, interval_s},
-                 {IPPROTO_TCP, TCP_KEEPCNT, probes}};
+                 {IPPROTO_TCP, TCP_KEEPCNT, probes},
+                 {IPPROTO_TCP, TCP_USER_TIMEOUT, (idle_s + interval_s * probes) * 1000}};
   for (const auto& o : options) {
     if (::setsockopt(s, o.level, o.name, &o.value, sizeof o.value) != 0) {
       WSASetLastError(WinSockErrorFromErrno(errno));

@@ -46,7 +46,10 @@ int recv(SOCKET s, char* buf, int len, int flags);
 int closesocket(SOCKET s);
 // Turns on TCP keep-alive for a connected socket: after `idle_s` seconds
 // without traffic the system probes the peer every `interval_s` seconds and
-// ends the connection after `probes` unanswered probes. 0 or SOCKET_ERROR.
+// ends the connection after `probes` unanswered probes. Data sent and left
+// unacknowledged for as long ends it too: probes go only over an idle
+// connection, and one that is sent to keeps retransmitting for a quarter of an
+// hour before the system gives up on a vanished peer. 0 or SOCKET_ERROR.
 int setkeepalive(SOCKET s, int idle_s, int interval_s, int probes);
 
 int gethostname(char* name, int namelen);
