@@ -81,4 +81,21 @@ TEST(StopSignalsDeathTest, ASecondSignalEndsAtOnce) {
       "Tarvex ends at once: a second stop signal came while it was ending.");
 }
 
+// A logout sends SIGTERM and right after it SIGHUP (the session's manager says
+// so to every process, and the terminal goes with the session): that is one
+// stop, whose end must still run. A hangup only says the terminal went.
+TEST(StopSignalsDeathTest, AHangupAfterTheStopDoesNotEndAtOnce) {
+  for (int first : {SIGTERM, SIGINT}) {
+    EXPECT_EXIT(
+        {
+          StopSignals stop({.heard = nullptr, .at_rest = [] { return true; }, .end = [] {}});
+          std::raise(first);
+          std::raise(SIGHUP);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << sigabbrev_np(first);
+  }
+}
+
 }  // namespace

@@ -31,7 +31,9 @@ void OnStopSignal(int signal_number) {
     const auto byte = static_cast<unsigned char>(signal_number);
     // One byte into an empty pipe: never blocks, never short.
     [[maybe_unused]] const ssize_t n = write(pipe_write_end.load(), &byte, 1);
-  } else {
+  } else if (signal_number != SIGHUP) {
+    // A hangup after the stop only says the terminal went too: a logout sends
+    // it right after its SIGTERM, and the end must still run.
     static constexpr char kText[] =
         "Tarvex ends at once: a second stop signal came while it was ending.\n";
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kText, sizeof kText - 1);

@@ -4,7 +4,8 @@
 // loop reads it there and ends the program once its own loop is the innermost
 // one, so the end never runs inside a box or dialog whose caller is still on
 // the stack. A second signal, while the first one's end still runs (or hangs),
-// ends the process at once.
+// ends the process at once; but not SIGHUP, which a logout sends right after
+// its SIGTERM.
 #pragma once
 
 #include <QObject>
