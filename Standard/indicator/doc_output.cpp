@@ -169,6 +169,10 @@ void CTessmarkDoc::OnDayCheck() {
   // The plug-ins' own checks ride on this timer (an office left to the user
   // is ended once the user has closed its workbook).
   RunProgramCheckTasks();
+  // Run by the loop of a box the plug-in shows: the restart's Init for this
+  // instance would replace the plug-in's record under the running call. The
+  // day is looked at again by a check after that call has returned.
+  if (CapDll != nullptr && CapDll->RunningCalls() > 0) return;
   if (!IsNewDay() || CapDll == nullptr) return;
   ReleaseOutput();
   KillViewTimer(TIMER_DAY_CHECK);

@@ -13,13 +13,22 @@ namespace {
 constexpr UINT WM_RESTART_INDICATORS = WM_USER + 60;
 constexpr UINT_PTR kWaitTimerId = 1;
 
+class RestartWindow;
+// The restart queued and not yet run. It closes and reopens every indicator,
+// so a request made meanwhile (another indicator's refused ticket while the
+// restart waits for a box) is covered by it: a second would open each twice.
+RestartWindow* queued_restart = nullptr;
+
 // A one-shot window of its own, so the queued restart depends on no document
 // or view (the restart destroys them all). It goes before the restart runs;
 // one still queued when the program ends is simply never delivered.
 class RestartWindow : public CWnd {
  public:
   // Destroyed at program exit, after the window system that hosted it is gone.
-  ~RestartWindow() override { SetHost(nullptr); }
+  ~RestartWindow() override {
+    if (queued_restart == this) queued_restart = nullptr;
+    SetHost(nullptr);
+  }
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     const bool waited = msg == WM_TIMER && wp == kWaitTimerId;
     if (msg != WM_RESTART_INDICATORS && !waited) return CWnd::WindowProc(msg, wp, lp);
@@ -51,11 +60,15 @@ BOOL PostIndicatorRestart(CWnd* any_window) {
     any_window = app ? app->m_pMainWnd : nullptr;
   }
   if (any_window == nullptr || any_window->GetHost() == nullptr) return FALSE;
+  if (queued_restart != nullptr) return TRUE;
   auto* window = new RestartWindow;
   window->SetHost(any_window->GetHost());
-  if (window->PostMessage(WM_RESTART_INDICATORS, 0, 0)) return TRUE;
-  delete window;
-  return FALSE;
+  if (!window->PostMessage(WM_RESTART_INDICATORS, 0, 0)) {
+    delete window;
+    return FALSE;
+  }
+  queued_restart = window;
+  return TRUE;
 }
 
 void RestartIndicators() {

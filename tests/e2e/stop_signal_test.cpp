@@ -158,6 +158,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                                          StopCase{"Hup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A logout stops the program with SIGTERM and, right after it, SIGHUP: one
+// stop, whose end keeps every ticket as SIGTERM alone does.
+TEST_F(StopSignal, ALogoutsHangupAfterItsTermKeepsEveryTicket) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(PlayTickets(41));
+  ASSERT_NO_FATAL_FAILURE(PlayTickets(42));
+
+  program_.process()->Signal(SIGTERM);
+  program_.process()->Signal(SIGHUP);
+  EXPECT_EQ(program_.process()->Wait(60s), 0) << program_.process()->Errors();
+  ASSERT_NO_FATAL_FAILURE(ExpectTicketsKept());
+}
+
 // A second signal while the first one's end runs ends the program at once,
 // with a status that says so; its office goes with it.
 TEST_F(StopSignal, ASecondSignalEndsAtOnce) {

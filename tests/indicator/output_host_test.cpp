@@ -227,6 +227,49 @@ TEST_F(OutputHost, AnExceptionOutlivesTheLibraryThatThrewIt) {
                          "box closed\nDeInit 0\nunload\n");
 }
 
+// The day changes while the plug-in's box is open (left open overnight): the
+// box's loop runs the day check, and the output's restart it asks for runs too.
+// A second Init for the same instance inside the running call would replace
+// the plug-in's record that call still uses; so the day's restart waits for a
+// check after the call has returned, then goes as on any other day.
+TEST_F(OutputHost, ANewDayDuringAPluginBoxWaitsForTheCall) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "The workbook could not be found.");
+  auto d = Doc(0, "TestRecorder", "t", 1);
+  d->doc.StartOutput();
+  CCapDll* binding = d->doc.CapDll;
+  ASSERT_NE(binding, nullptr);
+  // What the message loop does with the document's posts: the output's start.
+  size_t delivered = 0;
+  auto deliver_posts = [&] {
+    const std::vector<DocPostView::Post> posts = d->view.posts();
+    for (; delivered < posts.size(); ++delivered) {
+      if (posts[delivered] == DocPostView::Post{WM_COMMAND, ID_START_OUTPUT, 0}) {
+        d->doc.StartOutput();
+      }
+    }
+  };
+  int boxes = 0;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    if (++boxes > 1) return IDOK;
+    now_ = LocalNoon(2017, 3, 6);
+    d->doc.OnDayCheck();
+    deliver_posts();
+    return IDOK;
+  });
+  TicketFields first(1);
+  binding->WritePrt(first.fields, 20);
+  EXPECT_EQ(Calls(),
+            "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(1) + "box closed\n");
+  env_.Unset("TARVEX_TEST_PLUGIN_BOX");
+  d->doc.OnDayCheck();
+  deliver_posts();
+  SetMessageBoxHook(std::move(previous));
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(1) +
+                         "box closed\nDeInit 0\nunload\nload\nInit 0 [t] visible 1 rows 5 5 5\n");
+  ASSERT_NE(d->doc.CapDll, nullptr);
+  EXPECT_EQ(d->doc.CapDll->RefCount, 1);
+}
+
 // Writes that keep coming while a box stays open fill the binding's queue: weights
 // take at most 48 of its 64 places, so tickets keep theirs; what finds no place
 // is said in the indicator's window, a ticket with its values.

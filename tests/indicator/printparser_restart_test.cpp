@@ -79,6 +79,23 @@ TEST_F(IndicatorRestartTest, ADocumentWithoutAViewStillRestarts) {
   EXPECT_EQ(log.Lines().size(), 3u);
 }
 
+// Two indicators' tickets are refused before the restart has run (the second
+// inside the first one's box, and the restart waits for the box): one restart
+// closes and reopens them all; a second would open every indicator twice.
+TEST_F(IndicatorRestartTest, ASecondRequestBeforeTheRestartRanIsCoveredByIt) {
+  ASSERT_TRUE(PostIndicatorRestart(&main_window));
+  ASSERT_TRUE(PostIndicatorRestart(&main_window));
+  ASSERT_TRUE(RunUntilReopened());
+  // Whatever was posted meanwhile has run in the same turn of the loop.
+  loop.RunFor(50ms);
+  EXPECT_EQ(main_window.commands, std::vector<UINT>{11000});
+  EXPECT_EQ(log.Lines().size(), 3u);
+
+  // Asked for once the first has run, a restart runs again.
+  ASSERT_TRUE(PostIndicatorRestart(&main_window));
+  ASSERT_TRUE(loop.RunUntil([&] { return main_window.commands.size() == 2; }, 6000ms));
+}
+
 // A restart delivered by the loop of a message box, or by one a plug-in runs
 // during its call, would free the documents that the handler below still uses:
 // it waits until the box has closed and the call has returned.

@@ -73,12 +73,32 @@ TEST(StopSignalsDeathTest, ASecondSignalEndsAtOnce) {
       {
         StopSignals stop({.heard = nullptr, .at_rest = [] { return true; }, .end = [] {}});
         // The first only asks the loop, which never runs here; the second ends.
-        std::raise(SIGHUP);
+        std::raise(SIGTERM);
         std::raise(SIGINT);
         std::_Exit(0);
       },
       testing::ExitedWithCode(StopSignalExitStatus(SIGINT)),
       "Tarvex ends at once: a second stop signal came while it was ending.");
+}
+
+// A logout sends SIGTERM and right after it SIGHUP (the session's manager says
+// so to every process, and the terminal goes with the session): that is one
+// stop, whose end must still run. Both pending at once, the kernel hands the
+// hangup over first. A hangup only says the terminal went.
+TEST(StopSignalsDeathTest, AHangupWithTheStopDoesNotEndAtOnce) {
+  const int orders[][2] = {{SIGTERM, SIGHUP}, {SIGHUP, SIGTERM}, {SIGHUP, SIGINT}};
+  for (const auto& order : orders) {
+    EXPECT_EXIT(
+        {
+          StopSignals stop({.heard = nullptr, .at_rest = [] { return true; }, .end = [] {}});
+          std::raise(order[0]);
+          std::raise(order[1]);
+          std::raise(SIGHUP);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << sigabbrev_np(order[0]) << " then " << sigabbrev_np(order[1]);
+  }
 }
 
 }  // namespace

@@ -24,14 +24,19 @@ constexpr int kAtRestRetryMs = 50;
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> pipe_write_end{-1};
 std::atomic<int> stop_signals_seen{0};
+// SIGTERM and SIGINT seen: only a second of these ends at once. A hangup says
+// only that the terminal went: a logout sends one right after its SIGTERM, and
+// the kernel hands the two over lowest number first, the hangup before.
+std::atomic<int> hastening_signals_seen{0};
 
 void OnStopSignal(int signal_number) {
   const int saved_errno = errno;
+  const bool hastens = signal_number != SIGHUP && hastening_signals_seen.fetch_add(1) > 0;
   if (stop_signals_seen.fetch_add(1) == 0) {
     const auto byte = static_cast<unsigned char>(signal_number);
     // One byte into an empty pipe: never blocks, never short.
     [[maybe_unused]] const ssize_t n = write(pipe_write_end.load(), &byte, 1);
-  } else {
+  } else if (hastens) {
     static constexpr char kText[] =
         "Tarvex ends at once: a second stop signal came while it was ending.\n";
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kText, sizeof kText - 1);
@@ -66,6 +71,7 @@ StopSignals::StopSignals(StopHandlers handlers) : handlers_(std::move(handlers))
   notifier_ = new QSocketNotifier(read_end_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &StopSignals::OnReadable);
   stop_signals_seen = 0;
+  hastening_signals_seen = 0;
   pipe_write_end = write_end_;
 
   struct sigaction action {};

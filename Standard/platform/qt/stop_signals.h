@@ -3,8 +3,9 @@
 // handler does nothing but write the signal's number into a pipe; the message
 // loop reads it there and ends the program once its own loop is the innermost
 // one, so the end never runs inside a box or dialog whose caller is still on
-// the stack. A second signal, while the first one's end still runs (or hangs),
-// ends the process at once.
+// the stack. A second SIGTERM or SIGINT, while the first stop's end still runs
+// (or hangs), ends the process at once; SIGHUP never does, nor counts as the
+// first of two: a logout sends it together with its SIGTERM.
 #pragma once
 
 #include <QObject>
