@@ -19,6 +19,7 @@
 #include "support/file_text.h"
 #include "support/run_command.h"
 #include "support/running_program.h"
+#include "support/sanitized.h"
 #include "support/wait_until.h"
 #include "support/workbook_reader.h"
 #include "support/xvfb.h"
@@ -41,6 +42,11 @@ void PrintTo(const StopCase& c, std::ostream* out) {
 class StopSignal : public testing::TestWithParam<StopCase> {
  protected:
   void SetUp() override {
+    // These tests judge the program's own exit status. In the sanitizer build the
+    // leak checker's tracer now and then crashes at the end of a process that
+    // talked to an office, a fault of the runtime that turns the status into 1;
+    // the plug-ins' leaks are checked in their own tests, in process.
+    if (tarvex::test::kSanitized) program_.AddEnvironment("ASAN_OPTIONS=detect_leaks=0");
     data_ = program_.DataFolder();
     fs::create_directories(data_);
     // The empty application log switches that log on.
@@ -127,7 +133,7 @@ class StopSignal : public testing::TestWithParam<StopCase> {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(PlayTickets(43));
     // Written after its log line, before the end.
-    EXPECT_EQ(program_.Stop(), 0);
+    EXPECT_EQ(program_.Stop(), 0) << program_.LastErrors();
     EXPECT_EQ(CountOf(FileText(text_), ",43,1200 kg\r\n"), 1u) << FileText(text_);
   }
 

@@ -50,6 +50,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     // A hard limit as a site's `ulimit -n` sets it: raising the soft one gains nothing.
     const rlimit files{open_files, open_files};
     if (open_files != 0 && ::setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
+    // A program keeps a stop signal it was started with ignored; a test run
+    // started in the background (which ignores SIGINT) must not pass that on.
+    for (int stop : {SIGINT, SIGHUP, SIGTERM}) ::signal(stop, SIG_DFL);
     ::execve(args[0], args.data(), envp.data());
     _exit(127);
   }

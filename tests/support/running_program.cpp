@@ -124,6 +124,7 @@ int RunningProgram::Stop() {
   if (!program_) return -1;
   program_->Signal(SIGTERM);
   int code = program_->Wait(10s);
+  last_errors_ = program_->Errors();
   program_.reset();
   return code;
 }

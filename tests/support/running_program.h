@@ -42,6 +42,8 @@ class RunningProgram {
   // Ends it as the session's end would (SIGTERM): its exit code, -1 when it
   // did not end (it is then killed) or never ran.
   int Stop();
+  // What the program stopped last wrote to standard error.
+  const std::string& LastErrors() const { return last_errors_; }
 
   DdeRun Dde(const std::vector<std::string>& args);
   // `env` ("NAME=value") adds to the program's environment for this client.
@@ -78,6 +80,7 @@ class RunningProgram {
   unsigned open_files_ = 0;
   bool runtime_folder_ = true;
   bool keep_log_ = false;
+  std::string last_errors_;
 };
 
 // A program of the build folder, by name.
