@@ -11,11 +11,19 @@
 
 namespace {
 
+// What was said of a failure while no indicator was written for: standard error
+// hears of it once per outage too.
+CString& FailureSaidWithoutRecord() {
+  static CString said;
+  return said;
+}
+
 // The log went in again: its next failure is a new outage.
 void ForgetFailure() {
   for (int i = 0; i < InstanceTable.GetSize(); ++i) {
     if (CInstanceRecord* record = InstanceTable.GetAt(i)) record->ErrorLogFailureSaid.Empty();
   }
+  FailureSaidWithoutRecord().Empty();
 }
 
 // Entries that cannot be kept are lost tickets: said once per outage in the
@@ -33,10 +41,7 @@ void SayFailure(const CString& path, const CString& reason) {
     SayInIndicatorWindow(record->Instance, line.Left(line.GetLength() - 2));
     notice = line;
   }
-  if (!any_record) {
-    CString said;
-    notice = NewFailureNotice("error log", path, reason, said);
-  }
+  if (!any_record) notice = NewFailureNotice("error log", path, reason, FailureSaidWithoutRecord());
   if (!notice.IsEmpty()) std::fputs(notice, stderr);
 }
 
