@@ -41,7 +41,7 @@ class OutputServerStart : public tarvex::test::MainFrameFixture<CTessmarkApp> {
 };
 
 TEST_F(OutputServerStart, ListensOnTheConfiguredPortAndLogsToTheLogFile) {
-  int port = tarvex::test::UnusedLoopbackPort();
+  int port = tarvex::test::UnusedLoopbackPort(32768);
   // Ports above 32767 are stored as negative numbers: this one takes that path.
   ASSERT_GT(port, 32767);
   app_.Config.TCPServerPort = static_cast<SHORT>(port);

@@ -79,7 +79,7 @@ class Flood {
 class SmallFileLimit : public DdeProgram {};
 
 TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
-  const int port = tarvex::test::UnusedPortBelowEphemeral();
+  const int port = tarvex::test::UnusedLoopbackPort();
   program_.ServeNetworkClients(port);
   program_.LimitOpenFiles(kHardLimit);
   program_.KeepLog();

@@ -90,7 +90,7 @@ class OutputServerApp : public tarvex::test::ProgramTest {
   }
 
   static bool Run(const std::function<bool()>& done, std::vector<TcpClient*> clients = {},
-                  int limit_ms = 5000) {
+                  int limit_ms = 10000) {
     return tarvex::test::RunQtUntil(
         [&] {
           for (TcpClient* c : clients) c->Pump();

@@ -105,22 +105,20 @@ void LoopbackServer::StopListening() {
   listen_ = -1;
 }
 
-int UnusedLoopbackPort() {
-  int port = 0;
-  ::close(BoundLoopbackSocket(&port));
-  return port;
-}
-
-int UnusedPortBelowEphemeral() {
-  // Below the kernel's range of ephemeral ports: any connection on the machine
-  // may take one of those as its own between this call and the test's bind,
-  // and tests that flood servers keep thousands of them in TIME_WAIT.
-  int ephemeral = 32768;
-  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeral;
+int UnusedLoopbackPort(int lowest) {
+  int ephemeral_low = 32768;
+  int ephemeral_high = 60999;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeral_low >> ephemeral_high;
+  // The ports at or above `lowest` below the ephemeral range, then those above it.
+  const int below = std::max(0, ephemeral_low - lowest);
+  const int above = std::max(0, 65535 - std::max(ephemeral_high, lowest - 1));
+  if (below + above == 0) throw std::runtime_error("no port outside the ephemeral range");
   std::random_device seed;
-  std::uniform_int_distribution<int> pick(10000, std::max(10001, ephemeral - 1));
+  std::uniform_int_distribution<int> pick(0, below + above - 1);
   for (int tries = 0; tries < 1000; ++tries) {
-    const int port = pick(seed);
+    const int n = pick(seed);
+    const int port =
+        n < below ? lowest + n : std::max(ephemeral_high, lowest - 1) + 1 + (n - below);
     // Bound on every address without reuse: anything on the port, a
     // connection in TIME_WAIT too, makes it fail.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -133,7 +131,7 @@ int UnusedPortBelowEphemeral() {
     ::close(fd);
     if (free) return port;
   }
-  throw std::runtime_error("no unused port below the ephemeral range");
+  throw std::runtime_error("no unused port outside the ephemeral range");
 }
 
 }  // namespace tarvex::test

@@ -33,12 +33,12 @@ class LoopbackServer {
   int port_ = 0;
 };
 
-// A port on 127.0.0.1 where nobody listens (bound once, then released).
-int UnusedLoopbackPort();
-// A port where nothing is bound on any address, below the ephemeral ports
-// that connections take for themselves: while floods on the machine keep
-// thousands of those in TIME_WAIT, one from UnusedLoopbackPort may be taken
-// by then by any connection.
-int UnusedPortBelowEphemeral();
+// A port of at least `lowest` where nothing is bound on any address, outside
+// the ephemeral ports that connections take for themselves. A port the system
+// hands out for 127.0.0.1 may still be held on another loopback address by a
+// connection or its TIME_WAIT (the floods leave thousands), and then a
+// server's bind on every address fails; one in the ephemeral range may be
+// taken by any connection between this call and the test's bind.
+int UnusedLoopbackPort(int lowest = 10000);
 
 }  // namespace tarvex::test
