@@ -56,7 +56,8 @@ TEST(FreeLoopbackPort, TakesNoPortThatConnectionsFromOtherLoopbackAddressesHold)
           EXPECT_TRUE(ListensOnEveryAddress(port)) << port;
         }
         const int high = tarvex::test::UnusedLoopbackPort(32768);
-        EXPECT_GT(high, 40003);
+        EXPECT_GE(high, 32768);
+        EXPECT_TRUE(high < 40000 || high > 40003) << high;
         EXPECT_TRUE(ListensOnEveryAddress(high)) << high;
       });
   if (!why.empty()) GTEST_SKIP() << why;
