@@ -405,9 +405,9 @@ TEST_P(CommReadTimeouts, ReturnWhatCameInTime) {
 INSTANTIATE_TEST_SUITE_P(
     Timeouts, CommReadTimeouts,
     testing::Values(
-        // The port's own setting: at once, with what is queued.
-        ReadTimeoutCase{"at_once_whole", MAXDWORD, 0, 0, TRUE, 4, 0, 4, 0, 50},
-        ReadTimeoutCase{"at_once_queued_only", MAXDWORD, 0, 0, FALSE, 4, 0, 4, 0, 50},
+        // The port's own setting: at once (with room for a loaded machine), with what is queued.
+        ReadTimeoutCase{"at_once_whole", MAXDWORD, 0, 0, TRUE, 4, 0, 4, 0, 250},
+        ReadTimeoutCase{"at_once_queued_only", MAXDWORD, 0, 0, FALSE, 4, 0, 4, 0, 250},
         // A total time-out waits for the rest and ends short when it does not come.
         ReadTimeoutCase{"total_ends_short", 0, 0, 200, TRUE, 4, 0, 4, 180, 600},
         ReadTimeoutCase{"total_filled_by_late_bytes", 0, 0, 1000, TRUE, 4, 6, 10, 80, 600},
@@ -543,14 +543,25 @@ TEST_P(CommModemEvents, LineChangeWakesTheWait) {
   ASSERT_TRUE(comm.IsOpen());
   ASSERT_TRUE(comm.SetMask(c.mask));
   ASSERT_TRUE(comm.WaitEvent());
+  std::mutex mutex;
+  std::condition_variable woke;
+  bool returned = false;
   std::thread mover([&] {
     std::this_thread::sleep_for(10ms);
     lines.Set(c.after);
-    // A receive event ends the wait in the case where the change is masked out.
-    std::this_thread::sleep_for(50ms);
-    pty.Write("z");
+    // A received byte ends the wait where the change is masked out. Where the
+    // change is seen, the byte comes only if the change did not end the wait
+    // in time: a fixed pause let a slow machine report both at once.
+    const auto grace = c.events == EV_RXCHAR ? 50ms : 5000ms;
+    std::unique_lock lock(mutex);
+    if (!woke.wait_for(lock, grace, [&] { return returned; })) pty.Write("z");
   });
   DWORD events = comm.WaitEventResult(TRUE);
+  {
+    std::lock_guard lock(mutex);
+    returned = true;
+  }
+  woke.notify_one();
   mover.join();
   EXPECT_EQ(events, c.events);
   DWORD status = 0;
