@@ -543,6 +543,37 @@ TEST_F(DdeTransport, AMessageThatCameWholeWhileTheProgramWasBusyIsServed) {
   }
 }
 
+// A callback that withdraws the service while it answers a request, as a box's
+// loop inside the program's callback can by closing the main window.
+HDDEDATA WithdrawingCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+  if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(TRUE);
+  if (type == XTYP_REQUEST) DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
+  return nullptr;
+}
+
+// The time-out's check reads a message that came whole while the program was
+// busy; answering it withdraws the service, and with it the listener whose
+// check is running.
+TEST_F(DdeTransport, AServiceWithdrawnByARequestTheTimeOutCheckReadsEndsCleanly) {
+  DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
+  DdeUninitialize(DdeInst);
+  DdeInst = 0;
+  ASSERT_EQ(DdeInitializeA(&DdeInst, &WithdrawingCallback, CBF_FAIL_POKES, 0), DMLERR_NO_ERROR);
+  DdeServiceHsz = DdeCreateStringHandleA(DdeInst, "TARVEX", CP_WINANSI);
+  ASSERT_TRUE(DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER));
+  RawClient client(Socket());
+  ASSERT_NO_FATAL_FAILURE(Converse(client));
+  ASSERT_TRUE(client.Send(kStatRequest.substr(0, 5)));
+  harness_->loop.RunFor(20ms);
+  ASSERT_TRUE(client.Send(kStatRequest.substr(5)));
+  dde_transport::AdvanceServerClock(dde_transport::kIncompleteMessageTimeout + 1s);
+  ASSERT_TRUE(Run([&] { return !fs::exists(Socket()); })) << "the request withdrew the service";
+  std::string reply;
+  ASSERT_TRUE(Run([&] { return !(reply = client.NextBody()).empty(); }));
+  EXPECT_EQ(reply.substr(0, 1), "\x81") << "the request was answered";
+  harness_->loop.RunFor(20ms);
+}
+
 // A service that takes the conversation on the socket and then never answers:
 // not even the connect (a hung program), or the first transaction after it.
 // A hung program also stops accepting, and its queue of waiting connections

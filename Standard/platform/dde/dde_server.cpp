@@ -104,6 +104,12 @@ struct Listener {
   std::array<Recurring*, 4> Lines() { return {&failures, &refusals, &strangers, &drops}; }
 };
 
+// Whether `c` came through `l`: known by their names, which outlive a listener
+// that stopped serving while a conversation's callback ran.
+bool Serves(DWORD inst, const std::string& service, const Conversation& c) {
+  return c.inst == inst && c.service_name == service;
+}
+
 class Server : public SocketWatcher {
  public:
   bool Serve(DWORD inst, const std::string& service, std::string* error);
@@ -118,7 +124,7 @@ class Server : public SocketWatcher {
   void Accept(Listener& listener);
   void Tell(Listener& listener, Recurring& line, std::string why);
   void Say(const Listener& listener, const Recurring& line, unsigned long count);
-  void OnTimer(Listener& listener);
+  void OnTimer(int timer);
   void SetTimer(Listener& listener);
   std::size_t OpenConversations(const Listener& listener) const;
   void Read(Conversation& c);
@@ -133,6 +139,8 @@ class Server : public SocketWatcher {
   void Restart(Conversation& c, bool whole);
   // The listener that accepted the conversation; null once it stopped serving.
   Listener* ListenerOf(const Conversation& c);
+  // The listener whose timer is `timer`; null once it stopped serving.
+  Listener* ListenerWithTimer(int timer);
   void Sweep();
   Clock::time_point Now() const { return Clock::now() + advanced_; }
   HDDEDATA Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data);
@@ -245,10 +253,8 @@ void Server::OnSocketReady(int fd, bool readable, bool writable) {
   Entered entered(depth_);
   if (auto l = listeners_.find(fd); l != listeners_.end()) {
     Accept(l->second);
-  } else if (auto t = std::find_if(listeners_.begin(), listeners_.end(),
-                                   [fd](const auto& e) { return e.second.timer == fd; });
-             t != listeners_.end()) {
-    OnTimer(t->second);
+  } else if (ListenerWithTimer(fd)) {
+    OnTimer(fd);
   } else if (auto it = conversations_.find(fd); it != conversations_.end()) {
     Conversation& c = *it->second;
     if (writable) Flush(c);
@@ -260,7 +266,7 @@ std::size_t Server::OpenConversations(const Listener& l) const {
   return static_cast<std::size_t>(
       std::count_if(conversations_.begin(), conversations_.end(), [&l](const auto& e) {
         const Conversation& c = *e.second;
-        return c.fd >= 0 && c.inst == l.inst && c.service_name == l.service;
+        return c.fd >= 0 && Serves(l.inst, l.service, c);
       }));
 }
 
@@ -319,12 +325,17 @@ void Server::Say(const Listener& l, const Recurring& r, unsigned long count) {
   }
 }
 
-void Server::OnTimer(Listener& l) {
+void Server::OnTimer(int timer) {
   std::uint64_t expirations;
-  while (::read(l.timer, &expirations, sizeof expirations) < 0 && errno == EINTR) {
+  while (::read(timer, &expirations, sizeof expirations) < 0 && errno == EINTR) {
   }
   const auto now = Now();
-  DropOverdue(l, now);
+  DropOverdue(*ListenerWithTimer(timer), now);
+  // What the check read ran the program's callbacks, whose nested loop may
+  // have withdrawn the service and freed its listener.
+  Listener* listener = ListenerWithTimer(timer);
+  if (!listener) return;
+  Listener& l = *listener;
   if (l.resting && now >= l.rest_end) {
     l.resting = false;
     l.host->Watch(l.fd, true, false, this);
@@ -342,8 +353,7 @@ void Server::SetTimer(Listener& l) {
     if (r->throttle.Holding()) next = std::min(next, r->throttle.Due());
   }
   for (const auto& [fd, c] : conversations_) {
-    if (c->fd >= 0 && c->inst == l.inst && c->service_name == l.service)
-      next = std::min(next, c->due);
+    if (c->fd >= 0 && Serves(l.inst, l.service, *c)) next = std::min(next, c->due);
   }
   // Zero disarms it; steady_clock is CLOCK_MONOTONIC, the timer's clock, and
   // the server's clock runs ahead of it by what AdvanceClock added.
@@ -409,13 +419,13 @@ void Server::Restart(Conversation& c, bool whole) {
 }
 
 void Server::DropOverdue(const Listener& l, Clock::time_point now) {
-  const std::string reason =
+  static const std::string reason =
       "no whole message within " + std::to_string(kIncompleteMessageTimeout.count()) + " seconds";
   // Read's callbacks may run a nested loop: the listener is known by its names.
   const DWORD inst = l.inst;
   const std::string service = l.service;
   for (auto& [fd, c] : conversations_) {
-    if (c->fd < 0 || c->inst != inst || c->service_name != service || c->due > now) continue;
+    if (c->fd < 0 || !Serves(inst, service, *c) || c->due > now) continue;
     // The program may have been busy while the message came whole: what the
     // socket holds is read before the conversation is judged.
     Read(*c);
@@ -424,9 +434,14 @@ void Server::DropOverdue(const Listener& l, Clock::time_point now) {
 }
 
 Listener* Server::ListenerOf(const Conversation& c) {
-  auto l = std::find_if(listeners_.begin(), listeners_.end(), [&c](const auto& e) {
-    return e.second.inst == c.inst && e.second.service == c.service_name;
-  });
+  auto l = std::find_if(listeners_.begin(), listeners_.end(),
+                        [&c](const auto& e) { return Serves(e.second.inst, e.second.service, c); });
+  return l != listeners_.end() ? &l->second : nullptr;
+}
+
+Listener* Server::ListenerWithTimer(int timer) {
+  auto l = std::find_if(listeners_.begin(), listeners_.end(),
+                        [timer](const auto& e) { return e.second.timer == timer; });
   return l != listeners_.end() ? &l->second : nullptr;
 }
 
