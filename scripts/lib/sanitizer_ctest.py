@@ -7,7 +7,8 @@ The leak checker's tracer now and then crashes as a process ends, after its
 test has passed ("Tracer caught signal 11", then "LeakSanitizer has
 encountered a fatal error"): a fault of the sanitizer runtime, not of the test.
 A failed test whose own output shows that crash and nothing else wrong runs
-once more, with the same CTEST_ARGS; every other failure fails the run at
+once more, with the same CTEST_ARGS; every other failure, a test that ctest
+could not run (never built, a required file missing) too, fails the run at
 once. The tests that passed only on that second run are named. The exit
 status is 0 when every test passed, on the first run or on its rerun.
 
@@ -47,12 +48,21 @@ def run_ctest(build_dir, junit, args):
     return subprocess.run(command, cwd=build_dir, check=False).returncode
 
 
+def not_run(case):
+    """True for a test ctest could not run (its executable or a required file
+    is missing); a test that skipped itself is marked "SKIP_..." and is no failure."""
+    if case.get("status") != "notrun":
+        return False
+    skipped = case.find("skipped")
+    return skipped is None or not (skipped.get("message") or "").startswith("SKIP_")
+
+
 def failed_tests(junit):
     """(name, output) of each failed test in ctest's JUnit file."""
     root = ElementTree.parse(junit).getroot()
     failed = []
     for case in root.iter("testcase"):
-        if case.get("status") == "fail" or case.find("failure") is not None:
+        if case.get("status") == "fail" or case.find("failure") is not None or not_run(case):
             out = case.find("system-out")
             failed.append((case.get("name"), (out.text or "") if out is not None else ""))
     return failed

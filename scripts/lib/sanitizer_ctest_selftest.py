@@ -36,6 +36,9 @@ BEHAVIOURS = {
     "use_after_free_once": ((USE_AFTER_FREE, 1), (PASSED, 0)),
     "other_fatal_error_once": ((OTHER_FATAL, 1), (PASSED, 0)),
     "assertion_then_tracer_crash_once": ((ASSERTION + TRACER_CRASH[len(PASSED):], 1), (PASSED, 0)),
+    "skips_itself": (("[  SKIPPED ] 1 test, listed below:\n", 0), ("[  SKIPPED ] 1 test\n", 0)),
+    # Not a fake test's output: its executable was never built, so ctest cannot run it.
+    "never_built": None,
 }
 
 # name: (tests as (test name, behaviour), passes, tests named as passed on the rerun only)
@@ -54,6 +57,12 @@ CASES = {
     "an_assertion_before_a_tracer_crash": (
         [("Weights.Add", "assertion_then_tracer_crash_once")], False, []),
     "all_passing": ([("Weights.Pass", "passes"), ("Weights.PassToo", "passes")], True, []),
+    "a_test_never_built_beside_a_tracer_crash": (
+        [("Tracer/Crash.AtExit/0", "tracer_crash_once"), ("Weights.NeverBuilt", "never_built")],
+        False, []),
+    "a_test_that_skips_itself_beside_a_tracer_crash": (
+        [("Tracer/Crash.AtExit/0", "tracer_crash_once"), ("Weights.Skips", "skips_itself")],
+        True, ["Tracer/Crash.AtExit/0"]),
 }
 
 
@@ -77,11 +86,16 @@ def write_project(source, state):
         for number, (name, behaviour) in enumerate(tests):
             test = f"{case}:{name}"
             marker = os.path.join(state, f"{case}-{number}")
-            command = " ".join(cmake_quoted(a) for a in
-                               [sys.executable, os.path.abspath(__file__), "--fake",
-                                behaviour, marker])
+            if BEHAVIOURS[behaviour] is None:
+                command = cmake_quoted(os.path.join(state, "never-built-test"))
+            else:
+                command = " ".join(cmake_quoted(a) for a in
+                                   [sys.executable, os.path.abspath(__file__), "--fake",
+                                    behaviour, marker])
             lines.append(f"add_test(NAME {cmake_quoted(test)} COMMAND {command})")
-            lines.append(f"set_tests_properties({cmake_quoted(test)} PROPERTIES LABELS {case})")
+            # As gtest_discover_tests marks the tests that skip themselves.
+            lines.append(f"set_tests_properties({cmake_quoted(test)} PROPERTIES LABELS {case} "
+                         "SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")")
     with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
