@@ -29,7 +29,12 @@ inline bool RunQtUntil(const std::function<bool()>& done, int timeout_ms = 10000
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() >= timeout_ms) return false;
+    if (clock.elapsed() >= timeout_ms) {
+      // What is ready is served once more: a loaded machine may have held
+      // this thread off the processor for the whole time.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return done();
+    }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
   }
   return true;

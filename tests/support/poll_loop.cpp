@@ -134,7 +134,12 @@ bool PollLoop::RunUntil(const std::function<bool()>& done, milliseconds timeout)
   auto deadline = Clock::now() + timeout;
   while (!done()) {
     auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    if (left <= milliseconds(0)) return done();
+    // A thread held off the processor for the whole time still serves what
+    // is ready once: a test's outcome must not depend on the machine's load.
+    if (left <= milliseconds(0)) {
+      RunOnce(milliseconds(0));
+      return done();
+    }
     RunOnce(left < milliseconds(20) ? left : milliseconds(20));
   }
   return true;

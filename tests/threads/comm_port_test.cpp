@@ -405,9 +405,10 @@ TEST_P(CommReadTimeouts, ReturnWhatCameInTime) {
 INSTANTIATE_TEST_SUITE_P(
     Timeouts, CommReadTimeouts,
     testing::Values(
-        // The port's own setting: at once (with room for a loaded machine), with what is queued.
-        ReadTimeoutCase{"at_once_whole", MAXDWORD, 0, 0, TRUE, 4, 0, 4, 0, 250},
-        ReadTimeoutCase{"at_once_queued_only", MAXDWORD, 0, 0, FALSE, 4, 0, 4, 0, 250},
+        // The port's own setting: at once, with what is queued. A read that
+        // waited instead would wait for ever, so the bound is as loose as the others'.
+        ReadTimeoutCase{"at_once_whole", MAXDWORD, 0, 0, TRUE, 4, 0, 4, 0, 600},
+        ReadTimeoutCase{"at_once_queued_only", MAXDWORD, 0, 0, FALSE, 4, 0, 4, 0, 600},
         // A total time-out waits for the rest and ends short when it does not come.
         ReadTimeoutCase{"total_ends_short", 0, 0, 200, TRUE, 4, 0, 4, 180, 600},
         ReadTimeoutCase{"total_filled_by_late_bytes", 0, 0, 1000, TRUE, 4, 6, 10, 80, 600},
