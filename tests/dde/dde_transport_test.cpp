@@ -390,6 +390,29 @@ TEST_F(DdeTransport, ConversationsPastTheCapAreClosedAtOnceAndLoggedOnce) {
   EXPECT_EQ(reply, std::string("\x81\x01", 2));
 }
 
+// Under a small open-file limit the program lowers the cap at start.
+TEST_F(DdeTransport, ALoweredCapTurnsAwayTheConversationPastIt) {
+  OpenTopic();
+  constexpr std::size_t kLowered = 3;
+  dde_transport::SetMaxConversations(kLowered);
+  struct Restore {
+    ~Restore() { dde_transport::SetMaxConversations(dde_transport::kMaxConversations); }
+  } restore;
+  std::vector<std::unique_ptr<RawClient>> served;
+  for (std::size_t i = 0; i < kLowered; ++i) {
+    served.push_back(std::make_unique<RawClient>(Socket()));
+    ASSERT_NO_FATAL_FAILURE(Converse(*served.back())) << i;
+  }
+  testing::internal::CaptureStderr();
+  RawClient refused(Socket());
+  refused.Send(Connect);
+  const bool closed = Run([&] { return refused.Closed(); });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(refused.NextBody(), "") << "closed without an answer";
+  EXPECT_NE(log.find("3 are open, the most it holds at once"), std::string::npos) << log;
+}
+
 // A request declared 104 bytes long of which 5 came: its length and kind.
 const std::string kHalfRequest = std::string("\x68\0\0\0", 4) + "\x02";
 // The other 99 bytes: an item name and a format nobody registered.
