@@ -1,6 +1,8 @@
-// The one way the program starts another program: every child gets back the
-// limit of open files and the scheduling the program started with
-// (start_limits.h), whatever the program changed for itself since.
+// How the program starts another program: the child gets back the limit of
+// open files and the scheduling the program started with (start_limits.h),
+// whatever the program changed for itself since. The office is started by its
+// own fork (it needs its own process group, streams and environment) and
+// restores the same limits there.
 #pragma once
 
 #include <sys/types.h>
