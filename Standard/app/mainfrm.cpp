@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <iterator>
 
+#include "../indicator/printparser_restart.h"
 #include "../netserver/netserver.h"
 #include "../platform/core/messagebox.h"
+#include "../platform/module/program_check.h"
 #include "../platform/module/program_end.h"
 #include "../platform/shell/folders.h"
 #include "doclist.h"
@@ -96,6 +98,7 @@ int CMainFrame::OnCreate() {
   // program file's own folder.
   BuildSpeechPath(ModuleFolder() + "/");
   SetSpeechWindow(this);
+  SetTimer(PROGRAM_CHECK_TIMER_ID, kProgramCheckPeriodMs);
   return 0;
 }
 
@@ -174,10 +177,17 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     if (SpeechQueue[SpeechQueuePos] != 0) PlayNextSpeechToken();
     return;
   }
+  if (id == PROGRAM_CHECK_TIMER_ID) {
+    // Not from a box's loop or under a plug-in's call: a check may end an
+    // office or call into a plug-in's module while that call is on the stack.
+    if (!RestartMustWait()) RunProgramCheckTasks();
+    return;
+  }
   CMDIFrameWnd::OnTimer(id);
 }
 
 void CMainFrame::OnDestroy() {
+  KillTimer(PROGRAM_CHECK_TIMER_ID);
   StopHttpServer();
   StopSpeechTimer();
   SetSpeechWindow(nullptr);

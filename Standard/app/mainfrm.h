@@ -15,6 +15,11 @@ constexpr UINT WM_SERVER_NOTIFY = WM_USER + 11;
 constexpr UINT ID_TRAY_ICON = 11004;
 constexpr UINT ID_USER_GUIDE = 32795;
 constexpr UINT IDR_MAINFRAME = 128;
+// The program-wide checks of the plug-ins (an office left to the user is ended
+// once its workbook is closed) run on a timer of the frame's own, every
+// 10 seconds, whether or not an indicator holds an output.
+constexpr UINT_PTR PROGRAM_CHECK_TIMER_ID = 4301;
+constexpr UINT kProgramCheckPeriodMs = 10000;
 
 // Set by OnCreate; every DDE call of the program uses it.
 extern DWORD DdeInst;

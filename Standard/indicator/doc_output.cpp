@@ -18,7 +18,6 @@
 #include "platform/core/text_append.h"
 #include "platform/fs/copy_file.h"
 #include "platform/module/plugin_note.h"
-#include "platform/module/program_check.h"
 #include "platform/sync/handle.h"
 
 namespace {
@@ -166,9 +165,6 @@ void CTessmarkDoc::AttachSharedOutput() {
 }
 
 void CTessmarkDoc::OnDayCheck() {
-  // The plug-ins' own checks ride on this timer (an office left to the user
-  // is ended once the user has closed its workbook).
-  RunProgramCheckTasks();
   // Run by the loop of a box the plug-in shows: the restart's Init for this
   // instance would replace the plug-in's record under the running call. The
   // day is looked at again by a check after that call has returned.

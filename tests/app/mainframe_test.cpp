@@ -14,6 +14,8 @@
 #include "app/logger.h"
 #include "app/mainfrm.h"
 #include "app/speech.h"
+#include "platform/core/modal_loop.h"
+#include "platform/module/program_check.h"
 #include "platform/window/winapp.h"
 #include "support/event_loop.h"
 #include "support/file_text.h"
@@ -150,6 +152,29 @@ TEST_F(MainFrameTest, TheUserGuideIsOpenedFromTheProgramFolder) {
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(record); }));
   EXPECT_EQ(tarvex::test::FileText(record),
             QCoreApplication::applicationDirPath().toStdString() + "/TARVEX20.mht");
+}
+
+int program_checks = 0;
+void CountProgramCheck() {
+  ++program_checks;
+}
+
+// The plug-ins' program-wide checks run on the frame's own timer, once per
+// tick, with no indicator open; not from a box's loop or under a plug-in call.
+TEST_F(MainFrameTest, TheProgramChecksRunOnTheFramesTimerButNotInsideABox) {
+  AtEachProgramCheck(&CountProgramCheck);
+  AtEachProgramCheck(&CountProgramCheck);  // given twice, kept once
+  const int before = program_checks;
+  frame_->SendMessage(WM_TIMER, PROGRAM_CHECK_TIMER_ID, 0);
+  EXPECT_EQ(program_checks, before + 1) << "without any indicator";
+  {
+    ModalLoopScope box;
+    frame_->SendMessage(WM_TIMER, PROGRAM_CHECK_TIMER_ID, 0);
+  }
+  EXPECT_EQ(program_checks, before + 1) << "from a box's loop";
+  frame_->SendMessage(WM_TIMER, PROGRAM_CHECK_TIMER_ID, 0);
+  EXPECT_EQ(program_checks, before + 2);
+  EXPECT_TRUE(frame_->KillTimer(PROGRAM_CHECK_TIMER_ID)) << "the frame armed its timer";
 }
 
 TEST_F(MainFrameTest, TheSpeechTimerRunsOnTheFrameAndStopsWhenItGoes) {

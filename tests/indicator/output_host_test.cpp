@@ -20,7 +20,6 @@
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
-#include "platform/module/program_check.h"
 #include "support/file_text.h"
 #include "support/local_noon.h"
 #include "support/message_box_recorder.h"
@@ -426,25 +425,6 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
 
 // The day check also runs the work plug-ins left for the program's regular
 // check, every time, whether the day changed or not.
-int checks_run = 0;
-void CountCheck() {
-  ++checks_run;
-}
-
-TEST_F(OutputHost, DayCheckRunsThePluginsChecks) {
-  auto d = Doc(0, "TestRecorder", (dir_ / "out.txt").string(), 1);
-  d->doc.StartOutput();
-  AtEachProgramCheck(&CountCheck);
-  AtEachProgramCheck(&CountCheck);
-  const int before = checks_run;
-  d->doc.OnDayCheck();
-  EXPECT_EQ(checks_run, before + 1);
-  now_ = LocalNoon(2017, 3, 6);
-  d->doc.OnDayCheck();
-  EXPECT_EQ(checks_run, before + 2);
-  EXPECT_EQ(d->doc.CapDll, nullptr);
-}
-
 TEST_F(OutputHost, TargetsWithoutAStar) {
   struct Case {
     std::string target;
