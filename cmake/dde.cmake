@@ -25,7 +25,3 @@ function(tarvex_dde_bench_setup)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tarvex_dde_bench_setup)
-# The stop-signal tests of tests/e2e run the program as a process of its own.
-if(TARGET tests_e2e AND TARGET Tarvex)
-  add_dependencies(tests_e2e Tarvex)
-endif()

@@ -6,15 +6,10 @@
 #include <string>
 
 #include "plugin_common/error_log.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 TEST(ErrorLogWithoutIndicator, AFailureIsSaidOncePerOutage) {
   tarvex::test::TempDir dir;
@@ -26,7 +21,7 @@ TEST(ErrorLogWithoutIndicator, AFailureIsSaidOncePerOutage) {
   EXPECT_FALSE(AppendErrorLog({path.c_str()}, "first entry\r\n"));
   EXPECT_FALSE(AppendErrorLog({path.c_str()}, "second entry\r\n"));
   std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Count(said, "Cannot write the error log [" + path + "]"), 1u) << said;
+  EXPECT_EQ(tarvex::test::CountOf(said, "Cannot write the error log [" + path + "]"), 1u) << said;
 
   // The log goes in again; its next failure is a new outage.
   std::filesystem::remove(path);
@@ -36,7 +31,7 @@ TEST(ErrorLogWithoutIndicator, AFailureIsSaidOncePerOutage) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(AppendErrorLog({path.c_str()}, "fourth entry\r\n"));
   said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Count(said, "Cannot write the error log [" + path + "]"), 1u) << said;
+  EXPECT_EQ(tarvex::test::CountOf(said, "Cannot write the error log [" + path + "]"), 1u) << said;
 }
 
 }  // namespace

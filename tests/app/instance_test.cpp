@@ -22,6 +22,7 @@
 #include "platform/core/system_error.h"
 #include "support/message_box_recorder.h"
 #include "support/qt_test_main.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SingleInstance, TheLockFolderIsPrivateAndWithoutARuntimeFolderLivesInTheStateFolder) {
-  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
+  tarvex::test::ScopedEnv env;
+  env.Set("XDG_RUNTIME_DIR", runtime_.path().string());
   CString why;
   const std::string folder = InstanceFolder(&why).str();
   EXPECT_EQ(folder, runtime_.folder() + "tarvex-" + std::to_string(getuid()) + "/");
@@ -200,13 +202,11 @@ TEST_F(SingleInstance, TheLockFolderIsPrivateAndWithoutARuntimeFolderLivesInTheS
   ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  qunsetenv("XDG_RUNTIME_DIR");
+  env.Unset("XDG_RUNTIME_DIR");
   tarvex::test::TempDir state;
-  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
+  env.Set("XDG_STATE_HOME", state.path().string());
   EXPECT_EQ(InstanceFolder(&why).str(),
             state.folder() + "tarvex/tarvex-" + std::to_string(getuid()) + "/");
-  qunsetenv("XDG_STATE_HOME");
-  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
 }
 
 // A copy that holds the lock but does not answer (here: this process, which

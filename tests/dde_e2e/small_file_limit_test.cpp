@@ -66,7 +66,9 @@ class Flood {
   }
 
  private:
-  // Non-blocking: a connection the server's full queue holds back is still held here.
+  // Non-blocking, so a full queue never stops the flood: a TCP connection the
+  // server's full queue holds back stays pending here, a Unix-socket one past
+  // the listener's backlog fails at once with EAGAIN and holds nothing.
   void Open(int family, const sockaddr* to, socklen_t size) {
     const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0) << std::strerror(errno);
@@ -99,7 +101,6 @@ TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
     Weigh(0, Frame(weight));
     EXPECT_EQ(advise->ReadLine(5s).value_or("none"), std::string("WT\t") + (weight + 4));
   }
-  std::this_thread::sleep_for(500ms);  // the program takes and turns away what waits
   ASSERT_EQ(program_.process()->Wait(0ms), -1) << program_.process()->Errors();
   flood.Close();
 

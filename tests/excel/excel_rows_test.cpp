@@ -248,9 +248,11 @@ TEST_P(WithoutExcel, SaysWhyOnceAndWritesGiveTheVariantsResults) {
   }
   const std::string said =
       "the spreadsheet application (LibreOffice Calc) is not installed or cannot start: " + reason;
+  // The box's first line, before the reason the log repeats.
+  const std::string could_not_start = "Couldn't start Excel.\n";
   ASSERT_EQ(excel.Init(1, (root_ / "book.xls").c_str(), &layout_, 0), 0);
   ASSERT_EQ(boxes_.calls().size(), 1u);
-  EXPECT_EQ(boxes_.calls()[0].text.str().rfind("Couldn't start Excel.\n" + said, 0), 0u)
+  EXPECT_EQ(boxes_.calls()[0].text.str().rfind(could_not_start + said, 0), 0u)
       << boxes_.calls()[0].text;
   const double values[4] = {1, 2, 3, 4};
   EXPECT_EQ(excel.WriteDbl(1, values, 4, 1), c.write_dbl);
@@ -262,7 +264,8 @@ TEST_P(WithoutExcel, SaysWhyOnceAndWritesGiveTheVariantsResults) {
   EXPECT_EQ(excel.DeInit(1), 0);
   const std::string log = ErrorLog();
   if (c.logs) {
-    const std::string reason_line = boxes_.calls()[0].text.str().substr(22) + "\r\r\n";
+    const std::string reason_line =
+        boxes_.calls()[0].text.str().substr(could_not_start.size()) + "\r\r\n";
     EXPECT_EQ(log.rfind(said, 0), 0u) << log;
     EXPECT_EQ(log.rfind(reason_line, 0), 0u) << log;
     for (const char* prefix : {"N", "O"}) {

@@ -157,12 +157,12 @@ TEST_F(ClientTest, AClientWhosePeerVanishedIsFoundWithinMinutes) {
   EXPECT_GT(idle, 0);
   EXPECT_GT(interval, 0);
   EXPECT_GT(probes, 0);
-  EXPECT_LE(idle + interval * probes, 180) << "seconds before a vanished peer's place is free";
+  EXPECT_LE(idle + interval * probes, 120) << "seconds before a vanished peer's place is free";
   // Probes go only over an idle connection; one the server sends lines to
   // needs its own limit on data left unacknowledged.
   const int unacknowledged_ms = option(IPPROTO_TCP, TCP_USER_TIMEOUT);
   EXPECT_GT(unacknowledged_ms, 0);
-  EXPECT_LE(unacknowledged_ms, 180 * 1000);
+  EXPECT_LE(unacknowledged_ms, 120 * 1000);
 }
 
 TEST_F(ClientTest, StartingLogsTheHostAndPortAndABusyPortFails) {

@@ -55,6 +55,9 @@ using tarvex::test::ServerTest;
 using tarvex::test::TcpClient;
 
 const std::string kHistory = "  line 1\r\n";
+// What follows the number in the server's summary of a minute's refusals.
+const std::string kRefusedSummary =
+    " connections refused in the last minute (at most 64 clients at once, 8 from one address)";
 
 long long Millis(Clock::duration span) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
@@ -89,6 +92,13 @@ class FloodTest : public ServerTest {
     for (size_t i = from; i < clients.size(); ++i)
       if (!clients[i]->closed()) return false;
     return true;
+  }
+
+  // How many of `clients` the server closed (turned away).
+  static size_t ClosedCount(const std::vector<std::unique_ptr<TcpClient>>& clients) {
+    size_t n = 0;
+    for (const auto& c : clients) n += c->closed() ? 1 : 0;
+    return n;
   }
 
   // The server's minutes that end within `span` at most: those it holds whole,
@@ -162,13 +172,7 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
   ASSERT_TRUE(RunUntil([&] { return AllClosed(clients, kMaxClients); }, all));
   for (size_t i = kMaxClients; i < clients.size(); ++i) EXPECT_EQ(clients[i]->received(), "");
   EXPECT_EQ(Clients(), static_cast<size_t>(kMaxClients));
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        return SummedUp(
-                   " connections refused in the last minute (at most 64 clients at once, 8 from "
-                   "one address)") == kRefused;
-      },
-      all))
+  ASSERT_TRUE(RunUntil([&] { return SummedUp(kRefusedSummary) == kRefused; }, all))
       << testing::PrintToString(window_.logs);
   const auto refusals_time = Clock::now() - refusals_start;
   EXPECT_EQ(LogsStarting("Connection refused from: "),
@@ -197,13 +201,8 @@ TEST_F(FloodTest, OneHostsIdleConnectionsTakeItsShareAndShutNoOtherHostOut) {
   for (int i = 0; i < kMaxClients; ++i)
     idle.push_back(std::make_unique<TcpClient>(port_, 0, "127.0.0.2"));
   auto all = Pointers(idle);
-  auto refused = [&] {
-    size_t n = 0;
-    for (const auto& c : idle) n += c->closed() ? 1 : 0;
-    return n;
-  };
-  ASSERT_TRUE(RunUntil([&] { return Clients() + refused() == idle.size(); }, all))
-      << Clients() << " served, " << refused() << " refused";
+  ASSERT_TRUE(RunUntil([&] { return Clients() + ClosedCount(idle) == idle.size(); }, all))
+      << Clients() << " served, " << ClosedCount(idle) << " refused";
   EXPECT_EQ(Clients(), static_cast<size_t>(kMaxClientsPerAddress));
 
   // Another host is served at once.
@@ -222,12 +221,7 @@ TEST_F(FloodTest, OneHostsIdleConnectionsTakeItsShareAndShutNoOtherHostOut) {
     EXPECT_EQ(Receive(*c, 2 * kHistory.size()), kHistory + "  line 2\r\n");
   }
   ASSERT_TRUE(RunUntil(
-      [&] {
-        return SummedUp(
-                   " connections refused in the last minute (at most 64 clients at once, 8 from "
-                   "one address)") == kMaxClients - kMaxClientsPerAddress;
-      },
-      all))
+      [&] { return SummedUp(kRefusedSummary) == kMaxClients - kMaxClientsPerAddress; }, all))
       << testing::PrintToString(window_.logs);
   EXPECT_EQ(LogsStarting("Connection refused from: "),
             std::vector<std::string>{"Connection refused from: 127.0.0.2 (8 clients connected "
@@ -247,12 +241,7 @@ TEST_F(FloodTest, UnderASmallCapOneHostStillLeavesPlacesToOthers) {
   std::vector<std::unique_ptr<TcpClient>> idle;
   for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<TcpClient>(port_, 0, "127.0.0.2"));
   auto all = Pointers(idle);
-  auto refused = [&] {
-    size_t n = 0;
-    for (const auto& c : idle) n += c->closed() ? 1 : 0;
-    return n;
-  };
-  ASSERT_TRUE(RunUntil([&] { return Clients() + refused() == idle.size(); }, all));
+  ASSERT_TRUE(RunUntil([&] { return Clients() + ClosedCount(idle) == idle.size(); }, all));
   EXPECT_EQ(Clients(), 2u);
   auto other = Connect(0, "127.0.0.3");
   EXPECT_EQ(Clients(), 3u);

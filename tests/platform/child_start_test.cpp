@@ -4,24 +4,17 @@
 #include "platform/core/child_start.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/core/open_file_limit.h"
-#include "platform/core/start_limits.h"
 #include "platform/shell/browser.h"
-#include "platform/sync/sched_attr.h"
-#include "platform/sync/short_slice.h"
 #include "platform/window/shellapi.h"
-#include "support/file_text.h"
-#include "support/sched_slice.h"
 #include "support/scoped_env.h"
+#include "support/start_limits_scope.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -29,44 +22,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The soft limit the program is started with here.
-constexpr rlim_t kStartLimit = 512;
-
 // Writes its soft limit of open files and its time slice to the file `$1`,
 // whole once it is there.
-constexpr const char* kReport =
-    "{ ulimit -n; grep se.slice /proc/$$/sched; } > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"";
+const std::string kReport = tarvex::test::StartLimitsReport("$1");
 
 class ChildStart : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved_limit_), 0);
-    ASSERT_EQ(::syscall(SYS_sched_getattr, 0, &saved_sched_, sizeof saved_sched_, 0), 0);
-    ASSERT_GT(saved_limit_.rlim_max, kStartLimit) << "the hard limit leaves nothing to raise";
-    start_slice_ = tarvex::test::SliceOf("/proc/thread-self/sched").value_or(-1);
-    // As the program starts: recorded, then raised and shortened.
-    const rlimit start{kStartLimit, saved_limit_.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &start), 0);
-    RecordStartLimits();
-    ASSERT_EQ(RaiseOpenFileLimit(), 0);
-    AskForShortSlices();
-  }
-  void TearDown() override {
-    ::setrlimit(RLIMIT_NOFILE, &saved_limit_);
-    saved_sched_.size = sizeof saved_sched_;
-    saved_sched_.sched_flags = 0;
-    ::syscall(SYS_sched_setattr, 0, &saved_sched_, 0);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(limits_.Start()); }
 
-  // The report of a child, once it wrote one.
-  std::string ReportOf(const std::string& path) {
-    tarvex::test::WaitUntil([&] { return std::filesystem::exists(path); }, 10s);
-    return tarvex::test::FileText(path);
-  }
-
-  rlimit saved_limit_{};
-  SchedAttr saved_sched_{};
-  long start_slice_ = -1;
+  tarvex::test::StartLimitsScope limits_;
   tarvex::test::TempDir dir_;
 };
 
@@ -81,13 +45,8 @@ class ChildStartBy : public ChildStart, public testing::WithParamInterface<Start
 TEST_P(ChildStartBy, GivesTheChildTheStartLimitAndScheduling) {
   const std::string report = dir_.folder() + "report";
   ASSERT_TRUE(GetParam().start(dir_.folder(), report));
-  const std::string text = ReportOf(report);
-  EXPECT_TRUE(text.starts_with(std::to_string(kStartLimit) + "\n")) << text;
-  if (tarvex::test::KernelKeepsAskedSlices()) {
-    EXPECT_EQ(tarvex::test::SliceOf(report).value_or(-2), start_slice_) << text;
-  } else {
-    std::printf("this kernel has no time slices of a thread's choice: only the limit is checked\n");
-  }
+  tarvex::test::WaitUntil([&] { return std::filesystem::exists(report); }, 10s);
+  limits_.ExpectStartLimitsIn(report);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChildStartBy,

@@ -12,6 +12,7 @@
 #include "settings/indsettings.h"
 #include "support/file_text.h"
 #include "support/run_command.h"
+#include "support/running_program.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ class ExampleConfig : public tarvex::test::SettingsTest {};
 // The document weighs in the "On:" threshold's unit: left at short tons, the
 // weights handed to clients and plug-ins would be kilograms converted to tons.
 TEST_F(ExampleConfig, ThresholdsAreInTheSimulatorsKilograms) {
-  const auto result = tarvex::test::RunCommand(
-      {std::string(TARVEX_BINARY_DIR) + "/tarvex-example-config", dir.folder(), "serial:/dev/null",
-       "tcp:127.0.0.1:4001", "file:/tmp/drop/*.DAT"});
+  const auto result =
+      tarvex::test::RunCommand({tarvex::test::ProgramPath("tarvex-example-config"), dir.folder(),
+                                "serial:/dev/null", "tcp:127.0.0.1:4001", "file:/tmp/drop/*.DAT"});
   ASSERT_EQ(result.exit_code, 0) << result.output;
   for (int index = 0; index < 3; ++index) {
     SCOPED_TRACE(index);
@@ -34,7 +35,7 @@ TEST_F(ExampleConfig, ThresholdsAreInTheSimulatorsKilograms) {
 }
 
 std::string Tool() {
-  return std::string(TARVEX_BINARY_DIR) + "/tarvex-example-config";
+  return tarvex::test::ProgramPath("tarvex-example-config");
 }
 
 struct ExistingCase {

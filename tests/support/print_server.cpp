@@ -3,20 +3,18 @@
 #include <cups/cups.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "file_text.h"
+#include "unix_socket_answers.h"
 
 extern char** environ;
 
@@ -39,16 +37,6 @@ exit 0
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
-}
-
-bool Answers(const std::string& socket_path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -102,7 +90,7 @@ PrintServer::PrintServer(size_t max_request_bytes) {
     return;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Answers(socket_)) {
+  while (!UnixSocketAnswers(socket_)) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;

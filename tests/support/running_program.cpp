@@ -1,17 +1,15 @@
 #include "running_program.h"
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "app/tessmark_app.h"
 #include "settings/appconfig.h"
 #include "settings/devprofile.h"
 #include "settings/indsettings.h"
+#include "support/unix_socket_answers.h"
 #include "support/wait_until.h"
 #include "support/watch_data_folder.h"
 
@@ -31,18 +29,6 @@ bool SetServerPort(const std::string& data, int port) {
   const bool saved_config = config.Save();
   DataFolder = saved;
   return saved_config;
-}
-
-// Whether a program accepts connections on the Unix-domain socket `path`.
-bool Listening(const fs::path& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return answered;
 }
 
 }  // namespace
@@ -112,8 +98,8 @@ bool RunningProgram::Launch(std::string* error) {
   }
   // A program that ended at once leaves its socket file behind: only one that
   // answers is this program's.
-  WaitUntil([&] { return Listening(SocketPath()) || program_->Wait(0ms) >= 0; }, 20s);
-  if (!Listening(SocketPath())) {
+  WaitUntil([&] { return UnixSocketAnswers(SocketPath()) || program_->Wait(0ms) >= 0; }, 20s);
+  if (!UnixSocketAnswers(SocketPath())) {
     *error = "the program does not serve DDE: " + program_->Errors();
     return false;
   }

@@ -6,11 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <string>
 
 namespace tarvex::test {
 
 std::string LoopbackHost(int n) {
+  // The third byte is n / 250: past 255 it is no address at all. Thrown, not
+  // asserted, so the test fails in a release build too.
+  if (n < 0 || n >= kLoopbackHosts) {
+    throw std::invalid_argument("no loopback host " + std::to_string(n) + " (0 to " +
+                                std::to_string(kLoopbackHosts - 1) + ")");
+  }
   return "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
 }
 

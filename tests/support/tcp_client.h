@@ -7,8 +7,12 @@
 
 namespace tarvex::test {
 
-// A loopback address of its own for each `n` below 65,000 ("127.1.x.y"), for
-// clients that must come from different hosts.
+// How many hosts LoopbackHost tells apart.
+inline constexpr int kLoopbackHosts = 64000;
+
+// A loopback address of its own for each `n` from 0 below kLoopbackHosts
+// ("127.1.x.y", x = n / 250 at most 255), for clients that must come from
+// different hosts; throws std::invalid_argument for any other `n`.
 std::string LoopbackHost(int n);
 
 class TcpClient {
