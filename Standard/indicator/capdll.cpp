@@ -5,8 +5,10 @@
 #include <string>
 #include <type_traits>
 
+#include "app/doclist.h"
 #include "app/logger.h"
 #include "app/tessmark_app.h"
+#include "indicator/tessmarkdoc.h"
 #include "platform/core/messagebox.h"
 #include "platform/module/plugin_note.h"
 #include "plugin_common/plugin_interface.h"
@@ -23,9 +25,11 @@ bool LeavesPluginFolder(const CString& name) {
   return name.Find('/') >= 0 || name.Find("..") >= 0;
 }
 
-// Says `text` in the indicator's window and in the program's log.
+// Says `text` in the indicator's window and in the program's log. Once the
+// window is gone the window's own path writes the line to the log instead.
 void SayForBinding(int instance, const CString& text) {
-  LogMessage(text);
+  CTessmarkDoc* doc = FindDocByIndex(instance);
+  if (doc != nullptr && doc->GetFirstView() != nullptr) LogMessage(text);
   SayInIndicatorWindow(instance, text);
 }
 
