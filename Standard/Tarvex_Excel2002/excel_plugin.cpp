@@ -288,7 +288,6 @@ int CInstanceData::ConnectWorkbook(bool box) {
   char text[1024];
   const char* caption = nullptr;
   int result = 0;
-  Reconnects.Began(CurrentTime());
   try {
     ConnectSteps();
     Reconnects.Reached();
@@ -310,7 +309,7 @@ int CInstanceData::ConnectWorkbook(bool box) {
     result = -3;
   }
   // An office start may have taken up to its time-out: the spacing runs from now.
-  Reconnects.Failed(CurrentTime());
+  Reconnects.Attempted(CurrentTime());
   if (Worksheet.m_lpDispatch == nullptr) {
     NoteOutage(text);
   } else {
