@@ -12,6 +12,14 @@ namespace {
 
 constexpr UINT WM_RESTART_INDICATORS = WM_USER + 60;
 constexpr UINT_PTR kWaitTimerId = 1;
+// How often a restart that must wait looks again.
+constexpr UINT kIndicatorRestartRecheckMs = 200;
+
+// TRUE while a message box or dialog runs its loop, or a plug-in call runs:
+// the restart would free documents a handler further down still uses.
+bool RestartMustWait() {
+  return ModalLoopsRunning() > 0 || CCapDll::RunningCallsOfAll() > 0;
+}
 
 class RestartWindow;
 // The restart queued and not yet run. It closes and reopens every indicator,
@@ -47,10 +55,6 @@ class RestartWindow : public CWnd {
 };
 
 }  // namespace
-
-bool RestartMustWait() {
-  return ModalLoopsRunning() > 0 || CCapDll::RunningCallsOfAll() > 0;
-}
 
 BOOL PostIndicatorRestart(CWnd* any_window) {
   // A document without a view still has its indicators restarted: the main

@@ -7,18 +7,11 @@
 
 class CWnd;
 
-// How often a restart that must wait looks again.
-constexpr UINT kIndicatorRestartRecheckMs = 200;
-
-// TRUE while a message box or dialog runs its loop, or a plug-in call runs:
-// the restart would free documents a handler further down still uses.
-bool RestartMustWait();
-
 // Queues RestartIndicators behind the messages already posted, through the
 // window system that carries `any_window` (or else the main window's); FALSE
-// when neither has one. Delivered while RestartMustWait(), it waits and runs
-// once that no longer holds. A restart queued and not yet run covers a second
-// request (TRUE).
+// when neither has one. Delivered while a message box or dialog runs its loop,
+// or a plug-in call runs, it waits and runs once none does. A restart queued
+// and not yet run covers a second request (TRUE).
 BOOL PostIndicatorRestart(CWnd* any_window);
 // Logs, closes all documents, waits 3 seconds, logs, and has the configured
 // indicators opened again with fresh documents (command 11000 to the main window).
