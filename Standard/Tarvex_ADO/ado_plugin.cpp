@@ -73,7 +73,7 @@ class CInstanceData : public CInstanceRecord {
 
 int ConnectDatabase(CInstanceData& record, const char* target) {
   record.Connected = 0;
-  record.Reconnects.Began(CurrentTime());
+  record.Reconnects.Attempted(CurrentTime());
   record.Connection.Release();
   if (target) {
     if (record.Connection.CreateInstance() != S_OK) {

@@ -155,8 +155,6 @@ class CInstanceData : public CInstanceRecord {
   // a new one failed). `Outage` is why, in the words logged; empty while the
   // workbook is there. Its tickets go to the error log with their values.
   CString Outage;
-  // The failed connection's result while the outage lasts.
-  int OutageResult = 0;
   // When the outage began, by the program's clock.
   std::time_t OutageSince = 0;
   // The outage was shown in a box (at the output start, or at the first ticket
@@ -173,9 +171,9 @@ class CInstanceData : public CInstanceRecord {
   // begins (or goes on with) the outage, whose cause is logged when new.
   int ConnectWorkbook(bool box);
   // The liveness test before a write, and the reconnect when it fails or when
-  // one is due in an outage: 0 when the workbook is there, else the failed
-  // connection's result. `ticket`: the first failure of an outage is shown.
-  int CheckApplication(bool ticket);
+  // one is due in an outage: true when the workbook is there. `ticket`: the
+  // first failure of an outage is shown.
+  bool CheckApplication(bool ticket);
   // The liveness test: the window found at connect time still shows the
   // caption kept then (`whole_caption`, else as far as it was kept), and its
   // process runs (*process_gone when it does not).
@@ -290,7 +288,6 @@ int CInstanceData::ConnectWorkbook(bool box) {
   char text[1024];
   const char* caption = nullptr;
   int result = 0;
-  Reconnects.Began(CurrentTime());
   try {
     ConnectSteps();
     Reconnects.Reached();
@@ -312,10 +309,9 @@ int CInstanceData::ConnectWorkbook(bool box) {
     result = -3;
   }
   // An office start may have taken up to its time-out: the spacing runs from now.
-  Reconnects.Failed(CurrentTime());
+  Reconnects.Attempted(CurrentTime());
   if (Worksheet.m_lpDispatch == nullptr) {
     NoteOutage(text);
-    OutageResult = result;
   } else {
     // A later step failed (the search for the first empty row): the rows can
     // still be written, and a write meets the error itself.
@@ -361,28 +357,28 @@ int CInstanceData::Connect(const char* target) {
   return 0;
 }
 
-int CInstanceData::CheckApplication(bool ticket) {
+bool CInstanceData::CheckApplication(bool ticket) {
   // In an outage the next attempt waits its turn.
   if (Outage.IsEmpty() || Reconnects.Due(CurrentTime())) {
     if (Outage.IsEmpty()) {
       bool process_gone = false;
-      if (IsAlive(ticket, process_gone)) return 0;
+      if (IsAlive(ticket, process_gone)) return true;
       LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
     }
     Range.ReleaseDispatch();
     Worksheet.ReleaseDispatch();
     ConnectWorkbook(false);
-    if (Outage.IsEmpty()) return 0;
+    if (Outage.IsEmpty()) return true;
     if (Worksheet.m_lpDispatch != nullptr) {
       EndOutage();
-      return 0;
+      return true;
     }
   }
   if (ticket && !OutageShown) {
     OutageShown = true;
     ShowMessageBox("Could not restart Excel\n" + Outage, "Tarvex", MB_OK | MB_ICONERROR);
   }
-  return OutageResult;
+  return false;
 }
 
 bool CInstanceData::IsAlive(bool whole_caption, bool& process_gone) {
@@ -432,9 +428,8 @@ int CInstanceData::WriteWeights(const double* values, int count, const CString& 
   // ticket, but quietly: weights may come every second. Those it cannot take,
   // and those without an application, are counted for the outage's line.
   if (!StartFailure.IsEmpty() ||
-      (ThisVariant().reconnects && App.m_lpDispatch != nullptr && CheckApplication(false) != 0)) {
+      (ThisVariant().reconnects && App.m_lpDispatch != nullptr && !CheckApplication(false))) {
     ++LostWeights;
-    if (!StartFailure.IsEmpty() && !test_range) row += 1;
     return test_range ? -1 : 0;
   }
   // Value 0 is the weight, 1 to 3 the platforms; no column exists beyond them.
@@ -477,7 +472,7 @@ int CInstanceData::WritePrint(const char** fields, int count) {
   // not be opened, which was said once) the ticket goes with its values to the
   // error log, and the output goes on: a failure here would restart it and say
   // the same again at every ticket.
-  if (!StartFailure.IsEmpty() || (ThisVariant().reconnects && CheckApplication(true) != 0)) {
+  if (!StartFailure.IsEmpty() || (ThisVariant().reconnects && !CheckApplication(true))) {
     LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), Outage));
     return 0;
   }

@@ -5,8 +5,10 @@
 #include <string>
 #include <type_traits>
 
+#include "app/doclist.h"
 #include "app/logger.h"
 #include "app/tessmark_app.h"
+#include "indicator/tessmarkdoc.h"
 #include "platform/core/messagebox.h"
 #include "platform/module/plugin_note.h"
 #include "plugin_common/plugin_interface.h"
@@ -23,9 +25,11 @@ bool LeavesPluginFolder(const CString& name) {
   return name.Find('/') >= 0 || name.Find("..") >= 0;
 }
 
-// Says `text` in the indicator's window and in the program's log.
+// Says `text` in the indicator's window and in the program's log. Once the
+// window is gone the window's own path writes the line to the log instead.
 void SayForBinding(int instance, const CString& text) {
-  LogMessage(text);
+  CTessmarkDoc* doc = FindDocByIndex(instance);
+  if (doc != nullptr && doc->GetFirstView() != nullptr) LogMessage(text);
   SayInIndicatorWindow(instance, text);
 }
 
@@ -99,8 +103,7 @@ int CCapDll::Counted(Call call) {
 void CCapDll::Retire(bool deinit) {
   retired_ = true;
   deinit_at_retire_ = deinit;
-  // The outermost running call finishes the retirement when it returns.
-  if (depth_ > 0 || settling_) return;
+  // While a call runs, the outermost one finishes the retirement when it returns.
   Settle();
 }
 
@@ -191,23 +194,23 @@ int CCapDll::Outermost(Call call) {
   return result;
 }
 
-int CCapDll::Init(const char* target, const CCaptureSettings* settings, int visible) {
-  auto proc = Export<plugin::InitProc>(plugin::InitName);
+template <class Proc, class... Args>
+int CCapDll::CallExport(const char* export_name, Args... args) {
+  auto proc = Export<Proc>(export_name);
   if (!proc) return 0;
-  return Outermost(
-      [&] { return Counted([&] { return proc(Instance, target, settings, visible); }); });
+  return Outermost([&] { return Counted([&] { return proc(Instance, args...); }); });
+}
+
+int CCapDll::Init(const char* target, const CCaptureSettings* settings, int visible) {
+  return CallExport<plugin::InitProc>(plugin::InitName, target, settings, visible);
 }
 
 int CCapDll::DeInit() {
-  auto proc = Export<plugin::DeInitProc>(plugin::DeInitName);
-  if (!proc) return 0;
-  return Outermost([&] { return Counted([&] { return proc(Instance); }); });
+  return CallExport<plugin::DeInitProc>(plugin::DeInitName);
 }
 
 int CCapDll::SetVisibleInst() {
-  auto proc = Export<plugin::SetVisibleInstProc>(plugin::SetVisibleInstName);
-  if (!proc) return 0;
-  return Outermost([&] { return Counted([&] { return proc(Instance); }); });
+  return CallExport<plugin::SetVisibleInstProc>(plugin::SetVisibleInstName);
 }
 
 BOOL CCapDll::CallWritePrt(const char** fields, int count) {

@@ -75,6 +75,10 @@ class CCapDll {
   // throws leaves as a std::runtime_error with its text.
   template <class Call>
   int Outermost(Call call);
+  // Calls the export `export_name` with the binding's instance and `args` from
+  // outside the binding; 0 when the library lacks it.
+  template <class Proc, class... Args>
+  int CallExport(const char* export_name, Args... args);
   void Deliver(OutputQueue::Write& write);
   BOOL CallWritePrt(const char** fields, int count);
   int CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra);

@@ -73,12 +73,7 @@ void SayForPlugin(int instance, const char* text) {
 // None left means the documents let it go already, the restart asked for.
 void RestartAfterWaitingTicket(CCapDll* binding) {
   for (DocListNode* node = DocListHead; node != nullptr; node = node->Next) {
-    CTessmarkDoc* doc = node->Doc;
-    if (doc->CapDll != binding) continue;
-    LogMessage("There was an error in WritePrt.  Shutting down excel communication.");
-    doc->ReleaseOutput();
-    PostIndicatorRestart(doc->GetFirstView());
-    return;
+    if (node->Doc->RestartAfterRefusedTicket(binding)) return;
   }
 }
 
@@ -107,6 +102,16 @@ UINT TimedCapturePeriod(int count, int unit) {
   // No period: the shortest one, never a timer that fires without pause.
   if (period == 0) return kMinimumTimerMs;
   return static_cast<UINT>(period);
+}
+
+bool CTessmarkDoc::RestartAfterRefusedTicket(const CCapDll* binding) {
+  if (CapDll == nullptr || CapDll != binding) return false;
+  LogMessage("There was an error in WritePrt.  Shutting down excel communication.");
+  ReleaseOutput();
+  // Closing every document (this one among them) waits in the message loop
+  // until the caller's handling is done with it.
+  PostIndicatorRestart(GetFirstView());
+  return true;
 }
 
 void CTessmarkDoc::StartOutput() {

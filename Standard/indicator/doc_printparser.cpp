@@ -8,7 +8,6 @@
 #include "app/tessmarkview.h"
 #include "indicator/capdll.h"
 #include "indicator/printparser_passes.h"
-#include "indicator/printparser_restart.h"
 #include "indicator/termsocket.h"
 #include "indicator/tessmarkdoc.h"
 
@@ -91,13 +90,13 @@ void CTessmarkDoc::CommReceivePrt(int length) {
   values.Pointers(pointers);
   if (Settings.PrintOn) PrintTicket(pointers);
 
-  bool write_failed = false;
   if (Settings.OutputFlags & CIndSettings::OutputPrinter) {
     if (checked && !good) {
       LogMessage("Mismatched CRC, data will not be commited.");
     } else if (CCapDll* binding = CapDll) {
+      bool refused = false;
       try {
-        write_failed = binding->WritePrt(pointers, DevProfileBlock::kItemCount) != FALSE;
+        refused = binding->WritePrt(pointers, DevProfileBlock::kItemCount) != FALSE;
       } catch (...) {
         // What the plug-in throws ends this parse in the message loop; the
         // document must not stay busy for the capture.
@@ -106,17 +105,10 @@ void CTessmarkDoc::CommReceivePrt(int length) {
       }
       // The plug-in's message box may have run the restart of a ticket that
       // waited meanwhile, or the day's restart: then the binding is no longer
-      // this document's, and its restart is asked for already.
-      write_failed = write_failed && CapDll == binding;
+      // this document's, and nothing more is asked for.
+      if (refused) RestartAfterRefusedTicket(binding);
     }
-  }
-  if (write_failed) {
-    LogMessage("There was an error in WritePrt.  Shutting down excel communication.");
-    ReleaseOutput();
   }
 
   CaptureIdle = 1;
-  // Closing every document (this one among them) must wait until the parse and
-  // the caller's message handling are done with it.
-  if (write_failed) PostIndicatorRestart(view);
 }

@@ -26,7 +26,7 @@ bool OutputQueue::PushWeight(Kind kind, const double* values, int count, int ext
   if (size_ >= kPlaces || weights_ >= kWeightPlaces) return false;
   Write& w = *Place();
   w.kind = kind;
-  w.value_count = std::clamp(count, 0, 4);
+  w.value_count = std::clamp(count, 0, kWeightValues);
   for (int i = 0; i < w.value_count; ++i) w.values[i] = values ? values[i] : 0.0;
   w.extra = extra;
   ++size_;

@@ -7,14 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "settings/devprofile.h"
+
 class OutputQueue {
  public:
   // Most writes that wait at once; weights may fill only kWeightPlaces of them,
   // so a stream of timed weights never keeps a ticket out.
   static constexpr int kPlaces = 64;
   static constexpr int kWeightPlaces = 48;
-  // Fields of a ticket kept; the print parser hands 20.
-  static constexpr int kFields = 20;
+  // Fields of a ticket kept: the items the print parser hands.
+  static constexpr int kFields = DevProfileBlock::kItemCount;
+  // Values of a weight kept: the weight and its platforms' weights.
+  static constexpr int kWeightValues = 1 + DevProfileBlock::kPlatformCount;
 
   enum class Kind { Ticket, Stable, Timed };
 
@@ -25,8 +29,7 @@ class OutputQueue {
     std::array<std::string, kFields> fields;
     std::array<bool, kFields> present{};
     int count = 0;
-    // A weight's four values.
-    double values[4] = {};
+    double values[kWeightValues] = {};
     int value_count = 0;
     int extra = 0;
   };

@@ -12,6 +12,8 @@ namespace {
 
 constexpr UINT WM_RESTART_INDICATORS = WM_USER + 60;
 constexpr UINT_PTR kWaitTimerId = 1;
+// How often a restart that must wait looks again.
+constexpr UINT kIndicatorRestartRecheckMs = 200;
 
 class RestartWindow;
 // The restart queued and not yet run. It closes and reopens every indicator,

@@ -7,11 +7,9 @@
 
 class CWnd;
 
-// How often a restart that must wait looks again.
-constexpr UINT kIndicatorRestartRecheckMs = 200;
-
 // TRUE while a message box or dialog runs its loop, or a plug-in call runs:
-// the restart would free documents a handler further down still uses.
+// a restart would free documents, and a program check could end an office or
+// call into a plug-in's module, that a handler further down still uses.
 bool RestartMustWait();
 
 // Queues RestartIndicators behind the messages already posted, through the

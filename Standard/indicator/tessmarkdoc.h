@@ -254,6 +254,10 @@ class CTessmarkDoc : public CDocument, public CFrameAssembler {
   void AttachSharedOutput();
   void OnDayCheck();
   void ReleaseOutput();
+  // The plug-in refused a ticket written through `binding`: lets the output go
+  // and asks for every indicator's restart. FALSE, doing nothing, once the
+  // document no longer writes through it (the restart is asked for already).
+  bool RestartAfterRefusedTicket(const CCapDll* binding);
   void LogStableWeight(CRichCtrl& log);
   void LogTimedWeight(CRichCtrl& log);
 

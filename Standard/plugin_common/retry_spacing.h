@@ -11,11 +11,12 @@ class RetrySpacing {
  public:
   static constexpr std::time_t kRetrySeconds = 30;
 
-  // An attempt begins at `now`; until Reached() the next is due kRetrySeconds later.
-  void Began(std::time_t now) { failed_attempt_ = now; }
-  // The attempt failed at `now`: however long it took, the next is due
-  // kRetrySeconds after its end, so slow attempts do not follow each other.
-  void Failed(std::time_t now) { failed_attempt_ = now; }
+  // An attempt was made at `now`; until Reached() the next is due kRetrySeconds
+  // later. Given when the attempt begins, the spacing runs from its start; an
+  // attempt that may take long (an office start) gives the time it failed
+  // instead, so that however long it took, the next is due kRetrySeconds after
+  // its end and slow attempts do not follow each other.
+  void Attempted(std::time_t now) { failed_attempt_ = now; }
   // The last attempt succeeded: the next one, after a new loss, is due at once.
   void Reached() { failed_attempt_ = 0; }
   // An attempt may be made at `now`. A clock set back counts as time passed.

@@ -20,6 +20,7 @@
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/clock.h"
+#include "printparser_log.h"
 #include "support/file_text.h"
 #include "support/local_noon.h"
 #include "support/message_box_recorder.h"
@@ -313,6 +314,44 @@ TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
   }
   EXPECT_EQ(CountOf(log, "The output plug-in was busy: 2 weights were not written.\r\n"), 1u)
       << log;
+}
+
+// The binding's own notice reaches "log.txt" once, whether the indicator's
+// window shows it or is gone already (the window's path then logs it itself).
+TEST_F(OutputHost, ABindingsNoticeReachesTheLogOnce) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
+  const AppLogFile app_log{dir_.path() / "log.txt"};
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "with its window" : "without its window");
+    app_log.Clear();
+    auto d = Doc(0, "TestRecorder", "t", 5);
+    d->doc.WeightUnit = UnitKilogram;
+    d->doc.StartOutput();
+    CCapDll* binding = d->doc.CapDll;
+    ASSERT_NE(binding, nullptr);
+    int boxes = 0;
+    auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+      if (++boxes > 1) return IDOK;
+      for (int i = 0; i < 50; ++i) {
+        d->doc.Weight = CWtVal(100 + i, UnitKilogram);
+        d->doc.LogTimedWeight(d->view.LogCtrl);
+      }
+      if (!window) d->doc.RemoveView(&d->view);
+      return IDOK;
+    });
+    TicketFields first(1);
+    binding->WritePrt(first.fields, 20);
+    SetMessageBoxHook(std::move(previous));
+    d->doc.ReleaseOutput();
+    size_t notices = 0;
+    for (const std::string& line : app_log.Lines()) {
+      if (line.find("The output plug-in was busy: 2 weights were not written.") !=
+          std::string::npos) {
+        ++notices;
+      }
+    }
+    EXPECT_EQ(notices, 1u);
+  }
 }
 
 TEST(TimedCapturePeriod, CountTimesUnit) {
