@@ -99,6 +99,17 @@ if(COMMAND tarvex_add_plugin)
   tarvex_test_dir(excel service tarvex_automation tarvex_program)
   if(TARGET tests_excel)
     add_dependencies(tests_excel Tarvex_Excel2002 Tarvex_Excel2000 Tarvex_Excel97)
+    # An office module of the tests' own, in a folder of its own: a copy of a
+    # plug-in placed beside it loads it instead of the real one.
+    add_library(office_without_cells MODULE
+                ${CMAKE_SOURCE_DIR}/tests/plugin_fixtures/office_without_cells.cpp)
+    set_target_properties(office_without_cells PROPERTIES
+                          PREFIX "" OUTPUT_NAME office_server
+                          LIBRARY_OUTPUT_DIRECTORY ${TARVEX_TEST_PROGRAM_DIR}/office_without_cells
+                          CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(office_without_cells PRIVATE tarvex_automation_values)
+    target_link_options(office_without_cells PRIVATE -Wl,--exclude-libs,ALL)
+    add_dependencies(tests_excel office_without_cells)
   endif()
 endif()
 if(TARGET tests_excel)

@@ -2,6 +2,7 @@
 // without the office.
 #include "excel/excel_fixture.h"
 #include "excel/office_user.h"
+#include "platform/automation/office_module.h"
 
 namespace tarvex::test {
 namespace {
@@ -334,6 +335,33 @@ TEST_F(ExcelPlugin, BadColumnRaisesOutOfTheWrite) {
   const std::string line = log.substr(entry, log.find('\n', entry) - entry);
   EXPECT_NE(line.find("Y \"X-20\"]: "), std::string::npos) << line;
   EXPECT_NE(line.find("\"1A6\""), std::string::npos) << line;
+}
+
+// A sheet whose Range answers no object, and no error: the ticket fails the
+// output at its first cell, and is kept with its values in the error log, as
+// one the workbook refused. The plug-in runs from a copy of its own beside an
+// office module that answers so (the real office raises an error instead).
+TEST_F(ExcelPlugin, TicketWithNoCellToWriteToIsLogged) {
+  const auto folder = root_.path() / "office without cells";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(std::filesystem::canonical(PluginPath("Excel2002")),
+                             folder / "Tarvex_Excel2002.so");
+  std::filesystem::create_symlink(
+      TARVEX_TEST_PROGRAM_DIR "office_without_cells/" + std::string(kOfficeModuleFile),
+      folder / kOfficeModuleFile);
+  PluginLibrary excel(PluginLibrary::File{(folder / "Tarvex_Excel2002.so").string()});
+  ASSERT_EQ(excel.Init(0, (root_.path() / "book.xlsx").c_str(), &layout_, 0), 0);
+  Ticket ticket("X", {3});
+  EXPECT_EQ(excel.WritePrt(0, ticket.fields(), 20), -1);
+  EXPECT_EQ(excel.DeInit(0), 0);
+  std::string values = "F \"X-1\", G \"X-2\"";
+  for (int item = 4; item <= 20; ++item) {
+    values += ", " + std::string(1, static_cast<char>('F' + item - 1)) + " \"X-" +
+              std::to_string(item) + "\"";
+  }
+  EXPECT_EQ(ErrorLog(), "GetRange Error Cell [E6]\r\r\nTicket of " + LogTime() + " not written [" +
+                            values + "]: no cell to write to\r\r\n");
+  EXPECT_TRUE(boxes_.calls().empty());
 }
 
 TEST_F(ExcelPlugin, OlderVariantWritesThroughItsOwnOpen) {

@@ -17,8 +17,12 @@ inline std::string PluginPath(const std::string& name) {
 
 class PluginLibrary {
  public:
-  explicit PluginLibrary(const std::string& name)
-      : module_(LoadLibraryA(PluginPath(name).c_str())) {
+  explicit PluginLibrary(const std::string& name) : PluginLibrary(File{PluginPath(name)}) {}
+  // A plug-in's module file of the test's own, wherever it stands.
+  struct File {
+    std::string path;
+  };
+  explicit PluginLibrary(const File& file) : module_(LoadLibraryA(file.path.c_str())) {
     EXPECT_NE(module_, nullptr) << LibraryLoadError().c_str();
     Init = Find<plugin::InitProc>(plugin::InitName);
     DeInit = Find<plugin::DeInitProc>(plugin::DeInitName);
