@@ -86,7 +86,8 @@ endif()
 # --- the Excel plug-ins: one source; each folder's file picks its row of differences
 if(COMMAND tarvex_add_plugin)
   set(EXCEL_PLUGIN_SRC ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel_plugin.cpp
-                       ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel_error_log.cpp)
+                       ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel_error_log.cpp
+                       ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/workbook_outage.cpp)
   set(EXCEL_VARIANTS Excel2002 Excel2000 Excel97)
   set(EXCEL_VARIANT_SRC_Excel2002 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2002/excel2002.cpp)
   set(EXCEL_VARIANT_SRC_Excel2000 ${CMAKE_SOURCE_DIR}/Standard/Tarvex_Excel2000/excel2000.cpp)

@@ -9,6 +9,7 @@
 
 #include "Tarvex_Excel2002/excel_error_log.h"
 #include "Tarvex_Excel2002/excel_variant.h"
+#include "Tarvex_Excel2002/workbook_outage.h"
 #include "platform/automation/office_windows.h"
 #include "platform/automation/oledisp.h"
 #include "platform/automation/spreadsheet_members.h"
@@ -21,7 +22,6 @@
 #include "platform/shell/folders.h"
 #include "platform/sync/handle.h"
 #include "plugin_common/instance_record.h"
-#include "plugin_common/retry_spacing.h"
 
 namespace {
 
@@ -145,30 +145,15 @@ class CInstanceData : public CInstanceRecord {
   // The target path, kept whole (a path longer than the old 259-character field
   // would otherwise open another file).
   CString Path;
-  // Why the application could not start at Init; empty when it did.
-  CString StartFailure;
   // A row went to the workbook: an unnamed one then holds rows worth keeping.
   bool WroteRows = false;
-
-  // An outage: no workbook to write to, because the application could not
-  // start, or its workbook could not be opened (missing, or the office died and
-  // a new one failed). `Outage` is why, in the words logged; empty while the
-  // workbook is there. Its tickets go to the error log with their values.
-  CString Outage;
-  // When the outage began, by the program's clock.
-  std::time_t OutageSince = 0;
-  // The outage was shown in a box (at the output start, or at the first ticket
-  // it lost): one box per outage, however many tickets it takes.
-  bool OutageShown = false;
-  // Weights the outage lost, told in one line when it ends.
-  unsigned long LostWeights = 0;
-  // Connection attempts: during an outage at most one per spacing, as each
-  // may wait for an office start on the user-interface thread.
-  RetrySpacing Reconnects;
+  // No workbook to write to, shown in a box at the output start or at the
+  // first ticket it loses.
+  WorkbookOutage Outage;
 
  private:
-  // `box`: a failure is shown in the connection's box as well; either way it
-  // begins (or goes on with) the outage, whose cause is logged when new.
+  // `box`: a failure is shown in the connection's box as well. A failure that
+  // leaves no sheet begins (or goes on with) the outage; a sheet ends it.
   int ConnectWorkbook(bool box);
   // The liveness test before a write, and the reconnect when it fails or when
   // one is due in an outage: true when the workbook is there. `ticket`: the
@@ -178,11 +163,6 @@ class CInstanceData : public CInstanceRecord {
   // caption kept then (`whole_caption`, else as far as it was kept), and its
   // process runs (*process_gone when it does not).
   bool IsAlive(bool whole_caption, bool& process_gone);
-  // The outage goes on with `cause` (logged when it is new).
-  void NoteOutage(const char* cause);
-  // The outage is over (connected again, or the instance is released): the
-  // weights it lost are told.
-  void EndOutage();
   // Keeps the rows of an added workbook when the instance lets go of it: saved
   // when hidden, left to the user when shown.
   void KeepUnnamedWorkbook();
@@ -290,7 +270,9 @@ int CInstanceData::ConnectWorkbook(bool box) {
   int result = 0;
   try {
     ConnectSteps();
-    Reconnects.Reached();
+    // Without an application (an older variant goes on after a failed start)
+    // there is no sheet, and the outage goes on.
+    if (Worksheet.m_lpDispatch != nullptr) Outage.End(CurrentTime());
     return 0;
   } catch (const COleException& e) {
     // The status alone would tell the user nothing: its meaning follows it.
@@ -308,34 +290,21 @@ int CInstanceData::ConnectWorkbook(bool box) {
     caption = "Catch-All";
     result = -3;
   }
-  // An office start may have taken up to its time-out: the spacing runs from now.
-  Reconnects.Attempted(CurrentTime());
+  // An office start may have taken up to its time-out: the next attempt is
+  // spaced from now, when this one ended.
   if (Worksheet.m_lpDispatch == nullptr) {
-    NoteOutage(text);
+    Outage.AttemptFailed(text, CurrentTime());
   } else {
     // A later step failed (the search for the first empty row): the rows can
     // still be written, and a write meets the error itself.
     LogError(CString(text) + "\r\n");
+    Outage.End(CurrentTime());
   }
   if (box) {
-    // Marked before the box: its loop may run other work of the program.
-    OutageShown = true;
+    Outage.Shown();
     ConnectionBox(text, caption);
   }
   return result;
-}
-
-void CInstanceData::NoteOutage(const char* cause) {
-  if (Outage.IsEmpty()) OutageSince = CurrentTime();
-  if (Outage != cause) LogError(CString(cause) + "\r\n");
-  Outage = cause;
-}
-
-void CInstanceData::EndOutage() {
-  if (LostWeights > 0) LogError(LostWeightsEntry(LostWeights, OutageSince, CurrentTime()));
-  LostWeights = 0;
-  Outage.Empty();
-  OutageShown = false;
 }
 
 int CInstanceData::Connect(const char* target) {
@@ -347,10 +316,10 @@ int CInstanceData::Connect(const char* target) {
   if (!App.CreateDispatch("Excel.Application", &error)) {
     // Said once for this start of the output, with the reason; the writes that
     // follow stay quiet instead of each raising a box of its own.
-    StartFailure = error.m_strWhy.IsEmpty() ? CString(error.what()) : error.m_strWhy;
-    NoteOutage(StartFailure);
-    OutageShown = true;
-    ShowMessageBox(CString("Couldn't start Excel.\n") + StartFailure, "Tarvex", MB_OK);
+    const CString why = error.m_strWhy.IsEmpty() ? CString(error.what()) : error.m_strWhy;
+    Outage.ApplicationFailed(why, CurrentTime());
+    Outage.Shown();
+    ShowMessageBox(CString("Couldn't start Excel.\n") + why, "Tarvex", MB_OK);
     if (!ThisVariant().connects_after_failed_start) return 0;
   }
   ConnectWorkbook(true);
@@ -359,8 +328,8 @@ int CInstanceData::Connect(const char* target) {
 
 bool CInstanceData::CheckApplication(bool ticket) {
   // In an outage the next attempt waits its turn.
-  if (Outage.IsEmpty() || Reconnects.Due(CurrentTime())) {
-    if (Outage.IsEmpty()) {
+  if (Outage.AttemptDue(CurrentTime())) {
+    if (!Outage.Ongoing()) {
       bool process_gone = false;
       if (IsAlive(ticket, process_gone)) return true;
       LogError(process_gone ? "Excel Process Closed\r\n" : "Excel Window Closed\r\n");
@@ -368,15 +337,11 @@ bool CInstanceData::CheckApplication(bool ticket) {
     Range.ReleaseDispatch();
     Worksheet.ReleaseDispatch();
     ConnectWorkbook(false);
-    if (Outage.IsEmpty()) return true;
-    if (Worksheet.m_lpDispatch != nullptr) {
-      EndOutage();
-      return true;
-    }
+    if (!Outage.Ongoing()) return true;
   }
-  if (ticket && !OutageShown) {
-    OutageShown = true;
-    ShowMessageBox("Could not restart Excel\n" + Outage, "Tarvex", MB_OK | MB_ICONERROR);
+  if (ticket && Outage.Unshown()) {
+    Outage.Shown();
+    ShowMessageBox("Could not restart Excel\n" + Outage.Cause(), "Tarvex", MB_OK | MB_ICONERROR);
   }
   return false;
 }
@@ -424,12 +389,12 @@ void CInstanceData::FindFirstEmptyRow(const CString& column, int& counter) {
 int CInstanceData::WriteWeights(const double* values, int count, const CString& weight_column,
                                 const CString* platform_columns, const CString& date_column,
                                 int& row, bool test_range) {
-  // An office that has gone is started again before the write, as before a
-  // ticket, but quietly: weights may come every second. Those it cannot take,
+  // An office that has gone is started again before the write, as a ticket's
+  // write does, but quietly: weights may come every second. Those it cannot take,
   // and those without an application, are counted for the outage's line.
-  if (!StartFailure.IsEmpty() ||
+  if (Outage.WithoutApplication() ||
       (ThisVariant().reconnects && App.m_lpDispatch != nullptr && !CheckApplication(false))) {
-    ++LostWeights;
+    Outage.LostWeight();
     return test_range ? -1 : 0;
   }
   // Value 0 is the weight, 1 to 3 the platforms; no column exists beyond them.
@@ -472,8 +437,8 @@ int CInstanceData::WritePrint(const char** fields, int count) {
   // not be opened, which was said once) the ticket goes with its values to the
   // error log, and the output goes on: a failure here would restart it and say
   // the same again at every ticket.
-  if (!StartFailure.IsEmpty() || (ThisVariant().reconnects && !CheckApplication(true))) {
-    LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), Outage));
+  if (Outage.WithoutApplication() || (ThisVariant().reconnects && !CheckApplication(true))) {
+    LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), Outage.Cause()));
     return 0;
   }
   // A write the workbook refuses part-way (a column that names no cell, an
@@ -528,8 +493,8 @@ int CInstanceData::WriteTicketRow(const char** fields, int count) {
 void CInstanceData::Release() {
   // In an outage there is no workbook to close or keep: the office is ended
   // with the record.
-  const bool workbook = Outage.IsEmpty();
-  EndOutage();
+  const bool workbook = !Outage.Ongoing();
+  Outage.End(CurrentTime());
   if (!workbook) return;
   // The release runs while the program closes an indicator; an application that
   // is gone by then is logged, never thrown into the close.

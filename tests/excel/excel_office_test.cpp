@@ -136,6 +136,24 @@ TEST_F(ExcelPlugin, OfficeStartsAfterAnOutageAreSpaced) {
   EXPECT_EQ(cells.count("F6"), 0u);
 }
 
+// A box at the output start about a step after the workbook opened (here the
+// search for the first empty row, in a column that names no cell) begins no
+// outage: when the office dies later and no new one can start, that outage's
+// first ticket still shows its own box, and the next ticket none.
+TEST_F(ExcelPlugin, ABoxWithoutAnOutageLeavesTheNextOutageItsBox) {
+  layout_.StableWeightColumn = "1A";
+  auto& excel = OfficeKilledAfterOneWeight("shown.xlsx");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(boxes_.calls().size(), 1u);
+  EXPECT_EQ(boxes_.calls()[0].caption, "COleDispatchException");
+  Ticket ticket("S");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(excel.WritePrt(0, ticket.fields(), 20), 0);
+  ASSERT_EQ(boxes_.calls().size(), 2u);
+  EXPECT_EQ(boxes_.calls()[1].text.str().rfind("Could not restart Excel\n", 0), 0u)
+      << boxes_.calls()[1].text;
+  ASSERT_EQ(excel.DeInit(0), 0);
+}
+
 // An office start that takes longer than the spacing (here each start takes 40 s
 // of the program's clock, and fails): the next attempt still waits 30 s after
 // it ended, so the window is not held by one office start after another.
