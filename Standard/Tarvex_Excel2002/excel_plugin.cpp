@@ -442,8 +442,8 @@ int CInstanceData::WritePrint(const char** fields, int count) {
     return 0;
   }
   // A write the workbook refuses part-way (a column that names no cell, an
-  // office that broke off) fails the output as before, and the ticket is kept
-  // with its values as one without a workbook is.
+  // office that broke off) fails: the program stops the output and starts it
+  // again. The ticket is kept with its values as one without a workbook is.
   try {
     const int result = WriteTicketRow(fields, count);
     if (result != 0) {
