@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "../core/clock.h"
 #include "dispatch.h"
 
 // The union is copied as its bytes: which member is live depends on vt.
@@ -132,7 +133,7 @@ DATE DateFromLocal(int year, int month, int day, int hour, int minute, int secon
 }
 
 COleDateTime COleDateTime::GetCurrentTime() {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = CurrentTime();
   std::tm local{};
   localtime_r(&now, &local);
   return COleDateTime(DateFromLocal(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,

@@ -88,7 +88,7 @@ class COleDateTime {
  public:
   COleDateTime() = default;
   explicit COleDateTime(DATE dt) : m_dt(dt) {}
-  // Now, local time, whole seconds.
+  // Now by the program's clock, local time, whole seconds.
   static COleDateTime GetCurrentTime();
   operator DATE() const { return m_dt; }  // NOLINT: used where a DATE is expected
 

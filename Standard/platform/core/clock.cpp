@@ -17,6 +17,12 @@ ClockSource& Source() {
   return source;
 }
 
+// What the plug-ins read instead of the clock while a write that waited runs.
+std::optional<std::time_t>& PluginTime() {
+  static std::optional<std::time_t> taken;
+  return taken;
+}
+
 using ProgramClock = std::time_t (*)();
 
 // The clock of the program that loaded this module; NULL in the program itself.
@@ -48,7 +54,21 @@ ClockSource SetClockSource(ClockSource source) {
   return std::exchange(Source(), std::move(source));
 }
 
+PluginTimeScope::PluginTimeScope(std::optional<std::time_t> taken) {
+  std::lock_guard lock(SourceLock());
+  outer_ = std::exchange(PluginTime(), taken);
+}
+
+PluginTimeScope::~PluginTimeScope() {
+  std::lock_guard lock(SourceLock());
+  PluginTime() = outer_;
+}
+
 extern "C" std::time_t TarvexProgramTime() {
+  {
+    std::lock_guard lock(SourceLock());
+    if (PluginTime()) return *PluginTime();
+  }
   std::time_t now = 0;
   return TimeHere(now) ? now : std::time(nullptr);
 }
