@@ -17,6 +17,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/text_append.h"
+#include "platform/module/library.h"
 #include "platform/module/plugin_note.h"
 #include "support/file_text.h"
 #include "support/local_noon.h"
@@ -135,6 +136,10 @@ TEST_P(TakenTime, TicketsThatWaitedKeepTheTimeTheyWereTaken) {
   for (auto& column : layout.ItemColumns) column.Empty();
   layout.ItemColumns[0] = "Ticket";
 
+  // The plug-in stays loaded for the life of the test program, as in the
+  // plug-ins' own tests: the database's driver manager keeps allocations of its
+  // own until the process ends, which its unloading would leave unreachable.
+  static_cast<void>(LoadLibraryA(CCapDll::LibraryPath(c.plugin)));
   CCapDll binding(c.plugin, 0);
   ASSERT_NE(binding.Module, nullptr);
   const std::time_t start = now_;
