@@ -148,7 +148,7 @@ void CInstanceData::Insert() {
 
 int CInstanceData::WritePrint(const char** fields, int count) {
   try {
-    Stamp = LocalTimeText("%Y-%m-%d %H:%M:%S", CurrentTime());
+    Stamp = LocalTimeText("%Y-%m-%d %H:%M:%S", TakenTime());
     if (count != PreparedCount) {
       Command = BuildInsertCommand(TableName, ColumnList, Settings, count);
       PreparedCount = count;

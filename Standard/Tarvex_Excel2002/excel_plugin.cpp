@@ -220,7 +220,8 @@ void CInstanceData::PutValue(const VARIANT& value) {
   Range.InvokeHelper(xl::Value2, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_VARIANT, &value);
 }
 
-// The current local date and time in the range, shown as a date.
+// The local date and time the written ticket or weight was taken, in the
+// range, shown as a date.
 void CInstanceData::PutNow() {
   VARIANT format;
   format.vt = VT_BSTR;
@@ -229,7 +230,7 @@ void CInstanceData::PutNow() {
                      &format);
   VARIANT now;
   now.vt = VT_DATE;
-  now.date = COleDateTime::GetCurrentTime();
+  now.date = COleDateTime::FromTime(TakenTime());
   PutValue(now);
 }
 
@@ -496,7 +497,7 @@ int CInstanceData::WritePrint(const char** fields, int count) {
 }
 
 void CInstanceData::KeepLostTicket(const char** fields, int count, const char* cause) {
-  const CString entry = LostTicketEntry(Settings, fields, count, CurrentTime(), cause);
+  const CString entry = LostTicketEntry(Settings, fields, count, TakenTime(), cause);
   if (!LogError(entry)) SayUnkeptTicket(Instance, entry, entry.Left(entry.GetLength() - 2));
 }
 

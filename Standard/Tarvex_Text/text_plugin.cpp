@@ -55,7 +55,7 @@ class CInstanceData : public CInstanceRecord {
   }
 
   int WritePrint(const char** fields, int count) override {
-    const CString stamp = LocalTimeText("'%Y-%m-%d %H:%M:%S'", CurrentTime());
+    const CString stamp = LocalTimeText("'%Y-%m-%d %H:%M:%S'", TakenTime());
     char line[kTextLineSize];
     const int len = BuildCaptureLine(line, stamp, fields, count, Settings);
     CFileException error(CFileException::none, 0, FilePath);

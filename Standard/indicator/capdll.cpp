@@ -98,7 +98,7 @@ int CCapDll::Counted(Call call, std::optional<std::time_t> taken) {
     Running& operator=(const Running&) = delete;
     int& depth_;
   } running(depth_);
-  const PluginTimeScope time(taken);
+  const TakenTimeScope time(taken);
   return call();
 }
 

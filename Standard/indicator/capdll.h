@@ -68,8 +68,8 @@ class CCapDll {
   void FreeDll();
   template <class Proc>
   Proc Export(const char* export_name) const;
-  // Runs one export call counted as running. The plug-in reads `taken` as now
-  // during a write that waited, the clock during any other call.
+  // Runs one export call counted as running. The plug-in's taken time is
+  // `taken` during a write that waited, now during any other call.
   template <class Call>
   int Counted(Call call, std::optional<std::time_t> taken = std::nullopt);
   // After a call returned: with none running any more, the writes that waited

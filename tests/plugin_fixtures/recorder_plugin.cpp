@@ -11,7 +11,7 @@
 // first, through the program, whose handler may run a loop of its own. With
 // $TARVEX_TEST_PLUGIN_INIT_BOX set, Init shows that text in a box likewise.
 // With $TARVEX_TEST_PLUGIN_TIME set, each write's line ends in " at <time>",
-// the time the program's clock gives the plug-in.
+// the time the program gives the plug-in as the time the write was taken.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,7 +36,7 @@ void Record(const std::string& line) {
 // " at <time>" when the calls' times are asked for.
 std::string TimeNote() {
   if (std::getenv("TARVEX_TEST_PLUGIN_TIME") == nullptr) return "";
-  return " at " + std::to_string(CurrentTime());
+  return " at " + std::to_string(TakenTime());
 }
 
 std::string Values(const double* values, int count) {
