@@ -82,6 +82,13 @@ if(TARGET tests_automation)
   target_sources(tests_automation PRIVATE ${OFFICE_LEAK_SUPPRESSIONS})
   add_dependencies(tests_automation tarvex_office)
 endif()
+# The output host's and the plug-ins' own tests load the spreadsheet plug-in,
+# and with it the office libraries, also where no office starts.
+foreach(tests IN ITEMS tests_indicator tests_plugins)
+  if(TARGET ${tests})
+    target_sources(${tests} PRIVATE ${OFFICE_LEAK_SUPPRESSIONS})
+  endif()
+endforeach()
 
 # --- the Excel plug-ins: one source; each folder's file picks its row of differences
 if(COMMAND tarvex_add_plugin)

@@ -42,13 +42,16 @@ CString FormatComError(const _com_error& error) {
   return out;
 }
 
-void LogAdoError(const char* statement, const _com_error& error) {
+CString AdoErrorEntry(const char* statement, const _com_error& error) {
+  return CString("Exception [") + (statement ? statement : "") + "] " + FormatComError(error);
+}
+
+BOOL LogAdoError(const char* statement, const _com_error& error) {
   // No installer makes the log's folder here, and without it no entry would
   // ever be kept: the first place is made when it is missing.
   std::error_code ignored;
   std::filesystem::create_directories(
       std::filesystem::path(MapFixedPath(kLogPaths[0]).str()).parent_path(), ignored);
-  CString entry =
-      CString("Exception [") + (statement ? statement : "") + "] " + FormatComError(error);
-  AppendErrorLog({kLogPaths[0], kLogPaths[1], kLogPaths[2]}, entry);
+  return AppendErrorLog({kLogPaths[0], kLogPaths[1], kLogPaths[2]},
+                        AdoErrorEntry(statement, error));
 }

@@ -9,6 +9,9 @@
 // "Description : ...<br>\n"; each line at most 1023 characters.
 CString FormatComError(const _com_error& error);
 
-// Appends "Exception [statement] " and FormatComError to the first log file that
-// opens; a log that cannot be written is said as AppendErrorLog says it.
-void LogAdoError(const char* statement, const _com_error& error);
+// "Exception [statement] " and FormatComError: one entry of the log.
+CString AdoErrorEntry(const char* statement, const _com_error& error);
+
+// Appends the entry to the first log file that opens; FALSE when none could
+// take it, which is said as AppendErrorLog says it.
+BOOL LogAdoError(const char* statement, const _com_error& error);

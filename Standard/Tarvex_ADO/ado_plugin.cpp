@@ -13,6 +13,7 @@
 #include "platform/ado/datalinks.h"
 #include "platform/core/clock.h"
 #include "platform/core/text_append.h"
+#include "plugin_common/error_log.h"
 #include "plugin_common/instance_record.h"
 #include "plugin_common/retry_spacing.h"
 
@@ -67,7 +68,10 @@ class CInstanceData : public CInstanceRecord {
   // Runs the capture's statement; logs it with its values when it did not go in.
   void Insert();
   void LogLost(const _com_error& error) {
-    LogAdoError(LoggedInsertText(TableName, ColumnList, Values), error);
+    const CString statement = LoggedInsertText(TableName, ColumnList, Values);
+    if (!LogAdoError(statement, error)) {
+      SayUnkeptTicket(Instance, AdoErrorEntry(statement, error), statement);
+    }
   }
 };
 
@@ -144,7 +148,7 @@ void CInstanceData::Insert() {
 
 int CInstanceData::WritePrint(const char** fields, int count) {
   try {
-    Stamp = LocalTimeText("%Y-%m-%d %H:%M:%S", std::time(nullptr));
+    Stamp = LocalTimeText("%Y-%m-%d %H:%M:%S", TakenTime());
     if (count != PreparedCount) {
       Command = BuildInsertCommand(TableName, ColumnList, Settings, count);
       PreparedCount = count;

@@ -26,13 +26,13 @@ CString Quoted(const char* value) {
 
 }  // namespace
 
-void LogError(const char* text) {
+BOOL LogError(const char* text) {
   const char* file = ThisVariant().error_log;
-  if (file == nullptr) return;
+  if (file == nullptr) return FALSE;
   const CString first = FixedDataFolder() + file;
   const CString second =
       FixedDataFolder("C:\\Documents and Settings\\All Users\\Application Data\\") + file;
-  AppendErrorLog({first.c_str(), second.c_str()}, text);
+  return AppendErrorLog({first.c_str(), second.c_str()}, text);
 }
 
 CString LostTicketEntry(const CCaptureSettings& settings, const char** fields, int count,

@@ -7,8 +7,9 @@
 #include "platform/core/cstring.h"
 #include "settings/capturesettings.h"
 
-// Appends `text` to the variant's error log; nothing for a variant without one.
-void LogError(const char* text);
+// Appends `text` to the variant's error log; FALSE when the log could not take
+// it, and for a variant without one.
+BOOL LogError(const char* text);
 
 // The entry of a ticket that no workbook took: its time and each value with
 // the column it was meant for, in the order the row holds them, then why.

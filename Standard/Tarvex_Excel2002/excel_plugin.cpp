@@ -21,6 +21,7 @@
 #include "platform/module/program_end.h"
 #include "platform/shell/folders.h"
 #include "platform/sync/handle.h"
+#include "plugin_common/error_log.h"
 #include "plugin_common/instance_record.h"
 
 namespace {
@@ -181,6 +182,9 @@ class CInstanceData : public CInstanceRecord {
   // The ticket's cells: 0, or -1 at a cell that cannot be addressed; the
   // office's error is thrown.
   int WriteTicketRow(const char** fields, int count);
+  // A ticket the workbook did not take goes with its values and `cause` to the
+  // error log, or, where that cannot keep it, to standard error and the window.
+  void KeepLostTicket(const char** fields, int count, const char* cause);
 };
 
 LPDISPATCH CInstanceData::GetRange(const char* cell) {
@@ -196,7 +200,8 @@ void CInstanceData::PutValue(const VARIANT& value) {
   Range.InvokeHelper(xl::Value2, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_VARIANT, &value);
 }
 
-// The current local date and time in the range, shown as a date.
+// The local date and time the written ticket or weight was taken, in the
+// range, shown as a date.
 void CInstanceData::PutNow() {
   VARIANT format;
   format.vt = VT_BSTR;
@@ -205,7 +210,7 @@ void CInstanceData::PutNow() {
                      &format);
   VARIANT now;
   now.vt = VT_DATE;
-  now.date = COleDateTime::GetCurrentTime();
+  now.date = COleDateTime::FromTime(TakenTime());
   PutValue(now);
 }
 
@@ -438,7 +443,7 @@ int CInstanceData::WritePrint(const char** fields, int count) {
   // error log, and the output goes on: a failure here would restart it and say
   // the same again at every ticket.
   if (Outage.WithoutApplication() || (ThisVariant().reconnects && !CheckApplication(true))) {
-    LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), Outage.Cause()));
+    KeepLostTicket(fields, count, Outage.Cause());
     return 0;
   }
   // A write the workbook refuses part-way (a column that names no cell, an
@@ -447,13 +452,18 @@ int CInstanceData::WritePrint(const char** fields, int count) {
   try {
     const int result = WriteTicketRow(fields, count);
     if (result != 0) {
-      LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), "no cell to write to"));
+      KeepLostTicket(fields, count, "no cell to write to");
     }
     return result;
   } catch (const std::exception& e) {
-    LogError(LostTicketEntry(Settings, fields, count, CurrentTime(), e.what()));
+    KeepLostTicket(fields, count, e.what());
     throw;
   }
+}
+
+void CInstanceData::KeepLostTicket(const char** fields, int count, const char* cause) {
+  const CString entry = LostTicketEntry(Settings, fields, count, TakenTime(), cause);
+  if (!LogError(entry)) SayUnkeptTicket(Instance, entry, entry.Left(entry.GetLength() - 2));
 }
 
 int CInstanceData::WriteTicketRow(const char** fields, int count) {

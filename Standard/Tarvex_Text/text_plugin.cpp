@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Tarvex_Text/text_line.h"
+#include "platform/core/clock.h"
 #include "platform/core/file.h"
 #include "platform/core/text_append.h"
 #include "platform/fs/whole_append.h"
@@ -54,7 +55,7 @@ class CInstanceData : public CInstanceRecord {
   }
 
   int WritePrint(const char** fields, int count) override {
-    const CString stamp = LocalTimeText("'%Y-%m-%d %H:%M:%S'", std::time(nullptr));
+    const CString stamp = LocalTimeText("'%Y-%m-%d %H:%M:%S'", TakenTime());
     char line[kTextLineSize];
     const int len = BuildCaptureLine(line, stamp, fields, count, Settings);
     CFileException error(CFileException::none, 0, FilePath);

@@ -9,6 +9,7 @@
 #include "app/logger.h"
 #include "app/tessmark_app.h"
 #include "indicator/tessmarkdoc.h"
+#include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/module/plugin_note.h"
 #include "plugin_common/plugin_interface.h"
@@ -83,7 +84,7 @@ Proc CCapDll::Export(const char* export_name) const {
 }
 
 template <class Call>
-int CCapDll::Counted(Call call) {
+int CCapDll::Counted(Call call, std::optional<std::time_t> taken) {
   struct Running {
     explicit Running(int& depth) : depth_(depth) {
       ++depth_;
@@ -97,6 +98,7 @@ int CCapDll::Counted(Call call) {
     Running& operator=(const Running&) = delete;
     int& depth_;
   } running(depth_);
+  const TakenTimeScope time(taken);
   return call();
 }
 
@@ -144,12 +146,14 @@ void CCapDll::Deliver(OutputQueue::Write& write) {
           const auto k = static_cast<size_t>(i);
           fields[i] = write.present[k] ? write.fields[k].c_str() : nullptr;
         }
-        if (CallWritePrt(fields, write.count) && QueuedTicketFailed) QueuedTicketFailed(this);
+        if (CallWritePrt(fields, write.count, write.taken) && QueuedTicketFailed) {
+          QueuedTicketFailed(this);
+        }
         break;
       }
       case OutputQueue::Kind::Stable:
       case OutputQueue::Kind::Timed:
-        CallWeight(write.kind, write.values, write.value_count, write.extra);
+        CallWeight(write.kind, write.values, write.value_count, write.extra, write.taken);
         break;
     }
   } catch (const std::exception& e) {
@@ -213,33 +217,36 @@ int CCapDll::SetVisibleInst() {
   return CallExport<plugin::SetVisibleInstProc>(plugin::SetVisibleInstName);
 }
 
-BOOL CCapDll::CallWritePrt(const char** fields, int count) {
+BOOL CCapDll::CallWritePrt(const char** fields, int count, std::optional<std::time_t> taken) {
   auto proc = Export<plugin::WritePrtProc>(plugin::WritePrtName);
-  return proc && Counted([&] { return proc(Instance, fields, count); }) != 0 ? TRUE : FALSE;
+  return proc && Counted([&] { return proc(Instance, fields, count); }, taken) != 0 ? TRUE : FALSE;
 }
 
-int CCapDll::CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra) {
+int CCapDll::CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra,
+                        std::optional<std::time_t> taken) {
   static_assert(std::is_same_v<plugin::WriteDblProc, plugin::WriteTimeDblProc>);
   const char* name =
       kind == OutputQueue::Kind::Stable ? plugin::WriteDblName : plugin::WriteTimeDblName;
   auto proc = Export<plugin::WriteDblProc>(name);
-  return proc ? Counted([&] { return proc(Instance, values, count, extra); }) : 0;
+  return proc ? Counted([&] { return proc(Instance, values, count, extra); }, taken) : 0;
 }
 
 BOOL CCapDll::WritePrt(const char** fields, int count) {
   if (depth_ > 0 || settling_) {
-    if (!waiting_.PushTicket(fields, count)) SayNotQueued(fields, count);
+    if (!waiting_.PushTicket(fields, count, CurrentTime())) SayNotQueued(fields, count);
     return FALSE;
   }
-  return Outermost([&] { return CallWritePrt(fields, count); });
+  return Outermost([&] { return CallWritePrt(fields, count, std::nullopt); });
 }
 
 BOOL CCapDll::WriteWeight(OutputQueue::Kind kind, const double* values, int count, int extra) {
   if (depth_ > 0 || settling_) {
-    if (!waiting_.PushWeight(kind, values, count, extra)) ++weights_not_queued_;
+    if (!waiting_.PushWeight(kind, values, count, extra, CurrentTime())) ++weights_not_queued_;
     return FALSE;
   }
-  return Outermost([&] { return CallWeight(kind, values, count, extra); }) != 0 ? TRUE : FALSE;
+  return Outermost([&] { return CallWeight(kind, values, count, extra, std::nullopt); }) != 0
+             ? TRUE
+             : FALSE;
 }
 
 BOOL CCapDll::WriteDbl(const double* values, int count, int extra) {

@@ -8,6 +8,9 @@
 // call has returned; and the library is never unloaded under a running call.
 #pragma once
 
+#include <ctime>
+#include <optional>
+
 #include "indicator/output_queue.h"
 #include "platform/core/cstring.h"
 #include "platform/module/library.h"
@@ -65,9 +68,10 @@ class CCapDll {
   void FreeDll();
   template <class Proc>
   Proc Export(const char* export_name) const;
-  // Runs one export call counted as running.
+  // Runs one export call counted as running. The plug-in's taken time is
+  // `taken` during a write that waited, now during any other call.
   template <class Call>
-  int Counted(Call call);
+  int Counted(Call call, std::optional<std::time_t> taken = std::nullopt);
   // After a call returned: with none running any more, the writes that waited
   // go to the plug-in, then a retired binding goes. The binding may be gone on return.
   void Settle();
@@ -80,8 +84,9 @@ class CCapDll {
   template <class Proc, class... Args>
   int CallExport(const char* export_name, Args... args);
   void Deliver(OutputQueue::Write& write);
-  BOOL CallWritePrt(const char** fields, int count);
-  int CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra);
+  BOOL CallWritePrt(const char** fields, int count, std::optional<std::time_t> taken);
+  int CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra,
+                 std::optional<std::time_t> taken);
   BOOL WriteWeight(OutputQueue::Kind kind, const double* values, int count, int extra);
   // Says in the indicator's window and the program's log that a write found no place.
   void SayNotQueued(const char* const* fields, int count);

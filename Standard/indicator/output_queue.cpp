@@ -8,10 +8,11 @@ OutputQueue::Write* OutputQueue::Place() {
   return &(*ring_)[static_cast<size_t>((head_ + size_) % kPlaces)];
 }
 
-bool OutputQueue::PushTicket(const char* const* fields, int count) {
+bool OutputQueue::PushTicket(const char* const* fields, int count, std::time_t taken) {
   if (size_ >= kPlaces) return false;
   Write& w = *Place();
   w.kind = Kind::Ticket;
+  w.taken = taken;
   w.count = std::clamp(count, 0, kFields);
   for (int i = 0; i < w.count; ++i) {
     const char* field = fields ? fields[i] : nullptr;
@@ -22,10 +23,12 @@ bool OutputQueue::PushTicket(const char* const* fields, int count) {
   return true;
 }
 
-bool OutputQueue::PushWeight(Kind kind, const double* values, int count, int extra) {
+bool OutputQueue::PushWeight(Kind kind, const double* values, int count, int extra,
+                             std::time_t taken) {
   if (size_ >= kPlaces || weights_ >= kWeightPlaces) return false;
   Write& w = *Place();
   w.kind = kind;
+  w.taken = taken;
   w.value_count = std::clamp(count, 0, kWeightValues);
   for (int i = 0; i < w.value_count; ++i) w.values[i] = values ? values[i] : 0.0;
   w.extra = extra;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -32,11 +33,13 @@ class OutputQueue {
     double values[kWeightValues] = {};
     int value_count = 0;
     int extra = 0;
+    // When the ticket or weight was taken: the time its output shows.
+    std::time_t taken = 0;
   };
 
   // FALSE when the write finds no place (the queue is full for its kind).
-  bool PushTicket(const char* const* fields, int count);
-  bool PushWeight(Kind kind, const double* values, int count, int extra);
+  bool PushTicket(const char* const* fields, int count, std::time_t taken);
+  bool PushWeight(Kind kind, const double* values, int count, int extra, std::time_t taken);
 
   bool Empty() const { return size_ == 0; }
   int Size() const { return size_; }

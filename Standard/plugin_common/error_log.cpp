@@ -1,6 +1,5 @@
 #include "plugin_common/error_log.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/core/file.h"
@@ -68,11 +67,16 @@ BOOL AppendErrorLog(std::initializer_list<const char*> fixed_paths, const char* 
       SayFailure(path, error.Reason());
       return FALSE;
     }
-    if (first_path.IsEmpty() && error.m_lOsError != ENOENT) {
+    if (first_path.IsEmpty() && error.m_cause != CFileException::fileNotFound) {
       first_path = path;
       first_reason = error.Reason();
     }
   }
   if (!first_path.IsEmpty()) SayFailure(first_path, first_reason);
   return FALSE;
+}
+
+void SayUnkeptTicket(int instance, const char* entry, const char* values) {
+  std::fputs(entry, stderr);
+  SayInIndicatorWindow(instance, CString("Error - A ticket is kept nowhere on disk: ") + values);
 }

@@ -14,3 +14,9 @@
 // <reason>", in the window of each indicator the plug-in writes for, and on
 // standard error.
 BOOL AppendErrorLog(std::initializer_list<const char*> fixed_paths, const char* text);
+
+// A ticket that neither its output nor its error log could keep still leaves
+// its values where a user finds them: `entry` (as the log would have kept it)
+// on standard error, and `values` (one line) in the window of indicator
+// `instance`, "Error - A ticket is kept nowhere on disk: <values>".
+void SayUnkeptTicket(int instance, const char* entry, const char* values);

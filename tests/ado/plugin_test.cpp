@@ -28,6 +28,7 @@
 #include "support/postgres_server.h"
 #include "support/run_command.h"
 #include "support/scoped_env.h"
+#include "support/stderr_pipe.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -262,7 +263,7 @@ TEST_F(AdoPlugin, AnErrorLogThatCannotBeWrittenIsSaidOncePerOutage) {
   Init("");
   const std::string kept = ErrorLog();
   ASSERT_EQ(ErrorEntries(), 1) << "the connection";
-  testing::internal::CaptureStderr();
+  tarvex::test::StderrPipe stderr_pipe;
   {
     tarvex::test::FileSizeLimit full(kept.size() + 10);
     for (const char* ticket : {"1", "2", "3"}) Write({ticket});
@@ -274,15 +275,73 @@ TEST_F(AdoPlugin, AnErrorLogThatCannotBeWrittenIsSaidOncePerOutage) {
     tarvex::test::FileSizeLimit full(ErrorLog().size());
     Write({"5"});
   }
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = stderr_pipe.Text();
   SetPluginNoteHandler(old);
   const std::string notice =
       "Error - Cannot write the error log [" +
       (common_.path() / "Halvorik Scale Mfg/Tarvex_2_2/ADO_Err.txt").string() + "] " +
       std::strerror(EFBIG);
+  std::vector<std::pair<int, std::string>> notices;
+  for (const auto& line : said) {
+    if (line.second.rfind("Error - Cannot write", 0) == 0) notices.push_back(line);
+  }
   const std::vector<std::pair<int, std::string>> twice = {{0, notice}, {0, notice}};
-  EXPECT_EQ(said, twice);
+  EXPECT_EQ(notices, twice);
   EXPECT_EQ(CountOf(err, notice + "\r\n"), 2u) << err;
+  // The tickets the log could not keep are kept nowhere else on disk either.
+  for (const char* ticket : {"1", "2", "3", "5"}) {
+    const std::string values = std::string("','") + ticket + "')";
+    EXPECT_EQ(CountOf(err, values + "] Message : "), 1u) << err;
+    size_t in_window = 0;
+    for (const auto& [instance, line] : said) {
+      if (instance == 0 &&
+          line.rfind("Error - A ticket is kept nowhere on disk: INSERT INTO ", 0) == 0 &&
+          line.ends_with(values)) {
+        ++in_window;
+      }
+    }
+    EXPECT_EQ(in_window, 1u) << ticket;
+  }
+}
+
+// A disk that fills up under the database and its error log alike: each
+// ticket is a row, an entry of the error log, or, where neither could keep it,
+// on standard error and in the indicator's window with its values.
+TEST_F(AdoPlugin, OnAFullDiskEveryTicketIsStoredLoggedOrSaidWithItsValues) {
+  std::vector<std::string> said;
+  PluginNoteHandler old =
+      SetPluginNoteHandler([&](int, const char* text) { said.emplace_back(text); });
+  Sqlite("CREATE TABLE WTRECORDS (DateTime TEXT, Ticket TEXT);");
+  Columns({"Ticket"});
+  Init(SqliteTarget().c_str());
+  // Values large enough that a few pages of room fill up after some tickets.
+  std::vector<std::string> tickets;
+  for (int i = 0; i < 60; ++i) tickets.push_back("T" + std::to_string(i) + std::string(400, 'x'));
+  tarvex::test::StderrPipe stderr_pipe;
+  {
+    tarvex::test::FileSizeLimit full(fs::file_size(db_) + 8192);
+    for (const std::string& ticket : tickets) Write({ticket.c_str()});
+  }
+  const std::string err = stderr_pipe.Text();
+  SetPluginNoteHandler(old);
+  const std::string rows = Sqlite("SELECT Ticket FROM WTRECORDS;");
+  const std::string log = ErrorLog();
+  bool any_said = false;
+  for (const std::string& ticket : tickets) {
+    SCOPED_TRACE(ticket.substr(0, 4));
+    const std::string quoted = "'" + ticket + "')";
+    if (rows.find(ticket + "\n") != std::string::npos || CountOf(log, quoted) == 1) continue;
+    any_said = true;
+    EXPECT_EQ(CountOf(err, quoted + "] Message : "), 1u);
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [&](const std::string& line) {
+                              return line.rfind("Error - A ticket is kept nowhere on disk: ", 0) ==
+                                         0 &&
+                                     line.ends_with(quoted);
+                            }),
+              1);
+  }
+  EXPECT_TRUE(any_said) << "the error log took every ticket the database did not";
 }
 
 TEST_F(AdoPlugin, WithTheDataLinkPromptCancelledEachTicketIsLoggedWithWhy) {

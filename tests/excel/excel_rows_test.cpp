@@ -3,6 +3,8 @@
 #include "excel/excel_fixture.h"
 #include "excel/office_user.h"
 #include "platform/automation/office_module.h"
+#include "platform/automation/variant.h"
+#include "platform/core/clock.h"
 
 namespace tarvex::test {
 namespace {
@@ -105,6 +107,34 @@ TEST_F(ExcelPlugin, PlatformWeightsGoToTheirOwnColumns) {
                                                   {"C6", 200}, {"K6", 21}, {"L6", 22}, {"M6", 23}};
   for (const auto& [cell, value] : expected) EXPECT_EQ(cells[cell].Number(), value) << cell;
   EXPECT_EQ(cells.size(), expected.size() + 2) << "and the two date cells B6, D6";
+}
+
+// A write that waited for the plug-in (behind a box of its own) is dated when
+// it was taken: its date cell shows that time, not the clock's.
+TEST_F(ExcelPlugin, DateCellsShowWhenTheWriteWasTaken) {
+  auto& excel = Plugin("Excel2002");
+  auto book = Workbook("taken.xlsx");
+  ASSERT_EQ(excel.Init(0, book.c_str(), &layout_, 0), 0);
+  const std::time_t taken = now_ - 3617;
+  {
+    const TakenTimeScope waited(taken);
+    Ticket ticket("T");
+    ASSERT_EQ(excel.WritePrt(0, ticket.fields(), 20), 0);
+    const double stable[4] = {100, 0, 0, 0};
+    ASSERT_EQ(excel.WriteDbl(0, stable, 4, 1), 0);
+  }
+  const double timed[4] = {200, 0, 0, 0};
+  ASSERT_EQ(excel.WriteTimeDbl(0, timed, 4, 1), 0);
+  ASSERT_EQ(excel.DeInit(0), 0);
+  auto cells = ReadSheet(book);
+  const struct {
+    const char* cell;
+    std::time_t when;
+  } dates[] = {{"E6", taken}, {"B6", taken}, {"D6", now_}};
+  for (const auto& date : dates) {
+    EXPECT_NEAR(cells[date.cell].Number(), COleDateTime::FromTime(date.when).m_dt, 1e-6)
+        << date.cell;
+  }
 }
 
 struct BadCellCase {

@@ -316,6 +316,113 @@ TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
       << log;
 }
 
+// A place a weight took in the queue is free again once it went to the plug-in:
+// a second box on the same binding holds as many weights as the first.
+TEST_F(OutputHost, EachBoxOnOneBindingHoldsItsShareOfWeights) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
+  auto d = Doc(0, "TestRecorder", "t", 5);
+  d->doc.WeightUnit = UnitKilogram;
+  d->doc.StartOutput();
+  CCapDll* binding = d->doc.CapDll;
+  ASSERT_NE(binding, nullptr);
+  int boxes = 0;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    const int base = 1000 * ++boxes;
+    for (int i = 0; i < 50; ++i) {
+      d->doc.Weight = CWtVal(base + i, UnitKilogram);
+      d->doc.LogTimedWeight(d->view.LogCtrl);
+    }
+    return IDOK;
+  });
+  for (int number : {1, 2}) {
+    TicketFields ticket(number);
+    binding->WritePrt(ticket.fields, 20);
+  }
+  SetMessageBoxHook(std::move(previous));
+  ASSERT_EQ(boxes, 2);
+  const std::string calls = Calls();
+  for (const char* box : {"WriteTimeDbl 0 1", "WriteTimeDbl 0 2"}) {
+    SCOPED_TRACE(box);
+    EXPECT_EQ(CountOf(calls, box), 48u) << calls;
+    EXPECT_NE(calls.find(std::string(box) + "047 "), std::string::npos);
+  }
+  EXPECT_EQ(CountOf(d->Log(), "The output plug-in was busy: 2 weights were not written.\r\n"), 2u)
+      << d->Log();
+}
+
+// Init's own box lets the output go (the indicator is closed meanwhile), and
+// Init then refuses: the binding went with the release, and the refusal
+// leaves it alone (under ASan a use of it after its end would show).
+TEST_F(OutputHost, InitsOwnBoxReleasingTheOutputBeforeARefusal) {
+  env_.Set("TARVEX_TEST_PLUGIN_INIT_BOX", "The workbook could not be found.");
+  env_.Set("TARVEX_TEST_PLUGIN_INIT", "1");
+  auto d = Doc(0, "TestRecorder", "t", 1);
+  int boxes = 0;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    ++boxes;
+    EXPECT_NE(d->doc.CapDll, nullptr);
+    d->doc.ReleaseOutput();
+    return IDOK;
+  });
+  d->doc.StartOutput();
+  SetMessageBoxHook(std::move(previous));
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(d->doc.CapDll, nullptr);
+  EXPECT_EQ(CCapDll::RunningCallsOfAll(), 0);
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nbox closed\nDeInit 0\nunload\n");
+}
+
+// What waits behind a box goes to the plug-in with the time it was taken,
+// while the plug-in reads the clock for a call made at once, also for one
+// made inside that box by another indicator's binding.
+TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
+  env_.Set("TARVEX_TEST_PLUGIN_TIME", "1");
+  auto d = Doc(0, "TestRecorder", "t", 7);
+  auto other = Doc(1, "TestRecorder", "u", 1);
+  d->doc.WeightUnit = UnitKilogram;
+  d->doc.StartOutput();
+  other->doc.StartOutput();
+  CCapDll* binding = d->doc.CapDll;
+  ASSERT_NE(binding, nullptr);
+  const std::time_t start = now_;
+  int boxes = 0;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    if (++boxes > 1) {
+      // Each waiting ticket's own box: its plug-in reads the time it was taken.
+      return IDOK;
+    }
+    now_ = start + 10;
+    TicketFields second(2);
+    binding->WritePrt(second.fields, 20);
+    now_ = start + 20;
+    d->doc.StableWeight = CWtVal(5, UnitKilogram);
+    d->doc.LogStableWeight(d->view.LogCtrl);
+    now_ = start + 30;
+    d->doc.Weight = CWtVal(6, UnitKilogram);
+    d->doc.LogTimedWeight(d->view.LogCtrl);
+    now_ = start + 40;
+    env_.Unset("TARVEX_TEST_PLUGIN_BOX");
+    const double values[4] = {7, 0, 0, 0};
+    other->doc.CapDll->WriteDbl(values, 4, 1);
+    env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
+    now_ = start + 50;
+    return IDOK;
+  });
+  TicketFields first(1);
+  binding->WritePrt(first.fields, 20);
+  SetMessageBoxHook(std::move(previous));
+  const auto at = [&](int seconds) { return " at " + std::to_string(start + seconds) + "\n"; };
+  const auto ticket = [](int number) {
+    std::string line = RecordedTicket(number);
+    return line.substr(0, line.size() - 1);
+  };
+  EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nInit 1 [u] visible 1 rows 5 5 5\n" +
+                         ticket(1) + at(0) + "WriteDbl 1 7 0 0 0" + at(40) + "box closed\n" +
+                         ticket(2) + at(10) + "box closed\nWriteDbl 0 5 0 0 0" + at(20) +
+                         "WriteTimeDbl 0 6 0 0 0" + at(30));
+}
+
 // The binding's own notice reaches "log.txt" once, whether the indicator's
 // window shows it or is gone already (the window's path then logs it itself).
 TEST_F(OutputHost, ABindingsNoticeReachesTheLogOnce) {

@@ -8,11 +8,15 @@
 // it answers, as a plug-in does that reports a failure: the box's loop runs
 // inside the call, and its return is noted ("box closed"); with
 // $TARVEX_TEST_PLUGIN_NOTE set, it says that text in the indicator's window
-// first, through the program, whose handler may run a loop of its own.
+// first, through the program, whose handler may run a loop of its own. With
+// $TARVEX_TEST_PLUGIN_INIT_BOX set, Init shows that text in a box likewise.
+// With $TARVEX_TEST_PLUGIN_TIME set, each write's line ends in " at <time>",
+// the time the program gives the plug-in as the time the write was taken.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/clock.h"
 #include "platform/core/invalid_arg.h"
 #include "platform/core/messagebox.h"
 #include "platform/module/plugin_note.h"
@@ -27,6 +31,12 @@ void Record(const std::string& line) {
     std::fputs((line + "\n").c_str(), f);
     std::fclose(f);
   }
+}
+
+// " at <time>" when the calls' times are asked for.
+std::string TimeNote() {
+  if (std::getenv("TARVEX_TEST_PLUGIN_TIME") == nullptr) return "";
+  return " at " + std::to_string(TakenTime());
 }
 
 std::string Values(const double* values, int count) {
@@ -54,24 +64,28 @@ class CInstanceData : public CInstanceRecord {
            std::to_string(TimedRow) + " " + std::to_string(PrintRow));
     // A target "window" stands for an application window the instance shows.
     if (target != nullptr && std::string(target) == "window") MainWnd = this;
+    if (const char* box = std::getenv("TARVEX_TEST_PLUGIN_INIT_BOX")) {
+      ShowMessageBox(box, "Tarvex test plug-in", MB_OK | MB_ICONEXCLAMATION);
+      Record("box closed");
+    }
     const char* result = std::getenv("TARVEX_TEST_PLUGIN_INIT");
     return result ? std::atoi(result) : 0;
   }
   void Release() override { Record("DeInit " + std::to_string(Instance)); }
   void MaximizeMainWindow() override { Record("Maximize " + std::to_string(Instance)); }
   int WriteStable(const double* values, int count) override {
-    Record("WriteDbl " + std::to_string(Instance) + Values(values, count));
+    Record("WriteDbl " + std::to_string(Instance) + Values(values, count) + TimeNote());
     return 0;
   }
   int WriteTimed(const double* values, int count) override {
-    Record("WriteTimeDbl " + std::to_string(Instance) + Values(values, count));
+    Record("WriteTimeDbl " + std::to_string(Instance) + Values(values, count) + TimeNote());
     return 0;
   }
   int WritePrint(const char** fields, int count) override {
     std::string line = "WritePrt " + std::to_string(Instance) + " " + std::to_string(count);
     for (int i = 0; fields != nullptr && i < count; ++i)
       line += std::string(" [") + (fields[i] ? fields[i] : "") + "]";
-    Record(line);
+    Record(line + TimeNote());
     if (const char* note = std::getenv("TARVEX_TEST_PLUGIN_NOTE")) {
       SayInIndicatorWindow(Instance, note);
     }

@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/text_append.h"
+#include "platform/module/plugin_note.h"
 #include "plugin_library.h"
+#include "support/file_size_limit.h"
 #include "support/file_text.h"
 #include "support/message_box_recorder.h"
+#include "support/scoped_env.h"
+#include "support/stderr_pipe.h"
 #include "support/temp_dir.h"
 
 namespace tarvex::test {
@@ -70,6 +76,75 @@ TEST(ExcelWithoutOffice, OfficeLibrariesMissing) {
   const std::string out = FileText(dir / "out");
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+// No office, and a disk too full for the error log as well: every ticket is in
+// the error log or, with its values, on standard error and in the indicator's
+// window. The older variants keep no error log, so each ticket is said so.
+TEST(ExcelWithoutOffice, OnAFullDiskEveryTicketIsLoggedOrSaidWithItsValues) {
+  struct Case {
+    const char* plugin;
+    bool has_log;
+  } cases[] = {{"Excel2002", true}, {"Excel97", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plugin);
+    if (!std::filesystem::exists(PluginPath(c.plugin))) {
+      GTEST_SKIP() << "no spreadsheet plug-ins in this build (no office SDK)";
+    }
+    TempDir dir;
+    ScopedEnv env;
+    env.Set("TARVEX_COMMON_APPDATA", dir.folder());
+    env.Set("TARVEX_OFFICE_FOLDER", (dir / "no office").string());
+    env.Unset("DISPLAY");
+    const std::filesystem::path log_file = dir / "Halvorik Scale Mfg/Tarvex_2_30/Excel2002_Err.txt";
+    std::filesystem::create_directories(log_file.parent_path());
+    MessageBoxRecorder boxes;
+    std::vector<std::string> said;
+    PluginNoteHandler old_note =
+        SetPluginNoteHandler([&](int, const char* text) { said.emplace_back(text); });
+    PluginLibrary excel(c.plugin);
+    CCaptureSettings layout;
+    ASSERT_EQ(excel.Init(0, (dir / "book.xlsx").c_str(), &layout, 0), 0);
+    const std::string kept = FileText(log_file);
+    std::vector<std::string> tickets;
+    for (int i = 0; i < 20; ++i) tickets.push_back("T" + std::to_string(i) + std::string(40, 'x'));
+    StderrPipe stderr_pipe;
+    {
+      FileSizeLimit full(kept.size() + 400);
+      for (const std::string& ticket : tickets) {
+        const char* fields[20] = {ticket.c_str()};
+        EXPECT_EQ(excel.WritePrt(0, fields, 20), 0);
+      }
+    }
+    const std::string err = stderr_pipe.Text();
+    EXPECT_EQ(excel.DeInit(0), 0);
+    SetPluginNoteHandler(std::move(old_note));
+    const std::string log = FileText(log_file);
+    size_t logged = 0;
+    for (const std::string& ticket : tickets) {
+      SCOPED_TRACE(ticket.substr(0, 3));
+      const std::string values = " not written [F \"" + ticket + "\"]: ";
+      if (CountOf(log, values) == 1) {
+        ++logged;
+        continue;
+      }
+      EXPECT_EQ(CountOf(err, values), 1u);
+      EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                              [&](const std::string& line) {
+                                return line.rfind(
+                                           "Error - A ticket is kept nowhere on disk: Ticket of ",
+                                           0) == 0 &&
+                                       line.find(values) != std::string::npos;
+                              }),
+                1);
+    }
+    if (c.has_log) {
+      EXPECT_GT(logged, 0u) << log;
+      EXPECT_LT(logged, tickets.size()) << "the limit stopped the error log";
+    } else {
+      EXPECT_EQ(logged, 0u);
+    }
+  }
 }
 
 }  // namespace

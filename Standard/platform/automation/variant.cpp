@@ -131,10 +131,9 @@ DATE DateFromLocal(int year, int month, int day, int hour, int minute, int secon
          (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-COleDateTime COleDateTime::GetCurrentTime() {
-  std::time_t now = std::time(nullptr);
+COleDateTime COleDateTime::FromTime(std::time_t when) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   return COleDateTime(DateFromLocal(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                     local.tm_hour, local.tm_min, local.tm_sec));
 }

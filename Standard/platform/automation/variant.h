@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "../core/cstring.h"
 #include "../core/hresult.h"
@@ -88,8 +89,8 @@ class COleDateTime {
  public:
   COleDateTime() = default;
   explicit COleDateTime(DATE dt) : m_dt(dt) {}
-  // Now, local time, whole seconds.
-  static COleDateTime GetCurrentTime();
+  // The local date and time of `when`.
+  static COleDateTime FromTime(std::time_t when);
   operator DATE() const { return m_dt; }  // NOLINT: used where a DATE is expected
 
   DATE m_dt = 0;

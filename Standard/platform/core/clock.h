@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 
 using ClockSource = std::function<std::time_t()>;
 
@@ -15,6 +16,28 @@ std::time_t CurrentTime();
 // Installs `source` (empty: the system clock again); returns the one it replaces.
 ClockSource SetClockSource(ClockSource source);
 
-// The program's clock for the plug-ins it loads; exported by the program's
-// executable (link option TARVEX_PROGRAM_EXPORTS in CMake).
+// The time the ticket or weight being written was taken, which is what its
+// output shows: during the output host's call for a write that waited for its
+// plug-in (a box of the plug-in was open), the time that write was taken; at
+// any other time now. A plug-in reads it from the program that loaded it; its
+// waits (the spacing of reconnections) go by CurrentTime all the same.
+std::time_t TakenTime();
+
+// While it lives, TakenTime gives `taken`; an empty `taken` gives now again (a
+// call made at once, inside the box of a write that waited). Scopes nest; each
+// puts back what it found.
+class TakenTimeScope {
+ public:
+  explicit TakenTimeScope(std::optional<std::time_t> taken);
+  ~TakenTimeScope();
+  TakenTimeScope(const TakenTimeScope&) = delete;
+  TakenTimeScope& operator=(const TakenTimeScope&) = delete;
+
+ private:
+  std::optional<std::time_t> outer_;
+};
+
+// The program's clock and its taken time for the plug-ins it loads; exported by
+// the program's executable (link option TARVEX_PROGRAM_EXPORTS in CMake).
 extern "C" __attribute__((visibility("default"))) std::time_t TarvexProgramTime();
+extern "C" __attribute__((visibility("default"))) std::time_t TarvexProgramTakenTime();

@@ -1,6 +1,5 @@
 #include "text_append.h"
 
-#include <cerrno>
 #include <string>
 
 #include "../fs/whole_append.h"
@@ -37,7 +36,7 @@ CString AppendLogLine(CFile& file, const char* path, UINT flags, const char* tex
   CFileException error(CFileException::none, 0, path);
   const AppendResult result = AppendTextMode(file, path, flags, text, &error);
   if (result == AppendResult::Written ||
-      (result == AppendResult::NotOpened && error.m_lOsError == ENOENT)) {
+      (result == AppendResult::NotOpened && error.m_cause == CFileException::fileNotFound)) {
     said.Empty();
     return CString();
   }
