@@ -14,7 +14,8 @@ class TimerClock {
   virtual time_point Now() const;
   // Makes `timer` (a timerfd on CLOCK_MONOTONIC) readable once this clock
   // reaches `when`, replacing what it was armed for; time_point::max()
-  // disarms it, as before the timer is closed.
+  // disarms it. A timer is disarmed so before it is closed: a clock that
+  // keeps its timers forgets it then.
   virtual void Arm(int timer, time_point when);
 
   // The steady clock, on which the timers run by themselves.
