@@ -61,9 +61,6 @@ set_target_properties(tarvex_office PROPERTIES PREFIX "" OUTPUT_NAME office_serv
 target_link_libraries(tarvex_office PRIVATE tarvex_automation_values tarvex_uno)
 target_link_options(tarvex_office PRIVATE -Wl,--exclude-libs,ALL
                     -Wl,--version-script=${OFFICE_MODULE_EXPORTS} -Wl,-z,nodelete)
-# Build trees from before the rename still hold it under the plug-ins' form.
-add_custom_command(TARGET tarvex_office POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -E rm -f ${TARVEX_PLUGIN_DIR}/tarvex_office.so VERBATIM)
 set_property(GLOBAL APPEND PROPERTY TARVEX_PROGRAM_MODULES tarvex_office)
 if(TARGET Tarvex)
   add_dependencies(Tarvex tarvex_office)

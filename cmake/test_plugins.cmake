@@ -20,10 +20,6 @@ foreach(plugin IN LISTS program_plugins program_modules)
 endforeach()
 add_custom_target(tarvex_test_plugin_links
                   COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEX_TEST_PLUGIN_DIR}
-                  # Build trees from before the move still hold them there.
-                  COMMAND ${CMAKE_COMMAND} -E rm -f ${TARVEX_PLUGIN_DIR}/Tarvex_TestRecorder.so
-                          ${TARVEX_PLUGIN_DIR}/Tarvex_TestPartial.so
-                          ${TARVEX_TEST_PLUGIN_DIR}/tarvex_office.so
                   ${plugin_links} VERBATIM)
 
 get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)

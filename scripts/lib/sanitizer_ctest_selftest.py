@@ -27,6 +27,19 @@ USE_AFTER_FREE = ("==4243==ERROR: AddressSanitizer: heap-use-after-free on addre
 # The runtime's general fatal message, without the tracer's crash.
 OTHER_FATAL = "==4244==LeakSanitizer has encountered a fatal error.\n"
 ASSERTION = "[  FAILED  ] Weights.Add (2 ms)\n[  FAILED  ] 1 test, listed below:\n"
+LEAK = ("==4245==ERROR: LeakSanitizer: detected memory leaks\n"
+        "Direct leak of 24 byte(s) in 1 object(s) allocated from:\n"
+        "SUMMARY: AddressSanitizer: 24 byte(s) leaked in 1 allocation(s).\n")
+UNDEFINED = ("weights.cpp:42:17: runtime error: signed integer overflow: "
+             "2147483647 + 1 cannot be represented in type 'int'\n")
+# A fault of the test's own that the tracer's crash follows in the same output:
+# the crash must not make it one to run again.
+FAULTS_BEFORE_A_TRACER_CRASH = {
+    "an_assertion": ASSERTION,
+    "a_use_after_free": USE_AFTER_FREE,
+    "a_leak": LEAK,
+    "undefined_behaviour": UNDEFINED,
+}
 
 # What a fake test prints, and its exit status, on its first run and on later ones.
 BEHAVIOURS = {
@@ -35,7 +48,8 @@ BEHAVIOURS = {
     "tracer_crash_always": ((TRACER_CRASH, 1), (TRACER_CRASH, 1)),
     "use_after_free_once": ((USE_AFTER_FREE, 1), (PASSED, 0)),
     "other_fatal_error_once": ((OTHER_FATAL, 1), (PASSED, 0)),
-    "assertion_then_tracer_crash_once": ((ASSERTION + TRACER_CRASH[len(PASSED):], 1), (PASSED, 0)),
+    **{f"{fault}_then_tracer_crash_once": ((text + TRACER_CRASH[len(PASSED):], 1), (PASSED, 0))
+       for fault, text in FAULTS_BEFORE_A_TRACER_CRASH.items()},
     "skips_itself": (("[  SKIPPED ] 1 test, listed below:\n", 0), ("[  SKIPPED ] 1 test\n", 0)),
     # Not a fake test's output: its executable was never built, so ctest cannot run it.
     "never_built": None,
@@ -54,8 +68,9 @@ CASES = {
     "the_runtimes_other_fatal_error": (
         [("Leaks.OtherFatal", "other_fatal_error_once")], False, []),
     "a_tracer_crash_each_time": ([("Tracer/Crash.Always", "tracer_crash_always")], False, []),
-    "an_assertion_before_a_tracer_crash": (
-        [("Weights.Add", "assertion_then_tracer_crash_once")], False, []),
+    **{f"{fault}_before_a_tracer_crash": (
+        [(f"Weights.{fault}", f"{fault}_then_tracer_crash_once")], False, [])
+       for fault in FAULTS_BEFORE_A_TRACER_CRASH},
     "all_passing": ([("Weights.Pass", "passes"), ("Weights.PassToo", "passes")], True, []),
     "a_test_never_built_beside_a_tracer_crash": (
         [("Tracer/Crash.AtExit/0", "tracer_crash_once"), ("Weights.NeverBuilt", "never_built")],

@@ -5,6 +5,8 @@
 #include "platform/dde/dde_transport.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,10 +23,12 @@
 #include "app/doclist.h"
 #include "app/mainfrm.h"
 #include "platform/dde/dde_wire.h"
+#include "support/at_scope_end.h"
 #include "support/child_process.h"
 #include "support/dde_topic.h"
 #include "support/document_harness.h"
 #include "support/file_text.h"
+#include "support/manual_clock.h"
 #include "support/no_free_descriptor.h"
 #include "support/scoped_env.h"
 
@@ -64,6 +68,12 @@ class RawClient {
            static_cast<ssize_t>(bytes.size());
   }
   void ShutWrite() { ::shutdown(fd_, SHUT_WR); }
+  // TRUE once the server has read all that was sent: until then the kernel
+  // counts the bytes against this side.
+  bool AllRead() const {
+    int unread = -1;
+    return ::ioctl(fd_, SIOCOUTQ, &unread) == 0 && unread == 0;
+  }
   // Reads what came; TRUE once the server closed the connection.
   bool Closed() {
     char buf[4096];
@@ -381,9 +391,10 @@ TEST_F(DdeTransport, ConversationsPastTheCapAreClosedAtOnceAndLoggedOnce) {
             std::string::npos)
       << log;
 
-  // One leaves, and the next is served.
+  // One leaves, and once the server has closed its side the next is served.
+  served.back()->ShutWrite();
+  ASSERT_TRUE(Run([&] { return served.back()->Closed(); }));
   served.pop_back();
-  harness_->loop.RunFor(20ms);
   RawClient next(Socket());
   ASSERT_TRUE(next.Send(Connect));
   ASSERT_TRUE(Run([&] { return !(reply = next.NextBody()).empty(); }));
@@ -395,9 +406,8 @@ TEST_F(DdeTransport, ALoweredCapTurnsAwayTheConversationPastIt) {
   OpenTopic();
   constexpr std::size_t kLowered = 3;
   dde_transport::SetMaxConversations(kLowered);
-  struct Restore {
-    ~Restore() { dde_transport::SetMaxConversations(dde_transport::kMaxConversations); }
-  } restore;
+  tarvex::test::AtScopeEnd restore(
+      [] { dde_transport::SetMaxConversations(dde_transport::kMaxConversations); });
   std::vector<std::unique_ptr<RawClient>> served;
   for (std::size_t i = 0; i < kLowered; ++i) {
     served.push_back(std::make_unique<RawClient>(Socket()));
@@ -413,13 +423,40 @@ TEST_F(DdeTransport, ALoweredCapTurnsAwayTheConversationPastIt) {
   EXPECT_NE(log.find("3 are open, the most it holds at once"), std::string::npos) << log;
 }
 
+// The server on a clock the test moves: its time-outs fall due at once, and
+// only through the timer the server armed for them.
+class DdeTransportOnAClock : public DdeTransport {
+ protected:
+  void SetUp() override {
+    dde_transport::SetServerClock(&clock_);
+    DdeTransport::SetUp();
+  }
+  void TearDown() override {
+    DdeTransport::TearDown();
+    dde_transport::SetServerClock(nullptr);
+  }
+  // Moves the clock on and lets the server do what fell due.
+  void Advance(std::chrono::steady_clock::duration by) {
+    clock_.Advance(by);
+    ASSERT_TRUE(Run([&] { return clock_.Settled(); }));
+  }
+  // The server has read all the client sent, and a time-out runs.
+  bool ReadAndTimed(const RawClient& client) {
+    return Run([&] {
+      return client.AllRead() && clock_.NextDue() != tarvex::test::ManualClock::time_point::max();
+    });
+  }
+
+  tarvex::test::ManualClock clock_;
+};
+
 // A request declared 104 bytes long of which 5 came: its length and kind.
 const std::string kHalfRequest = std::string("\x68\0\0\0", 4) + "\x02";
 // The other 99 bytes: an item name and a format nobody registered.
 const std::string kRestOfRequest = Name("STAT") + Name(std::string(97, 'x'));
 const std::string kStatRequest = Msg("\x02" + Name("STAT") + Name("CF_TEXT"));
 
-TEST_F(DdeTransport, HalfSentMessagesFillingTheCapAreDroppedAfterTheTimeOut) {
+TEST_F(DdeTransportOnAClock, HalfSentMessagesFillingTheCapAreDroppedAfterTheTimeOut) {
   OpenTopic();
   // Clients that send part of a message and wait: some before their connect,
   // the others after it. A connect's reply shows that the server has read the
@@ -438,10 +475,9 @@ TEST_F(DdeTransport, HalfSentMessagesFillingTheCapAreDroppedAfterTheTimeOut) {
   ASSERT_TRUE(Run([&] { return turned_away.Closed(); }));
 
   testing::internal::CaptureStderr();
-  dde_transport::AdvanceServerClock(dde_transport::kIncompleteMessageTimeout - 1s);
-  harness_->loop.RunFor(20ms);
+  ASSERT_NO_FATAL_FAILURE(Advance(dde_transport::kIncompleteMessageTimeout - 1s));
   for (auto& c : stuck) EXPECT_FALSE(c->Closed()) << "dropped before the time-out";
-  dde_transport::AdvanceServerClock(1s);
+  ASSERT_NO_FATAL_FAILURE(Advance(1s));
   const bool all_dropped = Run([&] {
     for (auto& c : stuck)
       if (!c->Closed()) return false;
@@ -479,7 +515,8 @@ void PrintTo(const TimeOutCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class DdeTransportTimeOut : public DdeTransport, public testing::WithParamInterface<TimeOutCase> {};
+class DdeTransportTimeOut : public DdeTransportOnAClock,
+                            public testing::WithParamInterface<TimeOutCase> {};
 
 TEST_P(DdeTransportTimeOut, OnlyAMessageLeftIncompleteTooLongDropsItsConversation) {
   OpenTopic();
@@ -492,10 +529,9 @@ TEST_P(DdeTransportTimeOut, OnlyAMessageLeftIncompleteTooLongDropsItsConversatio
     if (step.answered) {
       ASSERT_TRUE(Run([&] { return !client.NextBody().empty() || client.Closed(); }));
     } else {
-      harness_->loop.RunFor(20ms);
+      ASSERT_TRUE(Run([&] { return client.AllRead(); }));
     }
-    dde_transport::AdvanceServerClock(step.later);
-    harness_->loop.RunFor(20ms);
+    ASSERT_NO_FATAL_FAILURE(Advance(step.later));
   }
   const bool closed = client.Closed();
   const std::string log = testing::internal::GetCapturedStderr();
@@ -526,6 +562,11 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             kRestOfRequest},
         TimeOutCase{"HalfSentForTheTimeOut", {{kStatRequest + kHalfRequest, true, 10s}}, true, ""},
+        // Its time-out long past, the conversation's timer is armed anew.
+        TimeOutCase{"HalfSentAfterAnIdleHour",
+                    {{kStatRequest, true, 3600s}, {kHalfRequest, false, 10s}},
+                    true,
+                    ""},
         TimeOutCase{
             "TrickledPastTheTimeOut",
             {{kStatRequest + kHalfRequest, true, 6s}, {kRestOfRequest.substr(0, 50), false, 4s}},
@@ -536,7 +577,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The program was busy (an office starting on its thread) while a message it
 // had begun to wait for came whole: the time-out falls due before the loop
 // reads again, and the message waiting in the socket is served, not dropped.
-TEST_F(DdeTransport, AMessageThatCameWholeWhileTheProgramWasBusyIsServed) {
+// The loop serves ready descriptors in their order, and the listener's timer,
+// made with the listener, comes before its conversations: its check reads the
+// message.
+TEST_F(DdeTransportOnAClock, AMessageThatCameWholeWhileTheProgramWasBusyIsServed) {
   OpenTopic();
   struct Case {
     const char* name;
@@ -553,10 +597,10 @@ TEST_F(DdeTransport, AMessageThatCameWholeWhileTheProgramWasBusyIsServed) {
       ASSERT_NO_FATAL_FAILURE(Converse(client));
     }
     ASSERT_TRUE(client.Send(c.before));
-    harness_->loop.RunFor(20ms);
-    ASSERT_TRUE(client.Send(c.during));
+    ASSERT_TRUE(ReadAndTimed(client));
     testing::internal::CaptureStderr();
-    dde_transport::AdvanceServerClock(dde_transport::kIncompleteMessageTimeout + 1s);
+    clock_.Advance(dde_transport::kIncompleteMessageTimeout + 1s);
+    ASSERT_TRUE(client.Send(c.during));
     std::string reply;
     Run([&] { return !(reply = client.NextBody()).empty() || client.Closed(); });
     const std::string log = testing::internal::GetCapturedStderr();
@@ -574,26 +618,32 @@ HDDEDATA WithdrawingCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_P
   return nullptr;
 }
 
-// The time-out's check reads a message that came whole while the program was
-// busy; answering it withdraws the service, and with it the listener whose
-// check is running.
-TEST_F(DdeTransport, AServiceWithdrawnByARequestTheTimeOutCheckReadsEndsCleanly) {
+// The time-out's check reads messages that came whole while the program was
+// busy, in two conversations past their time-out; answering the first
+// withdraws the service, and with it the listener whose check is running,
+// which still goes on to the second.
+TEST_F(DdeTransportOnAClock, AServiceWithdrawnByARequestTheTimeOutCheckReadsEndsCleanly) {
   DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_UNREGISTER);
   DdeUninitialize(DdeInst);
   DdeInst = 0;
   ASSERT_EQ(DdeInitializeA(&DdeInst, &WithdrawingCallback, CBF_FAIL_POKES, 0), DMLERR_NO_ERROR);
   DdeServiceHsz = DdeCreateStringHandleA(DdeInst, "TARVEX", CP_WINANSI);
   ASSERT_TRUE(DdeNameService(DdeInst, DdeServiceHsz, nullptr, DNS_REGISTER));
-  RawClient client(Socket());
-  ASSERT_NO_FATAL_FAILURE(Converse(client));
-  ASSERT_TRUE(client.Send(kStatRequest.substr(0, 5)));
-  harness_->loop.RunFor(20ms);
-  ASSERT_TRUE(client.Send(kStatRequest.substr(5)));
-  dde_transport::AdvanceServerClock(dde_transport::kIncompleteMessageTimeout + 1s);
-  ASSERT_TRUE(Run([&] { return !fs::exists(Socket()); })) << "the request withdrew the service";
-  std::string reply;
-  ASSERT_TRUE(Run([&] { return !(reply = client.NextBody()).empty(); }));
-  EXPECT_EQ(reply.substr(0, 1), "\x81") << "the request was answered";
+  RawClient first(Socket()), second(Socket());
+  const std::vector<RawClient*> clients{&first, &second};
+  for (RawClient* client : clients) {
+    ASSERT_NO_FATAL_FAILURE(Converse(*client));
+    ASSERT_TRUE(client->Send(kStatRequest.substr(0, 5)));
+    ASSERT_TRUE(ReadAndTimed(*client));
+  }
+  clock_.Advance(dde_transport::kIncompleteMessageTimeout + 1s);
+  for (RawClient* client : clients) ASSERT_TRUE(client->Send(kStatRequest.substr(5)));
+  ASSERT_TRUE(Run([&] { return !fs::exists(Socket()); })) << "a request withdrew the service";
+  for (RawClient* client : clients) {
+    std::string reply;
+    ASSERT_TRUE(Run([&] { return !(reply = client->NextBody()).empty(); }));
+    EXPECT_EQ(reply.substr(0, 1), "\x81") << "each request was answered";
+  }
   harness_->loop.RunFor(20ms);
 }
 

@@ -1,13 +1,13 @@
 // Advise loops of tarvex-dde clients on the running program: the first value
 // right after the start, the values that follow the scale, refusals, two
 // clients on one item, and clients that see the program end.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "program_fixture.h"
 #include "support/indicator_simulator.h"
+#include "support/open_file_limits.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -122,16 +122,6 @@ TEST_F(DdeAdvise, ClientsSeeTheProgramEndAndSaySo) {
   }
 }
 
-// Descriptors the program holds open.
-size_t OpenDescriptors(pid_t pid) {
-  size_t n = 0;
-  if (DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 TEST_F(DdeAdvise, ClientsComingAndGoingWhileTwentyIndicatorsStream) {
   std::vector<std::string> topics;
   for (int i = 1; i <= 20; ++i) topics.push_back("SCALE" + std::to_string(i));
@@ -144,7 +134,7 @@ TEST_F(DdeAdvise, ClientsComingAndGoingWhileTwentyIndicatorsStream) {
     sims.back()->Start(frames, 50, 0);
   }
   ASSERT_EQ(Dde({"request", "SCALE20", "STAT"}).code, 0);
-  const size_t before = OpenDescriptors(program_.process()->pid());
+  const size_t before = tarvex::test::OpenDescriptors(program_.process()->pid());
 
   std::mt19937 random(20261212);
   // The first item changes with every frame, so each client's count is reached.
@@ -185,8 +175,9 @@ TEST_F(DdeAdvise, ClientsComingAndGoingWhileTwentyIndicatorsStream) {
   EXPECT_EQ(Dde({"request", "SCALE7", "STAT"}).code, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   EXPECT_TRUE(tarvex::test::WaitUntil(
-      [&] { return OpenDescriptors(program_.process()->pid()) <= before; }, 5s))
-      << OpenDescriptors(program_.process()->pid()) << " descriptors, " << before << " before";
+      [&] { return tarvex::test::OpenDescriptors(program_.process()->pid()) <= before; }, 5s))
+      << tarvex::test::OpenDescriptors(program_.process()->pid()) << " descriptors, " << before
+      << " before";
   for (auto& s : sims) s->Stop();
 }
 

@@ -1,7 +1,9 @@
 // The whole program under a hard limit of open files too small for both
 // listeners' full caps: flooded on the network server and the DDE service at
-// once, it lives on, its pty indicator's frames go on reaching a DDE client,
-// and after the flood a new network client and a new conversation are served.
+// once, it lives on, the flood takes no more than the listeners' fewest places
+// (the descriptors the program keeps for itself stay free), its pty
+// indicator's frames go on reaching a DDE client, and after the flood a new
+// network client and a new conversation are served.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,12 +11,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/core/listener_caps.h"
 #include "program_fixture.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
+#include "support/open_file_limits.h"
 #include "support/tcp_client.h"
 #include "support/wait_until.h"
 
@@ -88,6 +93,8 @@ TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
   ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
   auto advise = StartDde({"advise", "SCALE1", "WT"});
   ASSERT_EQ(advise->ReadLine(5s).value_or("none"), "WT\t0");
+  const pid_t pid = program_.process()->pid();
+  const std::size_t before = tarvex::test::OpenDescriptors(pid);
 
   Flood flood;
   for (int i = 0; i < kNetworkFlood; ++i) {
@@ -102,6 +109,16 @@ TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
     EXPECT_EQ(advise->ReadLine(5s).value_or("none"), std::string("WT\t") + (weight + 4));
   }
   ASSERT_EQ(program_.process()->Wait(0ms), -1) << program_.process()->Errors();
+  // The program has taken the flood in meanwhile: no more of it than a client
+  // (with a file it is sent) per network place and a socket per conversation
+  // place, the advise's among them.
+  const std::size_t flooded = tarvex::test::OpenDescriptors(pid);
+  EXPECT_LE(flooded, before + static_cast<std::size_t>(kFewestListenerPlaces.network_clients *
+                                                           kDescriptorsPerClient +
+                                                       kFewestListenerPlaces.dde_conversations))
+      << "of " << kHardLimit << " descriptors the flood left the program "
+      << kHardLimit - std::min<std::size_t>(flooded, kHardLimit) << ", " << before
+      << " held before";
   flood.Close();
 
   TcpClient client(port);

@@ -20,6 +20,7 @@
 #include "support/run_command.h"
 #include "support/running_program.h"
 #include "support/sanitized.h"
+#include "support/stop_signal_cases.h"
 #include "support/wait_until.h"
 #include "support/workbook_reader.h"
 #include "support/xvfb.h"
@@ -31,15 +32,7 @@ using namespace std::chrono_literals;
 using tarvex::test::CountOf;
 using tarvex::test::FileText;
 
-struct StopCase {
-  const char* name;
-  int signal;
-};
-void PrintTo(const StopCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class StopSignal : public testing::TestWithParam<StopCase> {
+class StopSignal : public testing::TestWithParam<tarvex::test::StopSignalCase> {
  protected:
   void SetUp() override {
     // These tests judge the program's own exit status. In the sanitizer build the
@@ -159,10 +152,8 @@ TEST_P(StopSignal, EveryTicketIsKeptAndTheNextStartWorks) {
   ASSERT_NO_FATAL_FAILURE(StartsAgain());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
-                         testing::Values(StopCase{"Term", SIGTERM}, StopCase{"Int", SIGINT},
-                                         StopCase{"Hup", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, tarvex::test::StopSignalCases(),
+                         tarvex::test::StopSignalCaseName);
 
 // A logout stops the program with SIGTERM and, right after it, SIGHUP: one
 // stop, whose end keeps every ticket as SIGTERM alone does.

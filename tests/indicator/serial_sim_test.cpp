@@ -2,10 +2,8 @@
 // the link it makes, frames and tickets come in the profile's framing, and it
 // cleans up after itself when told to stop.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,8 @@
 #include <vector>
 
 #include "indicator/comm.h"
+#include "support/child_process.h"
+#include "support/stop_signal_cases.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -62,11 +62,8 @@ class Simulator {
   // Sends `sig` and waits at most `limit` for the end: the exit status, or -1
   // when it still ran (it is then killed).
   int StopWith(int sig, std::chrono::milliseconds limit) {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     ::kill(pid_, sig);
-    pollfd end{pidfd, POLLIN, 0};
-    const bool ended = pidfd >= 0 && ::poll(&end, 1, static_cast<int>(limit.count())) == 1;
-    if (pidfd >= 0) ::close(pidfd);
+    const bool ended = tarvex::test::AwaitEnd(pid_, limit);
     if (!ended) ::kill(pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -146,16 +143,7 @@ TEST(SerialSimulator, StopRightAfterTheLinkStillCleansUp) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
-struct StopSignal {
-  const char* name;
-  int sig;
-};
-
-void PrintTo(const StopSignal& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class SimulatorStop : public testing::TestWithParam<StopSignal> {};
+class SimulatorStop : public testing::TestWithParam<tarvex::test::StopSignalCase> {};
 
 // Nobody has read the port, so its buffer is full and the player waits for
 // room: each stop signal still ends the simulator at once and removes its link.
@@ -174,7 +162,7 @@ TEST_P(SimulatorStop, EndsPromptlyWhileItsPortIsFull) {
   }
   ASSERT_TRUE(now == before && now >= 4096) << "the port never filled: " << now << " bytes";
   const auto start = Clock::now();
-  const int status = sim.StopWith(GetParam().sig, 2s);
+  const int status = sim.StopWith(GetParam().signal, 2s);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   ASSERT_NE(status, -1) << "still running 2 s after the signal";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -183,10 +171,8 @@ TEST_P(SimulatorStop, EndsPromptlyWhileItsPortIsFull) {
   RecordProperty("EndedAfterMs", static_cast<int>(took.count()));
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialSimulator, SimulatorStop,
-                         testing::Values(StopSignal{"Term", SIGTERM}, StopSignal{"Int", SIGINT},
-                                         StopSignal{"Hup", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SerialSimulator, SimulatorStop, tarvex::test::StopSignalCases(),
+                         tarvex::test::StopSignalCaseName);
 
 TEST(SerialSimulator, RefusesATicketWithoutItsStart) {
   Simulator sim({"--ticket-every", "3"});

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/at_scope_end.h"
 #include "support/capability.h"
 #include "support/document_harness.h"
 #include "support/temp_dir.h"
@@ -175,12 +176,10 @@ TEST_P(WatchRefusedTest, IsLeftAndSaidOnceWithoutRetrying) {
   // a file's mode for the test's life.
   ASSERT_EQ(tarvex::test::DropCapabilityForThisThread(CAP_DAC_OVERRIDE), "");
   ASSERT_EQ(tarvex::test::DropCapabilityForThisThread(CAP_DAC_READ_SEARCH), "");
-  struct Restore {
-    ~Restore() {
-      tarvex::test::RaiseCapabilityForThisThread(CAP_DAC_OVERRIDE);
-      tarvex::test::RaiseCapabilityForThisThread(CAP_DAC_READ_SEARCH);
-    }
-  } restore;
+  tarvex::test::AtScopeEnd restore([] {
+    tarvex::test::RaiseCapabilityForThisThread(CAP_DAC_OVERRIDE);
+    tarvex::test::RaiseCapabilityForThisThread(CAP_DAC_READ_SEARCH);
+  });
   WatchIndicator ind(Pattern());
   ind.Start();
   c.place(drop.path());

@@ -45,7 +45,8 @@ class ChildStartBy : public ChildStart, public testing::WithParamInterface<Start
 TEST_P(ChildStartBy, GivesTheChildTheStartLimitAndScheduling) {
   const std::string report = dir_.folder() + "report";
   ASSERT_TRUE(GetParam().start(dir_.folder(), report));
-  tarvex::test::WaitUntil([&] { return std::filesystem::exists(report); }, 10s);
+  ASSERT_TRUE(tarvex::test::WaitUntil([&] { return std::filesystem::exists(report); }, 10s))
+      << "the child wrote no report";
   limits_.ExpectStartLimitsIn(report);
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/dde/dde_endpoint.h"
@@ -107,6 +108,60 @@ TEST_F(PrivateFolder, ASocketPathTooLongForASocketIsSaid) {
   const std::string channel = state + "/tarvex/tarvex-" + kUid + "/Tarvex.sock";
   EXPECT_NE(why.str().find("the socket path " + channel + " is "), std::string::npos)
       << why.c_str();
+}
+
+// A socket's address holds 107 bytes of path and its NUL: a path of exactly
+// 107 bytes is served, one of 108 is said, for the DDE service and for the
+// program's own channel alike.
+TEST_F(PrivateFolder, ASocketPathOf107BytesIsServedAndOneOf108IsSaid) {
+  struct Case {
+    const char* name;
+    std::string below_state;  // the socket's path below the state folder
+    // TRUE when its lock and socket can be made, else *error says why not.
+    std::function<bool(std::string* error)> listen;
+  };
+  const Case cases[] = {
+      {"DDE service", "/tarvex/tarvex-dde-" + kUid + "/tarvex.sock",
+       [](std::string* error) {
+         const std::string path = dde_endpoint::SocketPath("TARVEX", error);
+         if (path.empty()) return false;
+         int lock = -1;
+         const int fd = dde_endpoint::Listen(path, &lock, error);
+         if (fd < 0) return false;
+         dde_endpoint::StopListening(path, fd, lock);
+         return true;
+       }},
+      {"program's channel", "/tarvex/tarvex-" + kUid + "/Tarvex.sock",
+       [](std::string* error) {
+         BOOL exists = TRUE;
+         CString why;
+         HANDLE lock = CreateInstanceMutex("Tarvex", &exists, &why);
+         CloseInstanceMutex(lock);
+         *error = why.str();
+         return lock != nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t length : {107u, 108u}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " bytes");
+      // A fresh state folder whose length makes the socket's path `length` bytes long.
+      const std::string stem = elsewhere_.folder() + std::to_string(length);
+      const std::string state =
+          stem + std::string(length - c.below_state.size() - stem.size(), 's');
+      ASSERT_EQ(state.size() + c.below_state.size(), length);
+      env_.Set("XDG_STATE_HOME", state);
+      std::string error;
+      const bool served = c.listen(&error);
+      if (length == 107) {
+        EXPECT_TRUE(served) << error;
+      } else {
+        EXPECT_FALSE(served);
+        EXPECT_NE(error.find("is 108 bytes long, more than the 107 a socket's path may have"),
+                  std::string::npos)
+            << error;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,28 @@ extern char** environ;
 
 namespace tarvex::test {
 
+bool AwaitEnd(pid_t pid, std::chrono::milliseconds limit) {
+  // Readable once the child has ended: the wait is told, not polled.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (ended >= 0) {
+    pollfd p{ended, POLLIN, 0};
+    const bool done = ::poll(&p, 1, static_cast<int>(limit.count())) == 1;
+    ::close(ended);
+    return done;
+  }
+  // A kernel without pidfd: looked at now and then.
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, unsigned open_files) {
   std::vector<std::string> all_env = env;
@@ -94,26 +116,11 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
 int ChildProcess::Wait(std::chrono::milliseconds timeout) {
   if (pid_ <= 0) return -1;
   if (status_ >= 0) return status_;
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  // Readable once the child has ended: the wait is told, not polled.
-  const int ended = timeout.count() > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)) : -1;
-  for (;;) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    if (ended >= 0) {
-      pollfd p{ended, POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(left.count()));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  if (timeout.count() > 0) AwaitEnd(pid_, timeout);
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  if (ended >= 0) ::close(ended);
   return status_;
 }
 

@@ -11,6 +11,10 @@
 
 namespace tarvex::test {
 
+// Waits at most `limit` for the child `pid` to end, leaving it to be reaped:
+// TRUE once it has ended.
+bool AwaitEnd(pid_t pid, std::chrono::milliseconds limit);
+
 class ChildProcess {
  public:
   // Runs argv[0] (a path) with this process's environment, `env` ("NAME=value")

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "../indicator/weightparser_profile.h"
 #include "indicator/tessmarkdoc.h"
 #include "platform/qt/keyboard_x11.h"
+#include "support/at_scope_end.h"
 #include "support/document_harness.h"
+#include "support/manual_clock.h"
 #include "support/pty_pair.h"
 #include "support/qt_test_main.h"
 
@@ -189,23 +192,31 @@ class OtherWindow {
 // Characters without a key go through spare keys that stay bound a while after
 // a typing, for the receiver to read them: a second and a third typing soon
 // after must neither take the first one's keys nor lose their own to its
-// time-out. The test sets the time they stay bound: the first two typings'
-// time is up before the third is made, and the third's outlasts the test.
+// time-out. The keyboard runs on a clock the test moves: the first two
+// typings' time is up before the third is made, and the keys go back once the
+// third's is up too.
 TEST(Typing, SpareKeysOfQuickTypingsStayBoundUntilTheLastIsRead) {
   OtherWindow receiver;
-  const auto usual_hold = SetSpareKeyHold(1ms);
+  tarvex::test::ManualClock clock;
+  const std::unique_ptr<KeyboardHost> keyboard = MakeX11Keyboard(clock);
+  ASSERT_NE(keyboard, nullptr);
+  KeyboardHost* const usual = SetKeyboardHost(keyboard.get());
+  tarvex::test::AtScopeEnd restore([usual] { SetKeyboardHost(usual); });
   TypeString("\xE9");  // é
   TypeString("\xB5");  // µ, at once
   // Their time runs out while Qt's events wait.
-  std::this_thread::sleep_for(20ms);
-  SetSpareKeyHold(1h);
+  clock.Advance(1s);
   TypeString("\xE7");  // ç
   // Any time-out that is due goes off.
-  QtUntil([] { return false; }, 100ms);
+  ASSERT_TRUE(QtUntil([&] { return clock.Settled(); }));
   EXPECT_EQ(receiver.Read(), "\xE9\xB5\xE7");
-  // The keys go back at the usual time after one more typing.
-  SetSpareKeyHold(usual_hold);
-  TypeString("\xE7");
+  clock.Advance(1s);
+  ASSERT_TRUE(QtUntil([&] { return clock.Settled(); }));
+  Display* fresh = XOpenDisplay(nullptr);
+  for (const KeySym sym : {0xE9, 0xB5, 0xE7}) {
+    EXPECT_EQ(XKeysymToKeycode(fresh, sym), 0) << "still bound: " << sym;
+  }
+  XCloseDisplay(fresh);
 }
 
 // A window that records the hot-key messages posted to it.

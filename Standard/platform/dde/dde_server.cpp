@@ -19,6 +19,7 @@
 
 #include "../core/log_throttle.h"
 #include "../core/system_error.h"
+#include "../core/timer_clock.h"
 #include "../net/socket_notifier.h"
 #include "dde_endpoint.h"
 #include "dde_transport.h"
@@ -117,8 +118,8 @@ class Server : public SocketWatcher {
   void PostAdvise(DWORD inst, HSZ topic, HSZ item);
   void End(DWORD inst);
   void SetMaxConversations(std::size_t most) { max_conversations_ = most; }
+  void SetClock(TimerClock* clock) { clock_ = clock ? clock : &TimerClock::Steady(); }
   void OnSocketReady(int fd, bool readable, bool writable) override;
-  void AdvanceClock(Clock::duration by);
 
  private:
   void Accept(Listener& listener);
@@ -142,7 +143,7 @@ class Server : public SocketWatcher {
   // The listener whose timer is `timer`; null once it stopped serving.
   Listener* ListenerWithTimer(int timer);
   void Sweep();
-  Clock::time_point Now() const { return Clock::now() + advanced_; }
+  Clock::time_point Now() const { return clock_->Now(); }
   HDDEDATA Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data);
   void Reply(Conversation& c, bool result, HDDEDATA data = nullptr);
   // A data handle's bytes, valid until the next call; the handle is freed.
@@ -153,9 +154,9 @@ class Server : public SocketWatcher {
   // no caller up the stack can still hold it.
   std::map<int, std::unique_ptr<Conversation>> conversations_;
   std::vector<std::unique_ptr<Conversation>> graveyard_;
-  int depth_ = 0;               // entry points running, callbacks may nest them
-  std::vector<BYTE> scratch_;   // a data handle's bytes, reused
-  Clock::duration advanced_{};  // by AdvanceClock
+  int depth_ = 0;              // entry points running, callbacks may nest them
+  std::vector<BYTE> scratch_;  // a data handle's bytes, reused
+  TimerClock* clock_ = &TimerClock::Steady();
   std::size_t max_conversations_ = kMaxConversations;
 };
 
@@ -225,6 +226,7 @@ void Server::StopServing(DWORD inst, const std::string& service) {
     if (it->second.inst == inst && it->second.service == service) {
       it->second.host->Unwatch(it->first);
       it->second.host->Unwatch(it->second.timer);
+      clock_->Arm(it->second.timer, Clock::time_point::max());
       ::close(it->second.timer);
       dde_endpoint::StopListening(it->second.path, it->first, it->second.lock);
       listeners_.erase(it);
@@ -355,17 +357,7 @@ void Server::SetTimer(Listener& l) {
   for (const auto& [fd, c] : conversations_) {
     if (c->fd >= 0 && Serves(l.inst, l.service, *c)) next = std::min(next, c->due);
   }
-  // Zero disarms it; steady_clock is CLOCK_MONOTONIC, the timer's clock, and
-  // the server's clock runs ahead of it by what AdvanceClock added.
-  itimerspec when{};
-  if (next != Clock::time_point::max()) {
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>((next - advanced_).time_since_epoch());
-    when.it_value.tv_sec = static_cast<time_t>(ns.count() / 1000000000);
-    when.it_value.tv_nsec = static_cast<long>(ns.count() % 1000000000);
-    if (ns.count() <= 0) when.it_value = {0, 1};
-  }
-  ::timerfd_settime(l.timer, TFD_TIMER_ABSTIME, &when, nullptr);
+  clock_->Arm(l.timer, next);
 }
 
 void Server::Read(Conversation& c) {
@@ -443,11 +435,6 @@ Listener* Server::ListenerWithTimer(int timer) {
   auto l = std::find_if(listeners_.begin(), listeners_.end(),
                         [timer](const auto& e) { return e.second.timer == timer; });
   return l != listeners_.end() ? &l->second : nullptr;
-}
-
-void Server::AdvanceClock(Clock::duration by) {
-  advanced_ += by;
-  for (auto& [fd, l] : listeners_) SetTimer(l);
 }
 
 HDDEDATA Server::Call(Conversation& c, UINT type, UINT format, HSZ hsz1, HSZ hsz2, HDDEDATA data) {
@@ -659,8 +646,8 @@ void EndServer(DWORD inst) {
   TheServer().End(inst);
 }
 
-void AdvanceServerClock(std::chrono::steady_clock::duration by) {
-  TheServer().AdvanceClock(by);
+void SetServerClock(TimerClock* clock) {
+  TheServer().SetClock(clock);
 }
 
 void SetMaxConversations(std::size_t most) {

@@ -9,6 +9,8 @@
 
 #include "ddeml.h"
 
+class TimerClock;
+
 namespace dde_transport {
 
 // The most conversations a service holds at once (a spreadsheet keeps one per
@@ -34,10 +36,9 @@ void PostAdvise(DWORD inst, HSZ topic, HSZ item);
 // Ends every conversation and listener of an instance that is ending.
 void EndServer(DWORD inst);
 void EndClients(DWORD inst);
-// Moves the server's clock on by `by`, as if that time had passed: what falls
-// due then runs on the next turn of the event loop. Tests drive the server's
-// time-outs so, instead of waiting for them.
-void AdvanceServerClock(std::chrono::steady_clock::duration by);
+// The clock the server's time-outs run on (nullptr: the steady clock); set
+// before serving, since a listener's timer is armed on the clock it had.
+void SetServerClock(TimerClock* clock);
 
 // Format numbers are per process: on the wire a format is its name.
 // Empty for a format without a name.

@@ -1,17 +1,24 @@
 #include "keyboard_x11.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "../core/system_error.h"
+#include "../core/timer_clock.h"
 #include "../input/keyboard.h"
 #include "../window/keystate.h"
 #include "../window/wnd.h"
@@ -71,21 +78,43 @@ unsigned XModifiers(UINT modifiers) {
 }
 
 // How long spare keys stay bound after the last typing.
-std::chrono::milliseconds spare_key_hold{500};
+constexpr std::chrono::milliseconds kSpareKeyHold{500};
 
 class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
  public:
-  explicit X11Keyboard(Display* display) : display_(display) {
+  X11Keyboard(Display* display, TimerClock& clock) : display_(display), clock_(clock) {
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display_, True, &supported);
     int event = 0, error = 0, major = 0, minor = 0;
     xtest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
-    // One timer for all typings, restarted by each: the spare keys stay bound
+    qGuiApp->installNativeEventFilter(this);
+    // One timer for all typings, armed anew by each: the spare keys stay bound
     // until the last typing's keys have been read.
-    unbind_timer_ = new QTimer(qGuiApp);
-    unbind_timer_->setSingleShot(true);
-    QObject::connect(unbind_timer_, &QTimer::timeout, [this] { UnbindSpares(); });
+    unbind_timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (unbind_timer_ < 0) {
+      // The keys it binds then stay bound: keys the map left empty, harmless.
+      std::fprintf(stderr, "Hotkey text: cannot make the timer that gives spare keys back: %s\n",
+                   ErrnoText(errno).c_str());
+      return;
+    }
+    unbind_notifier_ = new QSocketNotifier(unbind_timer_, QSocketNotifier::Read, qGuiApp);
+    QObject::connect(unbind_notifier_, &QSocketNotifier::activated, [this] {
+      std::uint64_t expirations;
+      while (::read(unbind_timer_, &expirations, sizeof expirations) < 0 && errno == EINTR) {
+      }
+      UnbindSpares();
+    });
   }
+  ~X11Keyboard() override {
+    if (unbind_timer_ >= 0) {
+      delete unbind_notifier_;
+      clock_.Arm(unbind_timer_, TimerClock::time_point::max());
+      ::close(unbind_timer_);
+    }
+    UnbindSpares();
+  }
+  X11Keyboard(const X11Keyboard&) = delete;
+  X11Keyboard& operator=(const X11Keyboard&) = delete;
 
   bool RegisterHotKey(CWnd* wnd, int id, UINT modifiers, UINT vk) override {
     const KeyCode code = XKeysymToKeycode(display_, SymOfVk(static_cast<WORD>(vk)));
@@ -165,7 +194,9 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
     XSync(display_, False);
     // The receiving program, maybe this one, reads the keys only once it runs
     // again: the spare bindings stay until it has had the time to.
-    if (!bound_.empty()) unbind_timer_->start(spare_key_hold);
+    if (!bound_.empty() && unbind_timer_ >= 0) {
+      clock_.Arm(unbind_timer_, clock_.Now() + kSpareKeyHold);
+    }
     return sent;
   }
 
@@ -260,22 +291,26 @@ class X11Keyboard : public KeyboardHost, public QAbstractNativeEventFilter {
   }
 
   Display* display_;
+  TimerClock& clock_;
   bool xtest_ = false;
   std::vector<std::pair<KeySym, KeyCode>> bound_;  // spare keys bound for the recent typings
-  QTimer* unbind_timer_;                           // the application owns it
+  int unbind_timer_ = -1;
+  QSocketNotifier* unbind_notifier_ = nullptr;
   std::vector<HotKey> keys_;
 };
 
 }  // namespace
 
-std::chrono::milliseconds SetSpareKeyHold(std::chrono::milliseconds hold) {
-  return std::exchange(spare_key_hold, hold);
+std::unique_ptr<KeyboardHost> MakeX11Keyboard(TimerClock& clock) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->display() == nullptr) return nullptr;
+  return std::make_unique<X11Keyboard>(x11->display(), clock);
 }
 
 void InstallX11Keyboard() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->display() == nullptr) return;
-  static X11Keyboard keyboard(x11->display());
-  qGuiApp->installNativeEventFilter(&keyboard);
-  SetKeyboardHost(&keyboard);
+  // Never destroyed: it outlives the X connection, which it would use to give
+  // its spare keys back.
+  if (KeyboardHost* keyboard = MakeX11Keyboard(TimerClock::Steady()).release()) {
+    SetKeyboardHost(keyboard);
+  }
 }

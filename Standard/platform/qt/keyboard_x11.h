@@ -3,14 +3,18 @@
 // whatever window has the keyboard focus.
 #pragma once
 
-#include <chrono>
+#include <memory>
 
-// Makes the X keyboard the keyboard host when Qt runs on X11 (the xcb platform);
-// on any other platform nothing changes. Call after QApplication exists.
+class KeyboardHost;
+class TimerClock;
+
+// The X keyboard on Qt's own X connection when Qt runs on X11 (the xcb
+// platform), else null; call after QApplication exists. It sees the key
+// events of the hot keys it grabs while it lives. The spare keys that type
+// characters without a key of their own stay bound half a second of `clock`
+// after the last typing, for the receiver to read its keys.
+std::unique_ptr<KeyboardHost> MakeX11Keyboard(TimerClock& clock);
+
+// Makes the X keyboard, on the steady clock, the keyboard host for the
+// program's life; on any other platform nothing changes.
 void InstallX11Keyboard();
-
-// Sets how long the spare keys that type characters without a key of their own
-// stay bound after the last typing (half a second unless set), for the
-// receiver to read its keys; a typing already made keeps its time. Returns the
-// time it replaces. Tests set it to give the keys back when they choose.
-std::chrono::milliseconds SetSpareKeyHold(std::chrono::milliseconds hold);
