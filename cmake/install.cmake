@@ -122,3 +122,10 @@ if(TARGET tarvex_platform_qt)
   tarvex_test_dir(installed installed tarvex_program tarvex_platform_qt)
   target_sources(tests_installed PRIVATE ${CMAKE_SOURCE_DIR}/tests/dialogs/dialog_driver.cpp)
 endif()
+
+# scripts/package's help says how to call it and nothing of its code.
+add_test(NAME scripts_package_help COMMAND ${CMAKE_SOURCE_DIR}/scripts/package --help)
+set_tests_properties(scripts_package_help PROPERTIES
+  LABELS unit
+  PASS_REGULAR_EXPRESSION "scripts/package \\[--build DIR\\]"
+  FAIL_REGULAR_EXPRESSION "set -euo|root=|(^|\n)#")
