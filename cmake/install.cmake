@@ -59,12 +59,10 @@ function(tarvex_install_setup)
     install(TARGETS ${plugins} ${modules} LIBRARY DESTINATION ${TARVEX_INSTALL_PROGRAM_DIR}/CapDLLs)
   endif()
   if(TARGET tarvex_office)
-    # It keeps the search path it is linked with (automation.cmake): the
-    # office's bridge libraries find their companions (libreglo.so and others)
-    # only from the office's own folder. That path points into the office
-    # suite the package recommends (packaging/lintian-overrides).
-    install(FILES ${TARVEX_PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overrides
-            RENAME tarvex)
+    # Installed, the office module takes no search path into the office's
+    # folder: the program loads the office's libraries from there before it
+    # (office_module.cpp).
+    set_target_properties(tarvex_office PROPERTIES INSTALL_REMOVE_ENVIRONMENT_RPATH ON)
   endif()
   if(TARGET speech_sounds)
     install(DIRECTORY ${CMAKE_BINARY_DIR}/Sounds/ DESTINATION ${TARVEX_INSTALL_PROGRAM_DIR}/Sounds

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "app/tessmark_app.h"
 #include "dialogs/data_folder.h"
@@ -116,16 +118,65 @@ TEST_F(Installed, StorageListHoldsTheFiveOutputs) {
   EXPECT_EQ(storage, outputs);
 }
 
-// Each installed plug-in and the office module load with every library they
-// need found on this system, none from the build tree.
-TEST_F(Installed, EveryModuleLoads) {
-  int modules = 0;
+// Each installed output plug-in loads with every library it needs found on
+// this system, none from the build tree.
+TEST_F(Installed, EveryPluginLoads) {
+  int plugins = 0;
   for (const auto& entry : fs::directory_iterator(prefix_ / "lib/tarvex/CapDLLs")) {
+    if (entry.path().filename().string().rfind("Tarvex_", 0) != 0) continue;
     void* handle = dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(handle, nullptr) << dlerror();
-    if (handle) ++modules;
+    if (handle) ++plugins;
   }
-  EXPECT_EQ(modules, 6) << "five outputs and the office module";
+  EXPECT_EQ(plugins, 5);
+}
+
+// The processes whose parent is `parent` and whose program file is named `name`.
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (comm) state ppid ...": the name may hold blanks, the last ")" ends it.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != parent) continue;
+    if (fs::read_symlink(entry.path() / "exe", ec).filename() == name) {
+      found.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+  }
+  return found;
+}
+
+// The spreadsheet output of the installed program loads its office module
+// from beside it and starts the office for a ticket.
+TEST_F(Installed, SpreadsheetOutputStartsTheOffice) {
+  RunningProgram program;
+  program.RunInstalled((prefix_ / "bin").string());
+  std::vector<CIndSettings> indicators(1);
+  indicators[0].Name = "Scale 1";
+  indicators[0].DDETopic = "SCALE1";
+  indicators[0].PlugInName = "Excel2002";
+  indicators[0].OutputFlags = 1;    // tickets
+  indicators[0].PlugInOptions = 1;  // the workbook stays hidden
+  CDevProfile profile;
+  TicketProfile(profile);
+  std::string error;
+  ASSERT_TRUE(program.Start(indicators, profile, &error)) << error;
+  ASSERT_TRUE(program.pty(0).Write(Ticket(1)));
+  const pid_t pid = program.process()->pid();
+  EXPECT_TRUE(WaitUntil([&] { return !ChildrenNamed(pid, "soffice.bin").empty(); }, 90s))
+      << program.process()->Errors();
+  program.Stop();
+  EXPECT_EQ(program.LastErrors().find("cannot start"), std::string::npos) << program.LastErrors();
 }
 
 // What the program reads beside itself at run time is installed with it.

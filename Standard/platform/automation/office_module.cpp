@@ -38,6 +38,20 @@ std::vector<std::string> ModuleCandidates() {
   return candidates;
 }
 
+// The office's bridge libraries find their companions (libreglo.so and others)
+// only when loaded from the office's own folder, which is on no search path.
+// Loaded from there first, they meet the module's needs by name, so the
+// module needs no search path of its own. One that fails to load here is left
+// for the module's own load to name.
+void LoadOfficeLibraries() {
+  static constexpr const char* kLibraries[] = {"libuno_sal.so.3", "libuno_salhelpergcc3.so.3",
+                                               "libuno_cppu.so.3", "libuno_cppuhelpergcc3.so.3"};
+  for (const char* library : kLibraries) {
+    dlopen((std::string(TARVEX_OFFICE_LIBRARY_FOLDER) + library).c_str(),
+           RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  }
+}
+
 // Only a module already loaded answers: asking about windows starts nothing.
 const OfficeModule* Loaded() {
   return loaded.load(std::memory_order_acquire);
@@ -50,6 +64,7 @@ const OfficeModule* LoadOfficeModule(CString* why) {
   static std::mutex loading;
   std::lock_guard lock(loading);
   if (const OfficeModule* module = Loaded()) return module;
+  LoadOfficeLibraries();
   const std::vector<std::string> candidates = ModuleCandidates();
   CString reason = "the office module " + CString(kOfficeModuleFile) + " is missing";
   for (const std::string& candidate : candidates) {
