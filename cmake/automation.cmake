@@ -46,6 +46,8 @@ target_link_libraries(tarvex_automation_values PUBLIC tarvex_platform)
 add_library(tarvex_automation STATIC ${AUTOMATION_DIR}/oledisp.cpp ${AUTOMATION_DIR}/progid.cpp
                                      ${AUTOMATION_DIR}/office_module.cpp)
 target_link_libraries(tarvex_automation PUBLIC tarvex_automation_values ${CMAKE_DL_LIBS})
+# Where the office's bridge libraries are loaded from before the server module.
+target_compile_definitions(tarvex_automation PRIVATE TARVEX_OFFICE_LIBRARY_FOLDER="${LO_PROGRAM_DIR}/")
 
 # The server: CapDLLs/office_server.so, the only part linked with the office. Its
 # name is not of the plug-ins' form (Tarvex_*.so, matched in any case), so the

@@ -24,11 +24,11 @@ constexpr UINT kExitQuestion = 61219;
 constexpr const char* kTrayTip = "Halvorik Tarvex";
 constexpr const char* kUserGuide = "TARVEX20.mht";
 
-// The program file's folder without its last separator.
+// The program folder without its last separator (the frame is made before
+// start-up sets ProgramFolder).
 CString ModuleFolder() {
-  CString module = GetModuleFileNameA();
-  int cut = module.ReverseFind('/');
-  return cut > 0 ? module.Left(cut) : CString();
+  const CString folder = ProgramFolderOf(GetModuleFileNameA());
+  return folder.Left(folder.GetLength() - 1);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ extern CString DataFolder;
 // The single-instance lock, held from start-up to ExitInstance.
 extern HANDLE InstanceMutex;
 
-// The folder of `module_file_name`, ending in "/".
+// The folder of `module_file_name`, ending in "/"; for a program file in a
+// "bin/" folder with "../lib/tarvex/" beside it (as installed), that folder.
 CString ProgramFolderOf(const char* module_file_name);
 // The first folder holding "Tarvex.DDE_Cfg": the program folder, then the
 // versioned and the plain maker's folder under `common_appdata`. When none holds

@@ -10,6 +10,11 @@
 namespace {
 
 constexpr const char* kConfigFile = "Tarvex.DDE_Cfg";
+// Installed, the program file is <prefix>/bin/tarvex and the files it reads
+// beside itself (CapDLLs/, Sounds/, the user guide) are in <prefix>/lib/tarvex/,
+// so a prefix moved elsewhere keeps working.
+constexpr const char* kBinFolder = "/bin/";
+constexpr const char* kInstalledFilesFolder = "lib/tarvex/";
 
 bool HoldsConfig(const CString& folder) {
   std::error_code ec;
@@ -32,7 +37,14 @@ CString ProgramFolderOf(const char* module_file_name) {
       break;
     }
   }
-  return WithSeparator(module);
+  const CString folder = WithSeparator(module);
+  const int bin_len = static_cast<int>(std::char_traits<char>::length(kBinFolder));
+  if (folder.GetLength() >= bin_len && folder.Right(bin_len) == kBinFolder) {
+    const CString installed = folder.Left(folder.GetLength() - bin_len + 1) + kInstalledFilesFolder;
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed.c_str(), ec)) return installed;
+  }
+  return folder;
 }
 
 CString ChooseDataFolder(const CString& program_folder, const CString& common_appdata) {

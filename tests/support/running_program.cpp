@@ -90,8 +90,8 @@ bool RunningProgram::Launch(std::string* error) {
   fs::permissions(root_ / "runtime", fs::perms::owner_all);
   // The log is written only while its file is there.
   if (keep_log_) std::ofstream(LogPath()).flush();
-  program_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath("Tarvex")},
-                                            Environment(), open_files_);
+  program_ = std::make_unique<ChildProcess>(std::vector<std::string>{program_file_}, Environment(),
+                                            open_files_);
   if (program_->pid() <= 0) {
     *error = "cannot start the program";
     return false;
@@ -117,7 +117,7 @@ int RunningProgram::Stop() {
 
 std::unique_ptr<ChildProcess> RunningProgram::StartDde(const std::vector<std::string>& args,
                                                        const std::vector<std::string>& env) {
-  std::vector<std::string> argv{ProgramPath("tarvex-dde")};
+  std::vector<std::string> argv{dde_file_};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> all_env = Environment();
   all_env.insert(all_env.end(), env.begin(), env.end());

@@ -16,6 +16,9 @@
 
 namespace tarvex::test {
 
+// A program of the build folder, by name.
+std::string ProgramPath(const std::string& name);
+
 struct DdeRun {
   int code = -1;
   std::string out;
@@ -63,6 +66,12 @@ class RunningProgram {
   // Starts the program under a hard limit of `count` open descriptors (0: as
   // this process); set before Start.
   void LimitOpenFiles(unsigned count) { open_files_ = count; }
+  // Runs the installed commands of `bin` ("tarvex", "tarvex-dde") in place of
+  // the build folder's; set before Start.
+  void RunInstalled(const std::string& bin) {
+    program_file_ = bin + "/tarvex";
+    dde_file_ = bin + "/tarvex-dde";
+  }
 
   ChildProcess* process() { return program_.get(); }
   PtyPair& pty(size_t i) { return *ptys_.at(i); }
@@ -80,11 +89,10 @@ class RunningProgram {
   unsigned open_files_ = 0;
   bool runtime_folder_ = true;
   bool keep_log_ = false;
+  std::string program_file_ = ProgramPath("Tarvex");
+  std::string dde_file_ = ProgramPath("tarvex-dde");
   std::string last_errors_;
 };
-
-// A program of the build folder, by name.
-std::string ProgramPath(const std::string& name);
 
 // A weight frame of the built-in layout with the weight field as given (7 characters).
 std::string Frame(const std::string& weight_field, char unit = 'k');

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "office_windows.h"
@@ -38,6 +39,38 @@ std::vector<std::string> ModuleCandidates() {
   return candidates;
 }
 
+// Whether `library` stands in a folder of LD_LIBRARY_PATH, which the loader
+// searches before any search path a module names.
+bool OnLibraryPath(const std::string& library) {
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  if (!path) return false;
+  std::string_view rest = path;
+  while (true) {
+    const auto colon = rest.find(':');
+    std::string folder(rest.substr(0, colon));
+    if (folder.empty()) folder = ".";
+    if (access((folder + "/" + library).c_str(), F_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// The office's bridge libraries find their companions (libreglo.so and others)
+// only when loaded from the office's own folder, which is on no search path.
+// Loaded from there first, they meet the module's needs by name, so the
+// module needs no search path of its own; one that LD_LIBRARY_PATH names is
+// left to the loader, which takes it from there first. One that fails to load
+// here is left for the module's own load to name.
+void LoadOfficeLibraries() {
+  static constexpr const char* kLibraries[] = {"libuno_sal.so.3", "libuno_salhelpergcc3.so.3",
+                                               "libuno_cppu.so.3", "libuno_cppuhelpergcc3.so.3"};
+  for (const char* library : kLibraries) {
+    if (OnLibraryPath(library)) continue;
+    dlopen((std::string(TARVEX_OFFICE_LIBRARY_FOLDER) + library).c_str(),
+           RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  }
+}
+
 // Only a module already loaded answers: asking about windows starts nothing.
 const OfficeModule* Loaded() {
   return loaded.load(std::memory_order_acquire);
@@ -50,6 +83,7 @@ const OfficeModule* LoadOfficeModule(CString* why) {
   static std::mutex loading;
   std::lock_guard lock(loading);
   if (const OfficeModule* module = Loaded()) return module;
+  LoadOfficeLibraries();
   const std::vector<std::string> candidates = ModuleCandidates();
   CString reason = "the office module " + CString(kOfficeModuleFile) + " is missing";
   for (const std::string& candidate : candidates) {
