@@ -88,7 +88,7 @@ BOOL CTessmarkApp::InitInstance() {
   ProgramFolder = ProgramFolderOf(GetModuleFileNameA());
   DataFolder = ChooseDataFolder(ProgramFolder, CommonAppDataFolder());
   theLogger = new CLogger(DataFolder + "log.txt");
-  SizeListenersToOpenFileLimit();
+  NetworkClients = SizeListenersToOpenFileLimit();
 
   try {
     Config.Load();
