@@ -109,14 +109,13 @@ void AcceptClient(CWnd* window, SOCKET, WORD) {
     if (int error = WSAGetLastError(); error != WSAEWOULDBLOCK) AcceptFailed(window, error);
     return;
   }
-  if (const ClientCounts counts = CountClients(peer.sin_addr);
-      counts.from_address >= ClientsPerAddress() || counts.all >= ClientCap) {
-    if (counts.from_address >= ClientsPerAddress() || counts.from_address >= counts.most) {
-      Refuse(window, socket, peer, counts);
-      return;
-    }
-    MakeRoom(peer, counts);
+  const ClientCounts counts = CountClients(peer.sin_addr);
+  const bool full = counts.all >= ClientCap;
+  if (counts.from_address >= ClientsPerAddress() || (full && counts.from_address >= counts.most)) {
+    Refuse(window, socket, peer, counts);
+    return;
   }
+  if (full) MakeRoom(peer, counts);
   WSAAsyncSelect(socket, window, SocketMsg, kClientEvents);
   ClientInfo* client = AddClient(socket, &peer, peer_size);
   CountLogEvent(ConnectionLines);
