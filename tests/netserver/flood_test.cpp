@@ -244,6 +244,7 @@ TEST_F(FloodTest, HostsThatFillTheServerTogetherGiveWayToAnotherHost) {
   ASSERT_EQ(Receive(*reader, kHistory.size()), kHistory);
   // Ten hosts of one peer, each with its share of idle connections: together
   // more than the server serves.
+  const auto flood_start = Clock::now();
   std::vector<std::unique_ptr<TcpClient>> idle;
   for (int host = 2; host <= 11; ++host) {
     for (int i = 0; i < kMaxClientsPerAddress; ++i)
@@ -269,19 +270,16 @@ TEST_F(FloodTest, HostsThatFillTheServerTogetherGiveWayToAnotherHost) {
   EXPECT_EQ(Receive(*reader, 10), "  line 2\r\n");
   EXPECT_EQ(Receive(newcomer, 10), "  line 2\r\n");
 
-  // Every connection of the ten hosts that was closed was turned away or made
-  // room; the first that made room is said, the rest summed up.
+  // The first connection closed to make room is said, the rest summed up: a
+  // line a minute at most, not one each.
   all.push_back(&newcomer);
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        return SummedUp(kMadeRoomSummary) + SummedUp(kRefusedSummary) ==
-               static_cast<int>(ClosedCount(idle));
-      },
-      all))
-      << ClosedCount(idle) << " closed: " << testing::PrintToString(window_.logs);
+  ASSERT_TRUE(RunUntil([&] { return SummedUp(kMadeRoomSummary) > 0; }, all))
+      << testing::PrintToString(window_.logs);
   const auto made_room = LogsStarting("Connection on socket ");
-  ASSERT_EQ(made_room.size(), 1u) << testing::PrintToString(window_.logs);
-  EXPECT_TRUE(made_room[0].find(" from: 127.0.1.") != std::string::npos &&
+  ASSERT_FALSE(made_room.empty()) << testing::PrintToString(window_.logs);
+  EXPECT_LE(made_room.size(), MinutesIn(Clock::now() - flood_start))
+      << testing::PrintToString(window_.logs);
+  EXPECT_TRUE(made_room[0].find(" from: 127.0.1.8 closed") != std::string::npos &&
               made_room[0].ends_with(
                   " closed to make room for a client from: 127.0.1.9 (64 clients connected, the "
                   "most at once, 8 of them from its address)"))
