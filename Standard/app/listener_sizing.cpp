@@ -2,19 +2,18 @@
 
 #include <cstdio>
 
-#include "../netserver/server_state.h"
+#include "../netserver/netserver.h"
 #include "../platform/core/listener_caps.h"
 #include "../platform/core/open_file_limit.h"
 #include "../platform/dde/dde_transport.h"
 #include "logger.h"
 
-void SizeListenersToOpenFileLimit() {
+int SizeListenersToOpenFileLimit() {
   const std::uint64_t limit = OpenFileLimit();
   const ListenerCaps caps = CapsForOpenFileLimit(
       limit, {kMaxClients, static_cast<int>(dde_transport::kMaxConversations)});
-  MaxClients = caps.network_clients;
   dde_transport::SetMaxConversations(static_cast<std::size_t>(caps.dde_conversations));
-  if (limit >= kOwnDescriptors) return;
+  if (limit >= kOwnDescriptors) return caps.network_clients;
   char text[320];
   std::snprintf(text, sizeof text,
                 "Tarvex may open only %llu files at once, fewer than the %llu it keeps for its "
@@ -25,4 +24,5 @@ void SizeListenersToOpenFileLimit() {
                 caps.dde_conversations);
   std::fprintf(stderr, "%s\n", text);
   LogMessage(text);
+  return caps.network_clients;
 }

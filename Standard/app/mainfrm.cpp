@@ -156,7 +156,8 @@ void CMainFrame::StartOutputServer() {
   auto port = static_cast<USHORT>(app->Config.TCPServerPort);
   if (port == 0) return;
   CString web_root = DataFolder + "WebPages";
-  ServerConfig config{this, WM_SERVER_SOCKET, WM_SERVER_NOTIFY, port, web_root};
+  ServerConfig config{this, WM_SERVER_SOCKET, WM_SERVER_NOTIFY,
+                      port, web_root,         app->NetworkClients};
   // A failed start has logged its reason; the program runs on without the server.
   StartHttpServer(&config);
 }

@@ -1,6 +1,7 @@
 // The application object and the program-wide values it sets at start-up.
 #pragma once
 
+#include "../netserver/netserver.h"
 #include "../platform/core/cstring.h"
 #include "../platform/window/shellapi.h"
 #include "../platform/window/winapp.h"
@@ -39,6 +40,9 @@ class CTessmarkApp : public CWinApp {
   void OnGeneralSetup();
 
   CAppConfig Config;
+  // The clients the network output server serves at once, sized at start to
+  // the files the program may open.
+  int NetworkClients = kMaxClients;
   // The indicator index (0..19) the next new document takes.
   static int NewIndicatorIndex;
   // The registered DDE service name: always "TARVEX".

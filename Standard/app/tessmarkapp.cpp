@@ -51,7 +51,11 @@ BOOL CTessmarkApp::InitInstance() {
   auto* shell = dynamic_cast<ShellHost*>(GetWindowSystem());
   if (running) {
     // The running copy looks at its own windows and comes forward when its title fits.
-    if (!shell || shell->KnockOnRunningCopy(AppName)) return FALSE;
+    if (!shell || shell->KnockOnRunningCopy(AppName)) {
+      // The running copy took the start over: nothing failed.
+      RefusedStartStatus = 0;
+      return FALSE;
+    }
     AfxMessageBox("Another copy of Tarvex is running but does not answer; this copy ends.",
                   MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
@@ -88,7 +92,7 @@ BOOL CTessmarkApp::InitInstance() {
   ProgramFolder = ProgramFolderOf(GetModuleFileNameA());
   DataFolder = ChooseDataFolder(ProgramFolder, CommonAppDataFolder());
   theLogger = new CLogger(DataFolder + "log.txt");
-  SizeListenersToOpenFileLimit();
+  NetworkClients = SizeListenersToOpenFileLimit();
 
   try {
     Config.Load();

@@ -10,8 +10,9 @@ namespace {
 
 using Clock = LogThrottle::Clock;
 
-// A few come-and-go lines a second are written as they come; a refusal or a
-// failed accept once a minute at most.
+// A few come-and-go lines a second are written as they come; a refusal, a
+// connection closed to make room for another address's, or a failed accept
+// once a minute at most.
 constexpr unsigned kConnectionBurst = 5;
 constexpr auto kConnectionBurstWindow = std::chrono::seconds(1);
 constexpr auto kMinute = std::chrono::milliseconds(kLogMinuteMs);
@@ -29,10 +30,11 @@ LogFlood Flood(unsigned burst, Clock::duration window) {
 LogFlood ConnectionLines = Flood(kConnectionBurst, kConnectionBurstWindow);
 LogFlood RefusalLines = Flood(1, kMinute);
 LogFlood AcceptErrorLines = Flood(1, kMinute);
+LogFlood EvictionLines = Flood(1, kMinute);
 
 namespace {
 
-LogFlood* const Floods[] = {&ConnectionLines, &RefusalLines, &AcceptErrorLines};
+LogFlood* const Floods[] = {&ConnectionLines, &RefusalLines, &AcceptErrorLines, &EvictionLines};
 
 void RunMinute() {
   // Without a timer (a window with no event loop) the minute ends at the
@@ -74,7 +76,12 @@ void EndLogMinute() {
     ServerLog(NotifyWnd,
               "%d connections refused in the last minute (at most %d clients at once, %d from "
               "one address)",
-              RefusalLines.events, MaxClients, ClientsPerAddress());
+              RefusalLines.events, ClientCap, ClientsPerAddress());
+  if (EvictionLines.lines.EndPeriod(now, &held))
+    ServerLog(NotifyWnd,
+              "%d connections closed in the last minute to make room for clients of other "
+              "addresses",
+              EvictionLines.events);
   if (AcceptErrorLines.lines.EndPeriod(now, &held)) {
     char what[64];
     std::snprintf(what, sizeof what, "accept() error, %d times in the last minute",
@@ -97,5 +104,6 @@ void EndLogFloods() {
   ConnectionLines = Flood(kConnectionBurst, kConnectionBurstWindow);
   RefusalLines = Flood(1, kMinute);
   AcceptErrorLines = Flood(1, kMinute);
+  EvictionLines = Flood(1, kMinute);
   MinuteRunning = false;
 }

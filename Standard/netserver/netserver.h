@@ -17,12 +17,34 @@ constexpr WPARAM NOTIFY_FILE_OPENED = 1026;     // const char*: the path below t
 constexpr WPARAM NOTIFY_FILE_NOT_FOUND = 1027;  // const char*: the full path
 constexpr WPARAM NOTIFY_LOG = 1028;             // const char*: a log text
 
+// Clients served at once. No site has this many legitimately; beyond it a
+// connection is only a flood, and each one holds a descriptor of the program.
+constexpr int kMaxClients = 64;
+
+// TCP keep-alive on each client: the system probes a connection silent for
+// IdleS seconds every IntervalS seconds, and ends it after Probes unanswered
+// probes, and a connection whose lines stay unacknowledged for as long is
+// ended too. A client that only listens sends nothing for hours and stays; a
+// peer that vanished frees its place within 2 minutes, whether or not lines
+// were being sent to it.
+struct KeepAlive {
+  int IdleS = 60;
+  int IntervalS = 10;
+  int Probes = 6;
+  // How long a vanished peer keeps its place at most.
+  constexpr int Seconds() const { return IdleS + IntervalS * Probes; }
+};
+
 struct ServerConfig {
   CWnd* NotifyWnd;
   UINT SocketMsg;
   UINT NotifyMsg;
   USHORT Port;          // 0: the "http" service's port, else 80
   const char* WebRoot;  // null: "/WebPages"
+  // The clients served at once, 1 to kMaxClients: fewer when the program may
+  // open too few files for them (platform/core/listener_caps.h).
+  int MaxClients = kMaxClients;
+  KeepAlive ClientKeepAlive{};
 };
 
 // One accepted client, kept in a list in the order of acceptance.

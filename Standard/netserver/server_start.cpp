@@ -1,4 +1,5 @@
 // Opening and closing the listening socket.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,8 @@ BOOL StartHttpServer(const ServerConfig* config) {
   NotifyWnd = config->NotifyWnd;
   SocketMsg = config->SocketMsg;
   NotifyMsg = config->NotifyMsg;
+  ClientCap = std::clamp(config->MaxClients, 0, kMaxClients);
+  ClientKeepAlive = config->ClientKeepAlive;
   std::snprintf(WebRoot, sizeof WebRoot, "%s", config->WebRoot ? config->WebRoot : "/WebPages");
 
   ListenSocket = ws::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);

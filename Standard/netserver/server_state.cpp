@@ -12,8 +12,9 @@ int HistoryNext = 0;
 int HistoryCount = 0;
 ClientInfo* ClientList = nullptr;
 int AboutIndex = 0;
-int MaxClients = kMaxClients;
+int ClientCap = kMaxClients;
+KeepAlive ClientKeepAlive{};
 
 int ClientsPerAddress() {
-  return std::min(kMaxClientsPerAddress, std::max(1, MaxClients / 2));
+  return std::min(kMaxClientsPerAddress, std::max(1, ClientCap / 2));
 }

@@ -14,29 +14,14 @@ constexpr int kMaxPath = 260;  // a path of at most 259 characters and its NUL
 constexpr int kMaxClientLine = 2048;
 // How far a client may fall behind before messages for it are dropped whole.
 constexpr int kMaxUnsent = 8192;
-// Clients served at once. No site has this many legitimately; beyond it a
-// connection is only a flood, and each one holds a descriptor of the program.
-constexpr int kMaxClients = 64;
-// The clients served at once here: kMaxClients, or fewer when the program's
-// start finds too few descriptors for them (platform/core/listener_caps.h).
-extern int MaxClients;
 // Clients from one remote address served at once: a single host that opens
 // connections and sends nothing cannot take every place. Connections past its
-// share are turned away as those past MaxClients are.
+// share are turned away as those past ClientCap are.
 constexpr int kMaxClientsPerAddress = 8;
 // The share of one address under the cap in force: kMaxClientsPerAddress, but
-// never more than half of MaxClients, so that under a small limit of open files
+// never more than half of ClientCap, so that under a small limit of open files
 // too no single host takes every place.
 int ClientsPerAddress();
-// TCP keep-alive on each client: the system probes a connection silent for
-// kKeepAliveIdleS seconds every kKeepAliveIntervalS seconds, and ends it after
-// kKeepAliveProbes unanswered probes, and a connection whose lines stay
-// unacknowledged for as long is ended too. A client that only listens sends
-// nothing for hours and stays; a peer that vanished frees its place within 2
-// minutes, whether or not lines were being sent to it.
-constexpr int kKeepAliveIdleS = 60;
-constexpr int kKeepAliveIntervalS = 10;
-constexpr int kKeepAliveProbes = 6;
 // How long the listener rests after a failed accept: with the descriptors used
 // up, the waiting connection would only fail again at once.
 constexpr UINT kAcceptRestMs = 1000;
@@ -47,8 +32,9 @@ constexpr long kListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 constexpr long kClientEvents = FD_READ | FD_WRITE | FD_CLOSE;
 
 // Log lines of one kind that a peer can make come in floods (connections,
-// refusals, failed accepts): a burst is written one by one, the rest summed up
-// at the end of the server's minute, which its own timer measures.
+// refusals, connections closed for another address's, failed accepts): a
+// burst is written one by one, the rest summed up at the end of the server's
+// minute, which its own timer measures.
 struct LogFlood {
   LogThrottle lines;
   int events;  // counted since the minute began, the ones written among them
@@ -57,6 +43,7 @@ struct LogFlood {
 extern LogFlood ConnectionLines;
 extern LogFlood RefusalLines;
 extern LogFlood AcceptErrorLines;
+extern LogFlood EvictionLines;
 
 // Counts one event of `flood` towards the minute's summary.
 void CountLogEvent(LogFlood& flood);
@@ -78,6 +65,9 @@ void RestListener();
 BOOL StartLogMinute();
 
 extern CWnd* NotifyWnd;
+// The clients served at once, from the configuration the server started with.
+extern int ClientCap;
+extern KeepAlive ClientKeepAlive;
 extern UINT SocketMsg;
 extern UINT NotifyMsg;
 extern char WebRoot[kMaxPath];

@@ -1,9 +1,17 @@
 // Requests from tarvex-dde to the running program, in text and XlTable: the
 // values and blocks another program on the machine receives.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "platform/dde/dde_wire.h"
 #include "program_fixture.h"
 #include "support/wait_until.h"
 
@@ -78,6 +86,56 @@ TEST_F(DdeRequest, RefusalsAndAMissingServerHaveTheirOwnExitStatus) {
   }
 }
 
+// Conversations opened on the service's socket with a connect to `topic`,
+// until the service closes one without an answer; closed when it goes.
+class HeldConversations {
+ public:
+  ~HeldConversations() {
+    for (int fd : fds_) ::close(fd);
+  }
+  // True once one was turned away; false when none was within `most`.
+  bool FillUp(const std::filesystem::path& socket, const std::string& topic, int most) {
+    std::vector<char> connect;
+    if (!dde_wire::Encode({dde_wire::Kind::Connect, "TARVEX", topic, 0, {}}, connect)) return false;
+    sockaddr_un to{};
+    to.sun_family = AF_UNIX;
+    std::strncpy(to.sun_path, socket.c_str(), sizeof to.sun_path - 1);
+    for (int i = 0; i < most; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return false;
+      fds_.push_back(fd);
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return false;
+      // Closed before the connect went out, or answered with the end: turned away.
+      if (::send(fd, connect.data(), connect.size(), MSG_NOSIGNAL) !=
+          static_cast<ssize_t>(connect.size()))
+        return errno == EPIPE || errno == ECONNRESET;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 10000) != 1) return false;
+      char byte = 0;
+      if (::recv(fd, &byte, 1, 0) <= 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<int> fds_;
+};
+
+// A service that holds as many conversations as it takes closes one more at
+// once, without an answer: tarvex-dde says so, not that the topic was refused.
+TEST_F(DdeRequest, AServiceThatHoldsAllItTakesIsSaidToBeFull) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
+  HeldConversations held;
+  ASSERT_TRUE(held.FillUp(program_.SocketPath(), "SCALE1", 1000));
+  auto run = Dde({"request", "SCALE1", "WT"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find("tarvex-dde: \"TARVEX\" turned the conversation away: it holds as "
+                         "many conversations as it takes"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("refused"), std::string::npos) << run.err;
+}
+
 TEST_F(DdeRequest, WrongArgumentsAreNamedAndNeverSent) {
   ASSERT_NO_FATAL_FAILURE(StartProgram({"SCALE1"}));
   const std::string long_name(256, 'N');
@@ -113,6 +171,10 @@ TEST_F(DdeRequest, WrongArgumentsAreNamedAndNeverSent) {
        {"request", "SCALE1", "WT", "--service"},
        64,
        "--service needs a value"},
+      {"a service name that cannot name a socket",
+       {"--service", "a/b", "request", "SCALE1", "WT"},
+       64,
+       "the service name \"a/b\" cannot name a socket"},
       {"an empty item", {"request", "SCALE1", ""}, 64, "the item name is empty"},
       {"an empty item to advise", {"advise", "SCALE1", "WT", ""}, 64, "the item name is empty"},
       {"an empty topic", {"request", "", "WT"}, 64, "the topic is empty"},

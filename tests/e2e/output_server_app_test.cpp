@@ -151,12 +151,9 @@ TEST_F(OutputServerApp, OneHostsIdleConnectionsShutNoOtherClientOut) {
     ASSERT_TRUE(idle.back()->connected());
     pumped.push_back(idle.back().get());
   }
-  auto turned_away = [&] {
-    size_t n = 0;
-    for (auto& c : idle) n += c->closed() ? 1 : 0;
-    return n;
-  };
-  ASSERT_TRUE(Run([&] { return ServedClients() + turned_away() == 1 + idle.size(); }, pumped));
+  ASSERT_TRUE(
+      Run([&] { return ServedClients() + tarvex::test::ClosedCount(idle) == 1 + idle.size(); },
+          pumped));
   EXPECT_EQ(ServedClients(), 1u + 8u) << "the first client and the host's share";
 
   // A client of another host asks for the display and is answered.
@@ -219,12 +216,10 @@ TEST_F(OutputServerApp, AFloodOfConnectionsLeavesTheIndicatorTheClientAndTheLogA
     }
     ASSERT_TRUE(Run(
         [&] {
-          int turned_away = 0;
-          for (auto& c : clients) turned_away += c->closed() ? 1 : 0;
           // By the last wave the indicator's new weight has reached the client.
           if (wave == kWaves - 1 && Lines(first.received()).back() != "      2500,7\r\n")
             return false;
-          return ServedClients() == 64 && turned_away == kWave - 63;
+          return ServedClients() == 64 && tarvex::test::ClosedCount(clients) == size_t{kWave - 63};
         },
         pumped))
         << "wave " << wave;

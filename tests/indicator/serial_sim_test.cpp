@@ -17,6 +17,7 @@
 
 #include "indicator/comm.h"
 #include "support/child_process.h"
+#include "support/run_command.h"
 #include "support/stop_signal_cases.h"
 #include "support/temp_dir.h"
 
@@ -173,6 +174,28 @@ TEST_P(SimulatorStop, EndsPromptlyWhileItsPortIsFull) {
 
 INSTANTIATE_TEST_SUITE_P(SerialSimulator, SimulatorStop, tarvex::test::StopSignalCases(),
                          tarvex::test::StopSignalCaseName);
+
+// A wrong argument is named, wherever it stands, and nothing is played.
+TEST(SerialSimulator, NamesTheArgumentItDoesNotUnderstand) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "tarvex-sim: unknown option --bogus\n"},
+      {{"--rate", "5", "--bogus"}, "tarvex-sim: unknown option --bogus\n"},
+      {{"--bogus", "1"}, "tarvex-sim: unknown option --bogus\n"},
+      {{"stray"}, "tarvex-sim: unexpected argument stray\n"},
+      {{"--count", "3", "--rate"}, "tarvex-sim: --rate needs a value\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{std::string(TARVEX_BINARY_DIR) + "/tarvex-sim"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto run = tarvex::test::RunCommand(argv);
+    EXPECT_EQ(run.exit_code, 2) << c.says << run.output;
+    EXPECT_EQ(run.output.rfind(c.says, 0), 0u) << run.output;
+  }
+}
 
 TEST(SerialSimulator, RefusesATicketWithoutItsStart) {
   Simulator sim({"--ticket-every", "3"});

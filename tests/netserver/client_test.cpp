@@ -5,13 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/net/winsock_errors.h"
 #include "server_fixture.h"
+#include "support/network_namespace.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -138,9 +142,11 @@ TEST_F(ClientTest, AClosingClientIsLoggedAndCounted) {
   EXPECT_EQ(window_.closed[0][2], 11u);  // the two answers with their NULs
 }
 
-TEST_F(ClientTest, AClientWhosePeerVanishedIsFoundWithinMinutes) {
+TEST_F(ClientTest, TheProgramsKeepAliveFreesAVanishedPeersPlaceWithinTwoMinutes) {
   // A client of the virtual indicator may send nothing for hours; the system's
   // keep-alive probes find out whether its host is still there.
+  constexpr KeepAlive kProgram{};
+  static_assert(kProgram.Seconds() <= 120, "a vanished peer's place must be free in 2 minutes");
   Start();
   auto client = Connect();
   const int socket = GetFirstClient()->Socket;
@@ -151,19 +157,72 @@ TEST_F(ClientTest, AClientWhosePeerVanishedIsFoundWithinMinutes) {
     return value;
   };
   EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
-  const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE);
-  const int interval = option(IPPROTO_TCP, TCP_KEEPINTVL);
-  const int probes = option(IPPROTO_TCP, TCP_KEEPCNT);
-  EXPECT_GT(idle, 0);
-  EXPECT_GT(interval, 0);
-  EXPECT_GT(probes, 0);
-  EXPECT_LE(idle + interval * probes, 120) << "seconds before a vanished peer's place is free";
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), kProgram.IdleS);
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), kProgram.IntervalS);
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), kProgram.Probes);
   // Probes go only over an idle connection; one the server sends lines to
   // needs its own limit on data left unacknowledged.
-  const int unacknowledged_ms = option(IPPROTO_TCP, TCP_USER_TIMEOUT);
-  EXPECT_GT(unacknowledged_ms, 0);
-  EXPECT_LE(unacknowledged_ms, 120 * 1000);
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), kProgram.Seconds() * 1000);
 }
+
+// A peer whose host vanished (switched off, cable pulled), in a network
+// namespace of the test's own: once its clients are connected, every packet
+// from or to 127.0.0.2 is dropped. The keep-alive is shortened to 3 seconds
+// (1 s silence, then 2 probes a second apart), as the program's 2 minutes
+// would make the test wait for them.
+struct VanishCase {
+  const char* name;
+  bool sent_lines;  // lines go out to the peer after it vanished
+};
+
+void PrintTo(const VanishCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class VanishedPeer : public ServerTest, public testing::WithParamInterface<VanishCase> {};
+
+TEST_P(VanishedPeer, IsDroppedWithinTheKeepAliveAndALiveOneStays) {
+  constexpr KeepAlive kShort{1, 1, 2};
+  const std::string why = tarvex::test::RunInNetworkNamespace({}, [&] {
+    Start(nullptr, kMaxClients, kShort);
+    BroadcastLine("  line 1\r\n", TRUE);
+    auto alive = Connect();
+    auto gone = Connect(0, "127.0.0.2");
+    ASSERT_EQ(Receive(*alive, 10), "  line 1\r\n");
+    ASSERT_EQ(Receive(*gone, 10), "  line 1\r\n");
+    const auto dropped = tarvex::test::RunCommand(
+        {"nft", "-f", "-"},
+        "table ip vanish {\n"
+        "  chain in { type filter hook input priority 0; ip saddr 127.0.0.2 drop; }\n"
+        "  chain out { type filter hook output priority 0; ip daddr 127.0.0.2 drop; }\n"
+        "}\n");
+    ASSERT_EQ(dropped.exit_code, 0) << dropped.output;
+    const auto vanished = std::chrono::steady_clock::now();
+    if (GetParam().sent_lines) BroadcastLine("  line 2\r\n", TRUE);
+    ASSERT_TRUE(loop_.RunUntil([] { return Clients() == 1; }, std::chrono::seconds(60)))
+        << "the vanished peer still holds its place";
+    const auto took = std::chrono::steady_clock::now() - vanished;
+    EXPECT_GE(took, std::chrono::seconds(kShort.IdleS)) << "dropped before its keep-alive ran out";
+    EXPECT_LE(took, std::chrono::seconds(4 * kShort.Seconds()));
+    std::printf("%s: dropped after %lld ms\n", GetParam().name,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(window_.closed.size(), 1u);
+    // The live client's probes were answered: it stays and gets new lines.
+    BroadcastLine("  line 3\r\n", TRUE);
+    const std::string lines =
+        std::string(GetParam().sent_lines ? "  line 2\r\n" : "") + "  line 3\r\n";
+    EXPECT_EQ(Receive(*alive, lines.size()), lines);
+    EXPECT_FALSE(alive->closed());
+    StopHttpServer();
+  });
+  if (!why.empty()) GTEST_SKIP() << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientTest, VanishedPeer,
+                         testing::Values(VanishCase{"Silent", false},
+                                         VanishCase{"SentLines", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientTest, StartingLogsTheHostAndPortAndABusyPortFails) {
   Start();

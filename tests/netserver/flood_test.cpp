@@ -2,12 +2,8 @@
 // connections that come and go by the thousand, the program's descriptors used
 // up. The server serves its clients on, its log stays short, and it never
 // spins; a connection it cannot keep is closed and never touched again.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +46,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tarvex::test::ClosedCount;
 using tarvex::test::NoFreeDescriptor;
 using tarvex::test::ServerTest;
 using tarvex::test::TcpClient;
@@ -58,6 +55,11 @@ const std::string kHistory = "  line 1\r\n";
 // What follows the number in the server's summary of a minute's refusals.
 const std::string kRefusedSummary =
     " connections refused in the last minute (at most 64 clients at once, 8 from one address)";
+
+// What follows the number in the summary of a minute's connections closed to
+// make room for another host's.
+const std::string kMadeRoomSummary =
+    " connections closed in the last minute to make room for clients of other addresses";
 
 long long Millis(Clock::duration span) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
@@ -86,19 +88,6 @@ class FloodTest : public ServerTest {
       if (std::sscanf(l.c_str(), "%d%n", &n, &used) == 1 && l.substr(used) == rest) sum += n;
     }
     return sum;
-  }
-
-  bool AllClosed(const std::vector<std::unique_ptr<TcpClient>>& clients, size_t from) {
-    for (size_t i = from; i < clients.size(); ++i)
-      if (!clients[i]->closed()) return false;
-    return true;
-  }
-
-  // How many of `clients` the server closed (turned away).
-  static size_t ClosedCount(const std::vector<std::unique_ptr<TcpClient>>& clients) {
-    size_t n = 0;
-    for (const auto& c : clients) n += c->closed() ? 1 : 0;
-    return n;
   }
 
   // The server's minutes that end within `span` at most: those it holds whole,
@@ -166,10 +155,14 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
   window_.logs.clear();
   const auto refusals_start = Clock::now();
 
+  // From one of the hosts served: it holds as many places as any other, so
+  // its newcomers take none of theirs.
   constexpr int kRefused = 100;
-  for (int i = 0; i < kRefused; ++i) clients.push_back(std::make_unique<TcpClient>(port_));
+  for (int i = 0; i < kRefused; ++i)
+    clients.push_back(std::make_unique<TcpClient>(port_, 0, tarvex::test::LoopbackHost(0)));
   auto all = Pointers(clients);
-  ASSERT_TRUE(RunUntil([&] { return AllClosed(clients, kMaxClients); }, all));
+  ASSERT_TRUE(RunUntil(
+      [&] { return ClosedCount(clients, kMaxClients) == clients.size() - kMaxClients; }, all));
   for (size_t i = kMaxClients; i < clients.size(); ++i) EXPECT_EQ(clients[i]->received(), "");
   EXPECT_EQ(Clients(), static_cast<size_t>(kMaxClients));
   ASSERT_TRUE(RunUntil([&] { return SummedUp(kRefusedSummary) == kRefused; }, all))
@@ -177,7 +170,7 @@ TEST_F(FloodTest, ClientsBeyondTheMostAreTurnedAwayAtOnceAndCountedOnceAMinute) 
   const auto refusals_time = Clock::now() - refusals_start;
   EXPECT_EQ(LogsStarting("Connection refused from: "),
             std::vector<std::string>{
-                "Connection refused from: 127.0.0.1 (64 clients connected, the most at once)"});
+                "Connection refused from: 127.1.0.1 (64 clients connected, the most at once)"});
   // The first refusal, and a summary a minute.
   EXPECT_LE(window_.logs.size(), 1u + MinutesIn(refusals_time))
       << Millis(refusals_time) << " ms: " << testing::PrintToString(window_.logs);
@@ -231,13 +224,7 @@ TEST_F(FloodTest, OneHostsIdleConnectionsTakeItsShareAndShutNoOtherHostOut) {
 TEST_F(FloodTest, UnderASmallCapOneHostStillLeavesPlacesToOthers) {
   // A small limit of open files leaves the server 4 places (see the program's
   // start); one host's share must shrink with them.
-  const int cap = MaxClients;
-  MaxClients = 4;
-  struct Restore {
-    int cap;
-    ~Restore() { MaxClients = cap; }
-  } restore{cap};
-  Start();
+  Start(nullptr, 4);
   std::vector<std::unique_ptr<TcpClient>> idle;
   for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<TcpClient>(port_, 0, "127.0.0.2"));
   auto all = Pointers(idle);
@@ -248,6 +235,55 @@ TEST_F(FloodTest, UnderASmallCapOneHostStillLeavesPlacesToOthers) {
   EXPECT_EQ(LogsStarting("Connection refused from: "),
             std::vector<std::string>{"Connection refused from: 127.0.0.2 (2 clients connected "
                                      "from it, the most from one address)"});
+}
+
+TEST_F(FloodTest, HostsThatFillTheServerTogetherGiveWayToAnotherHost) {
+  Start();
+  BroadcastLine(kHistory, TRUE);
+  auto reader = Connect(0, "127.0.0.3");
+  ASSERT_EQ(Receive(*reader, kHistory.size()), kHistory);
+  // Ten hosts of one peer, each with its share of idle connections: together
+  // more than the server serves.
+  const auto flood_start = Clock::now();
+  std::vector<std::unique_ptr<TcpClient>> idle;
+  for (int host = 2; host <= 11; ++host) {
+    for (int i = 0; i < kMaxClientsPerAddress; ++i)
+      idle.push_back(std::make_unique<TcpClient>(port_, 0, "127.0.1." + std::to_string(host)));
+  }
+  auto all = Pointers(idle);
+  all.push_back(reader.get());
+  ASSERT_TRUE(RunUntil([&] { return Clients() + ClosedCount(idle) == idle.size() + 1; }, all))
+      << Clients() << " served, " << ClosedCount(idle) << " closed";
+  ASSERT_EQ(Clients(), static_cast<size_t>(kMaxClients));
+
+  // A client of yet another host is served at once.
+  TcpClient newcomer(port_, 0, "127.0.0.1");
+  ASSERT_TRUE(newcomer.connected());
+  newcomer.Send("D\r");
+  const std::string display("\n    \r\0", 7);
+  EXPECT_EQ(Receive(newcomer, kHistory.size() + display.size()), kHistory + display);
+  EXPECT_FALSE(newcomer.closed()) << testing::PrintToString(window_.logs);
+  EXPECT_EQ(Clients(), static_cast<size_t>(kMaxClients));
+
+  // The client that was receiving lines keeps them, and so does the newcomer.
+  BroadcastLine("  line 2\r\n", TRUE);
+  EXPECT_EQ(Receive(*reader, 10), "  line 2\r\n");
+  EXPECT_EQ(Receive(newcomer, 10), "  line 2\r\n");
+
+  // The first connection closed to make room is said, the rest summed up: a
+  // line a minute at most, not one each.
+  all.push_back(&newcomer);
+  ASSERT_TRUE(RunUntil([&] { return SummedUp(kMadeRoomSummary) > 0; }, all))
+      << testing::PrintToString(window_.logs);
+  const auto made_room = LogsStarting("Connection on socket ");
+  ASSERT_FALSE(made_room.empty()) << testing::PrintToString(window_.logs);
+  EXPECT_LE(made_room.size(), MinutesIn(Clock::now() - flood_start))
+      << testing::PrintToString(window_.logs);
+  EXPECT_TRUE(made_room[0].find(" from: 127.0.1.8 closed") != std::string::npos &&
+              made_room[0].ends_with(
+                  " closed to make room for a client from: 127.0.1.9 (64 clients connected, the "
+                  "most at once, 8 of them from its address)"))
+      << made_room[0];
 }
 
 TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
@@ -284,28 +320,15 @@ TEST_F(FloodTest, ComeAndGoLinesPastAFewASecondAreSummedUp) {
                               "Closing socket: " + socket}));
 }
 
-// A raw loopback client from `host` (127.0.0.1 when 0) that asks for the
-// display and resets the connection at once, before the server answers: the
-// answer then fails to go out.
+// A loopback client from `host` (127.0.0.1 when 0) that asks for the display
+// and resets the connection at once, before the server answers: the answer
+// then fails to go out.
 void RequestAndReset(int port, int host = 0) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (host != 0) {
-    const int one = 1;  // the port is still the connect's choice (see TcpClient)
-    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ASSERT_EQ(::inet_pton(AF_INET, tarvex::test::LoopbackHost(host).c_str(), &from.sin_addr), 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
-  }
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-  ASSERT_EQ(::send(fd, "D\r", 2, MSG_NOSIGNAL), 2);
-  linger reset{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  ::close(fd);
+  TcpClient client(port, 0, host != 0 ? tarvex::test::LoopbackHost(host) : std::string());
+  ASSERT_TRUE(client.connected());
+  client.Send("D\r");
+  ASSERT_TRUE(client.all_sent());
+  client.Reset();
 }
 
 TEST_F(FloodTest, ClientsThatResetAfterARequestWriteAFewErrorLinesNotOneEach) {

@@ -27,18 +27,21 @@ TEST_F(LoadTest, FiveHundredClientsTheMostAtOnceGetTheHistoryAndEveryLine) {
   Start();
   BroadcastLine(Line(0), TRUE);
   std::vector<std::unique_ptr<TcpClient>> clients;
-  // Each from a host of its own, so only the cap turns the later ones away.
-  for (int i = 0; i < 500; ++i)
-    clients.push_back(std::make_unique<TcpClient>(port_, 0, tarvex::test::LoopbackHost(i)));
+  // The first ones each from a host of its own; the later ones from those
+  // hosts again, each holding as many places as any other, so only the cap
+  // turns them away.
+  for (int i = 0; i < 500; ++i) {
+    clients.push_back(
+        std::make_unique<TcpClient>(port_, 0, tarvex::test::LoopbackHost(i % kMaxClients)));
+  }
   std::vector<TcpClient*> all;
   for (auto& c : clients) all.push_back(c.get());
   // The first ones are served; every later one is closed at once, unserved.
   const auto served = clients.begin() + kMaxClients;
   ASSERT_TRUE(RunUntil(
       [&] {
-        for (auto c = served; c != clients.end(); ++c)
-          if (!(*c)->closed()) return false;
-        return Clients() == kMaxClients;
+        return tarvex::test::ClosedCount(clients, kMaxClients) == clients.size() - kMaxClients &&
+               Clients() == kMaxClients;
       },
       all));
   for (int i = 1; i <= 20; ++i) BroadcastLine(Line(i), TRUE);

@@ -71,11 +71,14 @@ class ServerTest : public testing::Test {
   void SetUp() override { window_.SetHost(&loop_); }
   void TearDown() override { StopHttpServer(); }
 
-  // Starts the server on a free loopback port; the web root may be given.
-  void Start(const char* web_root = nullptr) {
+  // Starts the server on a free loopback port; the web root, the clients it
+  // serves at once and their keep-alive may be given.
+  void Start(const char* web_root = nullptr, int max_clients = kMaxClients,
+             KeepAlive keep_alive = {}) {
     for (int attempt = 0; attempt < 20; ++attempt) {
       port_ = UnusedLoopbackPort();
-      ServerConfig config{&window_, kSocketMsg, kNotifyMsg, static_cast<USHORT>(port_), web_root};
+      ServerConfig config{&window_, kSocketMsg,  kNotifyMsg, static_cast<USHORT>(port_),
+                          web_root, max_clients, keep_alive};
       if (StartHttpServer(&config)) return;
     }
     FAIL() << "no port to listen on";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "support/file_text.h"
 #include "support/run_command.h"
 #include "support/running_program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -90,6 +92,133 @@ TEST_F(ExampleConfig, AFolderWithoutSettingsIsWritten) {
   const auto result = tarvex::test::RunCommand({Tool(), dir.folder(), "serial:/dev/null"});
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_TRUE(std::filesystem::exists(Path("IND1.DDE_Ind")));
+}
+
+// Every file under the folder with its bytes, links as "-> target".
+std::map<std::string, std::string> FolderState(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).string();
+    if (entry.is_symlink())
+      state[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      state[name] = tarvex::test::FileText(entry.path());
+  }
+  return state;
+}
+
+struct WrongCase {
+  const char* name;
+  std::vector<std::string> args;  // after the folder
+  const char* says;
+};
+
+void PrintTo(const WrongCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExampleConfigWrong : public tarvex::test::SettingsTest,
+                           public testing::WithParamInterface<WrongCase> {};
+
+// A wrong argument anywhere writes nothing: not into a fresh folder, and with
+// --force not over the settings there.
+TEST_P(ExampleConfigWrong, IsNamedAndNothingIsWritten) {
+  const WrongCase& c = GetParam();
+  auto run = [&](bool force) {
+    std::vector<std::string> argv{Tool()};
+    if (force) argv.push_back("--force");
+    argv.push_back(dir.folder());
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    return tarvex::test::RunCommand(argv);
+  };
+  const auto fresh = run(false);
+  EXPECT_EQ(fresh.exit_code, 2) << fresh.output;
+  EXPECT_NE(fresh.output.find(c.says), std::string::npos) << fresh.output;
+  EXPECT_TRUE(FolderState(dir.path()).empty()) << fresh.output;
+
+  const auto first =
+      tarvex::test::RunCommand({Tool(), dir.folder(), "serial:/dev/null", "file:/tmp/in/*"});
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  const auto before = FolderState(dir.path());
+  const auto forced = run(true);
+  EXPECT_EQ(forced.exit_code, 2) << forced.output;
+  EXPECT_EQ(FolderState(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleConfig, ExampleConfigWrong,
+                         testing::Values(WrongCase{"AnUnknownKindAfterAGoodOne",
+                                                   {"serial:/dev/ttyS0", "bogus:1"},
+                                                   "not an indicator: bogus:1"},
+                                         WrongCase{"ATcpIndicatorWithoutAHost",
+                                                   {"tcp::80"},
+                                                   "not an indicator: tcp::80"},
+                                         WrongCase{"ATcpPortThatIsNoNumber",
+                                                   {"tcp:127.0.0.1:80x"},
+                                                   "not an indicator: tcp:127.0.0.1:80x"},
+                                         WrongCase{"AClientLineOfNoIndicator",
+                                                   {"--client-line", "2:%g", "serial:/dev/null"},
+                                                   "there is no indicator 2 among the 1 given"},
+                                         WrongCase{"AClientLineWithoutTemplate",
+                                                   {"serial:/dev/null", "--client-line", "1:"},
+                                                   "the template is empty"},
+                                         WrongCase{"AClientLineWithoutNumber",
+                                                   {"serial:/dev/null", "--client-line", "%g"},
+                                                   "--client-line takes N:TEMPLATE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An empty name is no folder; it would be "/".
+TEST_F(ExampleConfig, AnEmptyFolderNameIsRefused) {
+  ASSERT_FALSE(std::filesystem::exists("/IND1.DDE_Ind"));
+  const auto result = tarvex::test::RunCommand({Tool(), "", "serial:/dev/null"});
+  EXPECT_EQ(result.exit_code, 2) << result.output;
+  EXPECT_NE(result.output.find("the data folder's name is empty"), std::string::npos)
+      << result.output;
+  EXPECT_FALSE(std::filesystem::exists("/IND1.DDE_Ind"));
+}
+
+class ExampleConfigLink : public tarvex::test::SettingsTest,
+                          public testing::WithParamInterface<ExistingCase> {};
+
+// A settings file that is a link to a file elsewhere: --force replaces the
+// link with the file, and the file it pointed to stays as it was.
+TEST_P(ExampleConfigLink, IsReplacedNeverWrittenThrough) {
+  const std::string file = GetParam().file;
+  tarvex::test::TempDir elsewhere;
+  const std::filesystem::path outside = elsewhere / "outside";
+  std::ofstream(outside) << "the user's own";
+  std::filesystem::create_directories(Path(file).parent_path());
+  std::filesystem::create_symlink(outside, Path(file));
+  const auto forced =
+      tarvex::test::RunCommand({Tool(), "--force", dir.folder(), "serial:/dev/null"});
+  EXPECT_EQ(forced.exit_code, 0) << forced.output;
+  EXPECT_EQ(tarvex::test::FileText(outside), "the user's own");
+  EXPECT_FALSE(std::filesystem::is_symlink(Path(file)));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Path(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleConfig, ExampleConfigLink,
+                         testing::Values(ExistingCase{"Configuration", "Tarvex.DDE_Cfg"},
+                                         ExistingCase{"IndicatorSettings", "IND1.DDE_Ind"},
+                                         ExistingCase{"DeviceProfile",
+                                                      "DevProfiles/Default.DDE_Prof"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The client line has no control in the dialogs; the tool turns it on, with
+// the timed weight that sends it.
+TEST_F(ExampleConfig, AClientLineIsTurnedOnForTheIndicatorNamed) {
+  const auto result =
+      tarvex::test::RunCommand({Tool(), "--client-line", "2:%d,%t,%g,%i", dir.folder(),
+                                "serial:/dev/null", "tcp:127.0.0.1:4001"});
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  CIndSettings first, second;
+  first.Load(0);
+  second.Load(1);
+  EXPECT_EQ(first.ClientLineOn, 0);
+  EXPECT_EQ(second.ClientLineOn, 1);
+  EXPECT_EQ(second.ClientLineTemplate, "%d,%t,%g,%i");
+  EXPECT_NE(second.OutputFlags & CIndSettings::OutputTimed, 0u);
+  EXPECT_EQ(second.TimedCount, 1);
+  EXPECT_EQ(second.TimedUnit, 1);  // seconds
 }
 
 TEST_F(ExampleConfig, HelpPrintsTheUsageAndSucceeds) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,19 @@ int main(int argc, char** argv) {
       Usage();
       return 0;
     }
+    // Named before its value is looked for: a wrong one alone at the end is
+    // said as wrong, not as missing its value.
+    static const char* const kOptions[] = {
+        "--link",        "--rate",      "--count",       "--weight",    "--unit",
+        "--frame-start", "--frame-end", "--print-start", "--print-end", "--ticket-every"};
+    if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions)) {
+      std::fprintf(stderr, "tarvex-sim: %s %s\n",
+                   arg.rfind("--", 0) == 0 ? "unknown option" : "unexpected argument", arg.c_str());
+      Usage();
+      return 2;
+    }
     if (i + 1 >= argc) {
+      std::fprintf(stderr, "tarvex-sim: %s needs a value\n", arg.c_str());
       Usage();
       return 2;
     }
@@ -104,13 +117,8 @@ int main(int argc, char** argv) {
       framing.print_start = DecodeBytes(value);
     else if (arg == "--print-end")
       framing.print_end = DecodeBytes(value);
-    else if (arg == "--ticket-every")
+    else
       ticket_every = std::atoi(value);
-    else {
-      std::fprintf(stderr, "tarvex-sim: unknown option %s\n", arg.c_str());
-      Usage();
-      return 2;
-    }
   }
   if (ticket_every > 0 && framing.print_start.empty()) {
     std::fprintf(stderr, "tarvex-sim: --ticket-every needs --print-start\n");

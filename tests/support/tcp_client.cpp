@@ -81,11 +81,25 @@ void TcpClient::Pump() {
   }
 }
 
+void TcpClient::Reset() {
+  if (fd_ < 0) return;
+  linger reset{1, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(fd_);
+  fd_ = -1;
+}
+
 std::string TcpClient::Take() {
   Pump();
   std::string all;
   all.swap(received_);
   return all;
+}
+
+std::size_t ClosedCount(const std::vector<std::unique_ptr<TcpClient>>& clients, std::size_t from) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < clients.size(); ++i) n += clients[i]->closed() ? 1 : 0;
+  return n;
 }
 
 }  // namespace tarvex::test

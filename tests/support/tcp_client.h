@@ -3,7 +3,10 @@
 // drive the server's event loop on the same thread in between.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvex::test {
 
@@ -39,6 +42,9 @@ class TcpClient {
   bool all_sent() const { return out_.empty(); }
   // A client that stops reading lets the server's sends pile up.
   void set_reading(bool on) { reading_ = on; }
+  // Ends the connection with a reset, as a peer that crashed does: what the
+  // server sends to it afterwards fails.
+  void Reset();
 
  private:
   int fd_ = -1;
@@ -47,5 +53,10 @@ class TcpClient {
   bool closed_ = false;
   bool reading_ = true;
 };
+
+// How many of `clients`, from the `from`th on, the server has closed (as
+// their last Pump saw).
+std::size_t ClosedCount(const std::vector<std::unique_ptr<TcpClient>>& clients,
+                        std::size_t from = 0);
 
 }  // namespace tarvex::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/stage_trace.h"
+#include "platform/dde/dde_endpoint.h"
 #include "platform/dde/dde_wire.h"
 #include "platform/dde/ddeml.h"
 #include "platform/sync/short_slice.h"
@@ -36,7 +37,8 @@ void Usage(FILE* to) {
                "an execute TEXT at most %zu.\n"
                "Exit status:\n"
                "  0   done\n"
-               "  1   the program refused the topic, an item or the format\n"
+               "  1   the program refused the topic, an item or the format, or holds as\n"
+               "      many conversations as it takes\n"
                "  2   no program serves the service, or it ended before the run was done\n"
                "  3   the program did not answer within %u seconds\n"
                "  64  the arguments are wrong (the message names which, and why)\n"
@@ -112,6 +114,9 @@ std::string Parse(int argc, char** argv, Options& o) {
   o.topic = plain[1];
   o.args.assign(plain.begin() + 2, plain.end());
   if (auto why = NameFault("service name", o.service); !why.empty()) return why;
+  // The service is found by a socket of its name: one that cannot name a file
+  // is a wrong argument, not a service nobody serves.
+  if (auto why = dde_endpoint::ServiceNameFault(o.service); !why.empty()) return why;
   if (auto why = NameFault("topic", o.topic); !why.empty()) return why;
   if (execute) {
     // The text goes with its NUL.
@@ -275,7 +280,18 @@ int main(int argc, char** argv) {
   HCONV conv = DdeConnect(s.inst, service, topic, nullptr);
   int code = 0;
   if (!conv) {
-    if (const UINT error = DdeGetLastError(s.inst); error != DMLERR_NO_CONV_ESTABLISHED) {
+    if (const UINT error = DdeGetLastError(s.inst);
+        error == DMLERR_SERVER_DIED && DdeServiceServed(s.inst, service)) {
+      // Closed without an answer by a service that still listens: it holds
+      // as many conversations as it takes.
+      std::fprintf(stderr,
+                   "tarvex-dde: \"%s\" turned the conversation away: it holds as many "
+                   "conversations as it takes; try again when one has ended\n",
+                   s.options.service.c_str());
+      code = kExitRefused;
+    } else if (error == DMLERR_SERVER_DIED) {
+      code = NoServer(s.options);
+    } else if (error != DMLERR_NO_CONV_ESTABLISHED) {
       // Not refused: the program took the connection and did not answer.
       code = Failed(s, error, "the connect to topic \"" + s.options.topic + "\"");
     } else if (DdeServiceServed(s.inst, service)) {

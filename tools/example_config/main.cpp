@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,17 +14,23 @@
 #include "settings/appconfig.h"
 #include "settings/devprofile.h"
 #include "settings/indsettings.h"
+#include "settings/settings_file.h"
 
 namespace {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: tarvex-example-config [--force] DATA_FOLDER INDICATOR...\n"
+               "usage: tarvex-example-config [--force] DATA_FOLDER INDICATOR... "
+               "[--client-line N:TEMPLATE]...\n"
                "  INDICATOR is serial:PORT (COM1 or a device path such as /dev/pts/3),\n"
-               "  tcp:ADDRESS:PORT, or file:PATTERN (a watched path such as /tmp/in/*.DAT).\n"
+               "  tcp:HOST:PORT, or file:PATTERN (a watched path such as /tmp/in/*.DAT).\n"
                "Up to 20 indicators; each opens at start-up.\n"
+               "--client-line N:TEMPLATE turns on the network server's client line of the\n"
+               "  Nth indicator given: every second its weight goes to the server's clients\n"
+               "  as TEMPLATE makes it (%%d date, %%t time, %%g weight, %%i \"1\", ...).\n"
                "A folder that already holds settings is left alone (exit status 1)\n"
-               "unless --force is given: its files are then written over them.\n");
+               "unless --force is given: its files are then written over them.\n"
+               "Every argument is checked before anything is written (exit status 2).\n");
 }
 
 // The settings files already in `folder` (ending in "/"), by their names there.
@@ -50,6 +54,14 @@ std::vector<std::string> SettingsIn(const std::string& folder) {
   return names;
 }
 
+// Whether `text` is a TCP port number (1 to 65535), then left in `port`.
+bool IsPort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  port = std::stoi(text);
+  return port > 0 && port <= 65535;
+}
+
 bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
   ind.Name.Format("Scale %d", index + 1);
   ind.DDETopic.Format("SCALE%d", index + 1);
@@ -65,11 +77,12 @@ bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
     ind.Port = rest.c_str();
   } else if (kind == "tcp") {
     auto port_colon = rest.rfind(':');
-    if (port_colon == std::string::npos) return false;
+    if (port_colon == std::string::npos || port_colon == 0) return false;
     ind.Port = "TCP/IP";
     ind.IPAddress = rest.substr(0, port_colon).c_str();
-    ind.TCPPort = std::atoi(rest.c_str() + port_colon + 1);
-    if (ind.TCPPort <= 0 || ind.TCPPort > 65535) return false;
+    int port = 0;
+    if (!IsPort(rest.substr(port_colon + 1), port)) return false;
+    ind.TCPPort = port;
   } else if (kind == "file" && !rest.empty()) {
     ind.Port = "File";
     ind.WatchFile = rest.c_str();
@@ -79,9 +92,31 @@ bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
   return true;
 }
 
+// Sets the client line "N:TEMPLATE" names among `indicators`; what is wrong
+// with it otherwise.
+std::string SetClientLine(const std::string& value, std::vector<CIndSettings>& indicators) {
+  const auto colon = value.find(':');
+  const std::string number = value.substr(0, colon);
+  if (colon == std::string::npos || number.empty() || number.size() > 2 ||
+      number.find_first_not_of("0123456789") != std::string::npos)
+    return "--client-line takes N:TEMPLATE, not \"" + value + "\"";
+  const int n = std::stoi(number);
+  if (n < 1 || n > static_cast<int>(indicators.size()))
+    return "--client-line " + number + ": there is no indicator " + number + " among the " +
+           std::to_string(indicators.size()) + " given";
+  if (colon + 1 == value.size()) return "--client-line " + number + ": the template is empty";
+  CIndSettings& ind = indicators[static_cast<size_t>(n - 1)];
+  ind.ClientLineOn = 1;
+  ind.ClientLineTemplate = value.substr(colon + 1).c_str();
+  // The client line goes out at each timed weight: every second.
+  ind.OutputFlags |= CIndSettings::OutputTimed;
+  ind.TimedCount = 1;
+  ind.TimedUnit = 1;
+  return {};
+}
+
 bool WriteDefaultProfile() {
-  const CString folder = DataFolder + "DevProfiles";
-  ::mkdir(folder.c_str(), 0777);
+  ::mkdir((DataFolder + "DevProfiles").c_str(), 0777);
   CDevProfile profile;
   // Print captures between STX and ETX, lines ending in LF, as tarvex-sim sends
   // its tickets: "TICKET n" then "GROSS <weight> <unit>".
@@ -94,24 +129,26 @@ bool WriteDefaultProfile() {
   profile.Items[1].Flag = 102;
   profile.Items[1].Pos = 6;  // after "GROSS "
   profile.Items[1].Name = "Gross";
-  CFile file;
-  CFileException error(CFileException::none, 0, "");
-  const CString name = folder + "/Default.DDE_Prof";
-  if (!file.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite, &error)) {
-    std::fprintf(stderr, "cannot write %s\n", error.GetErrorMessage().c_str());
-    return false;
-  }
-  CArchive ar(&file, CArchive::store);
-  profile.Serialize(ar);
-  ar.Close();
-  return true;
+  // As the program stores its settings: a new file renamed over the old one,
+  // so a link there is replaced, never written through.
+  const auto result = StoreSettingsFile(CDevProfile::FileName("Default"),
+                                        [&profile](CArchive& ar) { profile.Serialize(ar); });
+  if (result.step == SettingsFileResult::Done) return true;
+  std::fprintf(stderr, "tarvex-example-config: cannot write %s: %s\n",
+               result.error.m_strFileName.c_str(), result.error.Reason().c_str());
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool force = false;
-  std::vector<std::string> args;
+  std::vector<std::string> args, client_lines;
+  auto wrong = [](const std::string& why) {
+    std::fprintf(stderr, "tarvex-example-config: %s; nothing was written\n", why.c_str());
+    Usage(stderr);
+    return 2;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -120,10 +157,11 @@ int main(int argc, char** argv) {
     }
     if (arg == "--force") {
       force = true;
+    } else if (arg == "--client-line") {
+      if (i + 1 >= argc) return wrong("--client-line needs N:TEMPLATE");
+      client_lines.push_back(argv[++i]);
     } else if (arg.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "tarvex-example-config: unknown option %s\n", arg.c_str());
-      Usage(stderr);
-      return 2;
+      return wrong("unknown option " + arg);
     } else {
       args.push_back(arg);
     }
@@ -132,9 +170,20 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
+  // An empty name would make the folder "/".
+  if (args[0].empty()) return wrong("the data folder's name is empty");
   std::string folder = args[0];
   if (folder.back() != '/') folder += '/';
-  const std::vector<std::string> indicators(args.begin() + 1, args.end());
+  // Every argument is checked before anything is written: a wrong one leaves
+  // the folder as it was, whatever --force says.
+  std::vector<CIndSettings> indicators(args.size() - 1);
+  for (size_t i = 0; i < indicators.size(); ++i) {
+    if (!Configure(args[i + 1], static_cast<int>(i), indicators[i]))
+      return wrong("not an indicator: " + args[i + 1]);
+  }
+  for (const std::string& line : client_lines) {
+    if (const std::string why = SetClientLine(line, indicators); !why.empty()) return wrong(why);
+  }
   // Somebody's indicators, database target and server port may be in there.
   const std::vector<std::string> existing = SettingsIn(folder);
   if (!existing.empty() && !force) {
@@ -151,13 +200,7 @@ int main(int argc, char** argv) {
 
   CAppConfig config;
   for (int i = 0; i < static_cast<int>(indicators.size()); ++i) {
-    CIndSettings ind;
-    if (!Configure(indicators[i], i, ind)) {
-      std::fprintf(stderr, "not an indicator: %s\n", indicators[i].c_str());
-      Usage(stderr);
-      return 2;
-    }
-    if (!ind.Save(i)) return 1;
+    if (!indicators[static_cast<size_t>(i)].Save(i)) return 1;
     config.AutoOpenMask |= 1u << i;
   }
   if (!config.Save() || !WriteDefaultProfile()) return 1;

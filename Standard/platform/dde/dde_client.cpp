@@ -238,7 +238,11 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT*) {
       Transact(*c, request, reply, static_cast<DWORD>(MsLeft(deadline)), DMLERR_DATAACKTIMEOUT);
   if (failed != 0 || reply.result != 1) {
     ::close(fd);
-    SetLastError(inst, failed == DMLERR_DATAACKTIMEOUT ? failed : DMLERR_NO_CONV_ESTABLISHED);
+    // Closed without an answer (a full service turns a conversation away so)
+    // is told apart from a refusal of the topic.
+    SetLastError(inst, failed == DMLERR_DATAACKTIMEOUT || failed == DMLERR_SERVER_DIED
+                           ? failed
+                           : DMLERR_NO_CONV_ESTABLISHED);
     return nullptr;
   }
   c->topic = DdeCreateStringHandleA(inst, topic_text.c_str(), CP_WINANSI);

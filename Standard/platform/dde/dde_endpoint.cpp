@@ -36,12 +36,18 @@ std::string Folder(std::string* error) {
   return PrivateRuntimeFolder("tarvex-dde", error);
 }
 
+std::string ServiceNameFault(const std::string& service) {
+  if (service.empty() || service == "." || service == ".." ||
+      service.find('/') != std::string::npos)
+    return "the service name \"" + service + "\" cannot name a socket";
+  return {};
+}
+
 std::string SocketPath(const std::string& service, std::string* error) {
   const std::string folder = Folder(error);
   if (folder.empty()) return {};
-  if (service.empty() || service == "." || service == ".." ||
-      service.find('/') != std::string::npos) {
-    *error = "the service name \"" + service + "\" cannot name a socket";
+  if (std::string fault = ServiceNameFault(service); !fault.empty()) {
+    *error = fault;
     return {};
   }
   std::string path = folder;

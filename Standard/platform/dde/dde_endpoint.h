@@ -13,6 +13,10 @@ namespace dde_endpoint {
 // enter it.
 std::string Folder(std::string* error);
 
+// Why `service` cannot name a socket file (empty, ".", "..", or holding a
+// "/"); empty when it can.
+std::string ServiceNameFault(const std::string& service);
+
 // The socket's path for a service: in Folder, its name in lower case, since
 // service names compare without regard to case. Empty (and *error set) when
 // Folder is, and for a name that cannot be a file name or makes a path too

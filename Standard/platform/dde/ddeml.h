@@ -107,7 +107,9 @@ struct CONVCONTEXT;
 // Opens a conversation with the process that serves the service, on the topic;
 // NULL with DMLERR_NO_CONV_ESTABLISHED when nobody serves it or the server
 // refuses, with DMLERR_DATAACKTIMEOUT when within 5 seconds the server did not
-// answer or (its queue of waiting connections full) did not take the connection.
+// answer or (its queue of waiting connections full) did not take the connection,
+// with DMLERR_SERVER_DIED when it closed the connection without an answer (a
+// service that holds as many conversations as it takes does so).
 HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, CONVCONTEXT* context);
 BOOL DdeDisconnect(HCONV conv);
 // XTYP_REQUEST returns a data handle that the caller frees; XTYP_ADVSTART,

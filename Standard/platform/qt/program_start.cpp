@@ -61,8 +61,7 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
     end_as_exit();
     app.ExitInstance();
   });
-  int code = 0;
-  if (app.InitInstance()) code = app.Run();
+  const int code = app.InitInstance() ? app.Run() : app.RefusedStartStatus;
   app.ExitInstance();
   return code;
 }

@@ -19,6 +19,9 @@ class CWinApp : public CCmdTarget {
   CWinApp& operator=(const CWinApp&) = delete;
 
   virtual BOOL InitInstance() { return TRUE; }
+  // The exit status when InitInstance refuses the start: a copy that did not
+  // run fails, unless its start was handed to another copy (0).
+  int RefusedStartStatus = 1;
   virtual int ExitInstance() { return 0; }
   // Runs the window system's message loop; returns the exit code.
   virtual int Run();
