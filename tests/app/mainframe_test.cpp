@@ -14,7 +14,7 @@
 #include "app/logger.h"
 #include "app/mainfrm.h"
 #include "app/speech.h"
-#include "platform/core/modal_loop.h"
+#include "platform/core/at_rest.h"
 #include "platform/module/program_check.h"
 #include "platform/window/winapp.h"
 #include "support/event_loop.h"

@@ -1,0 +1,53 @@
+#include "at_rest.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// User-interface thread only, as every modal loop and library call is.
+int modal_loops = 0;
+struct LibraryCalls {
+  HMODULE module;
+  int running;
+};
+// Only libraries with a call running: a handful at most.
+std::vector<LibraryCalls> library_calls;
+
+std::vector<LibraryCalls>::iterator CallsInto(HMODULE module) {
+  return std::find_if(library_calls.begin(), library_calls.end(),
+                      [module](const LibraryCalls& calls) { return calls.module == module; });
+}
+
+}  // namespace
+
+ModalLoopScope::ModalLoopScope() {
+  ++modal_loops;
+}
+
+ModalLoopScope::~ModalLoopScope() {
+  --modal_loops;
+}
+
+LibraryCallScope::LibraryCallScope(HMODULE module) : module_(module) {
+  const auto calls = CallsInto(module);
+  if (calls == library_calls.end()) {
+    library_calls.push_back({module, 1});
+  } else {
+    ++calls->running;
+  }
+}
+
+LibraryCallScope::~LibraryCallScope() {
+  const auto calls = CallsInto(module_);
+  if (--calls->running == 0) library_calls.erase(calls);
+}
+
+int LibraryCallsRunning(HMODULE module) {
+  const auto calls = CallsInto(module);
+  return calls == library_calls.end() ? 0 : calls->running;
+}
+
+bool ProgramAtRest() {
+  return modal_loops == 0 && library_calls.empty();
+}
