@@ -1,17 +1,20 @@
 #include "at_rest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
 
-// User-interface thread only, as every modal loop and library call is.
-int modal_loops = 0;
+// A box asked for on a worker thread runs its loop on the user-interface
+// thread but is counted from the thread that asked.
+std::atomic<int> modal_loops{0};
 struct LibraryCalls {
   HMODULE module;
   int running;
 };
-// Only libraries with a call running: a handful at most.
+// Only libraries with a call running, a handful at most; user-interface
+// thread only, as every library call is.
 std::vector<LibraryCalls> library_calls;
 
 std::vector<LibraryCalls>::iterator CallsInto(HMODULE module) {
