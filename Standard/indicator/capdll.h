@@ -30,7 +30,8 @@ class CCapDll {
   CCapDll& operator=(const CCapDll&) = delete;
 
   // Each call finds its export at the time of the call; without the library
-  // or the export it does nothing and returns 0.
+  // or the export it does nothing and returns 0. Init has no turn to wait
+  // for: its caller starts output only while RunningCalls() is 0.
   int Init(const char* target, const CCaptureSettings* settings, int visible);
   // TRUE when the plug-in answered non-zero. A write made while a call into
   // this library is still running waits its turn and answers FALSE; should the
