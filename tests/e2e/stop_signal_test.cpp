@@ -204,18 +204,22 @@ TEST_F(StopSignal, ASecondSignalEndsAtOnce) {
 
 // A stop while one of the program's boxes is open (a plug-in that does not
 // load, said in a box by the indicator's start of output): the box closes
-// unanswered, the start it came from finishes, and only then does the program
-// end, as Exit does. Ended inside the box's loop, the end would free the
-// indicator whose start is still on the stack.
+// unanswered, the start it came from finishes (it makes the day's file from
+// the template), and only then does the program end, as Exit does. Ended
+// inside the box's loop, the end would free the indicator whose start is
+// still on the stack.
 TEST(StopSignalInABox, TheProgramEndsOnceTheBoxHasClosed) {
   tarvex::test::RunningProgram program;
   // Someone is there to answer: the box waits.
   program.AddEnvironment(std::string(kUnattendedVariable) + "=");
+  const fs::path folder = fs::path(program.DataFolder()).parent_path().parent_path();
+  fs::create_directories(folder);
+  std::ofstream(folder / "Batch.xls") << "template";
   std::vector<CIndSettings> indicators(1);
   indicators[0].Name = "Scale 1";
   indicators[0].DDETopic = "SCALE1";
   indicators[0].PlugInName = "Not_There";
-  indicators[0].OutputTarget = "t";
+  indicators[0].OutputTarget = (folder / "Batch*").c_str();
   indicators[0].OutputFlags = 1;
   CDevProfile profile;
   std::string error;
@@ -229,6 +233,9 @@ TEST(StopSignalInABox, TheProgramEndsOnceTheBoxHasClosed) {
   EXPECT_EQ(program.process()->Wait(30s), 0) << program.process()->Errors();
   EXPECT_NE(program.process()->Errors().find("Tarvex ends: SIGTERM received."), std::string::npos)
       << program.process()->Errors();
+  const auto dated = tarvex::test::FilesStartingWith(folder, "Batch_");
+  ASSERT_EQ(dated.size(), 1u);
+  EXPECT_EQ(FileText(dated[0]), "template");
 }
 
 // The display goes away under the running program (its X server ends): the
