@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "../indicator/printparser_restart.h"
 #include "../netserver/netserver.h"
+#include "../platform/core/at_rest.h"
 #include "../platform/core/messagebox.h"
 #include "../platform/module/program_check.h"
 #include "../platform/module/program_end.h"
@@ -181,7 +181,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   if (id == PROGRAM_CHECK_TIMER_ID) {
     // Not from a box's loop or under a plug-in's call: a check may end an
     // office or call into a plug-in's module while that call is on the stack.
-    if (!RestartMustWait()) RunProgramCheckTasks();
+    if (ProgramAtRest()) RunProgramCheckTasks();
     return;
   }
   CMDIFrameWnd::OnTimer(id);

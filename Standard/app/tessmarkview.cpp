@@ -43,6 +43,7 @@ constexpr TimerRoute kTimerRoutes[] = {
     {TIMER_PING, false, ViewCall::ResumePingThread},
     {TIMER_TIMED_CAPTURE, false, ViewCall::LogTimedWeight},
     {TIMER_RECONNECT, true, ViewCall::StartCommunications},
+    {TIMER_START_OUTPUT, true, ViewCall::StartOutput},
 };
 
 constexpr int kDisplayChars = 20;

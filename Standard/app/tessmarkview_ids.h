@@ -31,6 +31,7 @@ constexpr UINT_PTR TIMER_PING = 1260;             // periodic, ping interval x 1
 constexpr UINT_PTR TIMER_TIMED_CAPTURE = 1261;    // periodic
 constexpr UINT_PTR TIMER_RECONNECT = 1262;        // once, 30000 ms
 constexpr UINT_PTR TIMER_HOT_KEY = 1263;          // 100 ms, the view's own
+constexpr UINT_PTR TIMER_START_OUTPUT = 1264;  // once, 200 ms: a start that waits for its library
 
 // OnUpdate hint that refreshes the connection status line.
 constexpr LPARAM HINT_CONNECTION = 123;

@@ -9,16 +9,13 @@
 #include "app/logger.h"
 #include "app/tessmark_app.h"
 #include "indicator/tessmarkdoc.h"
+#include "platform/core/at_rest.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/module/plugin_note.h"
 #include "plugin_common/plugin_interface.h"
 
 namespace {
-
-// Plug-in calls running on the user-interface thread, of all bindings: the
-// indicators' restart waits until none is on the stack.
-int running_calls_of_all = 0;
 
 // A name that could reach outside the plug-in folder is refused like a library
 // that does not load: the configured name must not choose an arbitrary library.
@@ -39,14 +36,16 @@ void SayForBinding(int instance, const CString& text) {
 CCapDll::CCapDll(const char* name, int instance) : Instance(instance), Name(name) {
   Name.Replace(' ', '_');
   Module = LoadDll(Name);
+  guard_ = PluginGuard::Join(Module, this);
 }
 
 CCapDll::~CCapDll() {
+  guard_->Leave(this);
   FreeDll();
 }
 
-int CCapDll::RunningCallsOfAll() {
-  return running_calls_of_all;
+int CCapDll::RunningCalls() const {
+  return LibraryCallsRunning(Module);
 }
 
 CString CCapDll::LibraryPath(const char* name) {
@@ -85,19 +84,7 @@ Proc CCapDll::Export(const char* export_name) const {
 
 template <class Call>
 int CCapDll::Counted(Call call, std::optional<std::time_t> taken) {
-  struct Running {
-    explicit Running(int& depth) : depth_(depth) {
-      ++depth_;
-      ++running_calls_of_all;
-    }
-    ~Running() {
-      --depth_;
-      --running_calls_of_all;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-    int& depth_;
-  } running(depth_);
+  const LibraryCallScope running(Module);
   const TakenTimeScope time(taken);
   return call();
 }
@@ -105,13 +92,17 @@ int CCapDll::Counted(Call call, std::optional<std::time_t> taken) {
 void CCapDll::Retire(bool deinit) {
   retired_ = true;
   deinit_at_retire_ = deinit;
-  // While a call runs, the outermost one finishes the retirement when it returns.
-  Settle();
+  // While a call into the library runs, the outermost one finishes the
+  // retirement when it returns.
+  const std::shared_ptr<PluginGuard> guard = guard_;
+  guard->Settle();
 }
 
-void CCapDll::Settle() {
-  if (depth_ > 0 || settling_) return;
-  settling_ = true;
+bool CCapDll::HasWaiting() const {
+  return !waiting_.Empty() || weights_not_queued_ > 0;
+}
+
+void CCapDll::DeliverWaiting() {
   // Whatever a delivery's own box delivers joins the end of the queue.
   while (!waiting_.Empty()) {
     Deliver(waiting_.Front());
@@ -123,8 +114,9 @@ void CCapDll::Settle() {
     weights_not_queued_ = 0;
     SayForBinding(Instance, text);
   }
-  settling_ = false;
-  if (!retired_) return;
+}
+
+void CCapDll::End() {
   if (deinit_at_retire_) {
     auto proc = Export<plugin::DeInitProc>(plugin::DeInitName);
     try {
@@ -193,7 +185,8 @@ int CCapDll::Outermost(Call call) {
     threw = true;
     failure = "The output plug-in failed with an error of unknown kind.";
   }
-  Settle();
+  const std::shared_ptr<PluginGuard> guard = guard_;
+  guard->Settle();
   if (threw) throw std::runtime_error(failure);
   return result;
 }
@@ -207,14 +200,6 @@ int CCapDll::CallExport(const char* export_name, Args... args) {
 
 int CCapDll::Init(const char* target, const CCaptureSettings* settings, int visible) {
   return CallExport<plugin::InitProc>(plugin::InitName, target, settings, visible);
-}
-
-int CCapDll::DeInit() {
-  return CallExport<plugin::DeInitProc>(plugin::DeInitName);
-}
-
-int CCapDll::SetVisibleInst() {
-  return CallExport<plugin::SetVisibleInstProc>(plugin::SetVisibleInstName);
 }
 
 BOOL CCapDll::CallWritePrt(const char** fields, int count, std::optional<std::time_t> taken) {
@@ -232,7 +217,7 @@ int CCapDll::CallWeight(OutputQueue::Kind kind, const double* values, int count,
 }
 
 BOOL CCapDll::WritePrt(const char** fields, int count) {
-  if (depth_ > 0 || settling_) {
+  if (guard_->Busy()) {
     if (!waiting_.PushTicket(fields, count, CurrentTime())) SayNotQueued(fields, count);
     return FALSE;
   }
@@ -240,7 +225,7 @@ BOOL CCapDll::WritePrt(const char** fields, int count) {
 }
 
 BOOL CCapDll::WriteWeight(OutputQueue::Kind kind, const double* values, int count, int extra) {
-  if (depth_ > 0 || settling_) {
+  if (guard_->Busy()) {
     if (!waiting_.PushWeight(kind, values, count, extra, CurrentTime())) ++weights_not_queued_;
     return FALSE;
   }

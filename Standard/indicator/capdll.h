@@ -1,17 +1,18 @@
 // The binding of one loaded output plug-in: its library and the instance number
 // passed first to every export. Shared by the documents that write through it.
 //
-// A plug-in call can show a message box, whose loop delivers further tickets
-// and weights, timers and the documents' own releases. So a binding counts the
-// calls into its library that are running: a write that arrives meanwhile waits
-// in the binding's queue and goes to the plug-in, in order, when the outermost
-// call has returned; and the library is never unloaded under a running call.
+// A write that arrives while a call into the library runs (a plug-in's box
+// delivers it) waits in the binding's queue and goes to the plug-in, in order,
+// when the library's outermost call has returned; and the library is never
+// unloaded under a running call (plugin_guard.h).
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "indicator/output_queue.h"
+#include "indicator/plugin_guard.h"
 #include "platform/core/cstring.h"
 #include "platform/module/library.h"
 #include "settings/capturesettings.h"
@@ -31,10 +32,9 @@ class CCapDll {
   CCapDll& operator=(const CCapDll&) = delete;
 
   // Each call finds its export at the time of the call; without the library
-  // or the export it does nothing and returns 0.
+  // or the export it does nothing and returns 0. Init has no turn to wait
+  // for: its caller starts output only while RunningCalls() is 0.
   int Init(const char* target, const CCaptureSettings* settings, int visible);
-  int DeInit();
-  int SetVisibleInst();
   // TRUE when the plug-in answered non-zero. A write made while a call into
   // this library is still running waits its turn and answers FALSE; should the
   // plug-in refuse it later, QueuedTicketFailed is told.
@@ -48,10 +48,9 @@ class CCapDll {
   // writes still waiting went to the plug-in. The binding is not used after.
   void Retire(bool deinit = true);
 
-  // Calls into the library running now (what arrives meanwhile waits, so at
-  // most one); and those of every binding together.
-  int RunningCalls() const { return depth_; }
-  static int RunningCallsOfAll();
+  // Calls into the binding's library running now, through any binding (what
+  // arrives meanwhile waits, so at most one).
+  int RunningCalls() const;
 
   // The library's full path for a plug-in name as configured.
   static CString LibraryPath(const char* name);
@@ -68,15 +67,22 @@ class CCapDll {
   void FreeDll();
   template <class Proc>
   Proc Export(const char* export_name) const;
-  // Runs one export call counted as running. The plug-in's taken time is
-  // `taken` during a write that waited, now during any other call.
+  // Runs one export call counted as a call into the library. The plug-in's
+  // taken time is `taken` during a write that waited, now during any other call.
   template <class Call>
   int Counted(Call call, std::optional<std::time_t> taken = std::nullopt);
-  // After a call returned: with none running any more, the writes that waited
-  // go to the plug-in, then a retired binding goes. The binding may be gone on return.
-  void Settle();
-  // Runs a call made from outside the binding, then settles. What the call
-  // throws leaves as a std::runtime_error with its text.
+  friend class PluginGuard;
+  // Writes wait for the library, or a notice of weights it had no place for.
+  bool HasWaiting() const;
+  // Hands what waited to the library, in order; what its own boxes let wait
+  // meanwhile too.
+  void DeliverWaiting();
+  // Ends a retired binding: DeInit (unless Retire said not to), then the
+  // library is unloaded and the binding deleted.
+  void End();
+  // Runs a call made from outside the binding, then settles the library's
+  // guard: the binding may be gone on return. What the call throws leaves as a
+  // std::runtime_error with its text.
   template <class Call>
   int Outermost(Call call);
   // Calls the export `export_name` with the binding's instance and `args` from
@@ -91,10 +97,9 @@ class CCapDll {
   // Says in the indicator's window and the program's log that a write found no place.
   void SayNotQueued(const char* const* fields, int count);
 
-  int depth_ = 0;
+  std::shared_ptr<PluginGuard> guard_;
   bool retired_ = false;
   bool deinit_at_retire_ = true;
-  bool settling_ = false;
   OutputQueue waiting_;
   // Weights that found no place while the queue was full, said once when it empties.
   int weights_not_queued_ = 0;

@@ -25,6 +25,8 @@ namespace {
 constexpr UINT kAttachPeriodMs = 1000;
 constexpr UINT kDayCheckPeriodMs = 10000;
 constexpr UINT kTitleRefreshMs = 4000;
+// How soon a start whose library is busy tries again.
+constexpr UINT kStartOutputRetryMs = 200;
 // The shortest period a timer runs at, as the window system would apply it.
 constexpr UINT kMinimumTimerMs = 10;
 // The longest period a timer can be asked for.
@@ -125,6 +127,13 @@ void CTessmarkDoc::StartOutput() {
     ReleaseOutput();
     SetPluginNoteHandler(&SayForPlugin);
     CCapDll* binding = new CCapDll(Settings.PlugInName, IndicatorIndex);
+    if (binding->RunningCalls() > 0) {
+      // Another indicator's call into the same library sits in a box whose loop
+      // runs this start: the library takes one call at a time, so Init waits.
+      binding->Retire(false);
+      SetViewTimer(TIMER_START_OUTPUT, kStartOutputRetryMs);
+      return;
+    }
     binding->QueuedTicketFailed = &RestartAfterWaitingTicket;
     CapDll = binding;
     ++CapDll->RefCount;

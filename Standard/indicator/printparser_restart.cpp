@@ -2,8 +2,7 @@
 
 #include "app/logger.h"
 #include "app/tessmark_app.h"
-#include "indicator/capdll.h"
-#include "platform/core/modal_loop.h"
+#include "platform/core/at_rest.h"
 #include "platform/sync/handle.h"
 #include "platform/window/winapp.h"
 #include "platform/window/wnd.h"
@@ -34,7 +33,7 @@ class RestartWindow : public CWnd {
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     const bool waited = msg == WM_TIMER && wp == kWaitTimerId;
     if (msg != WM_RESTART_INDICATORS && !waited) return CWnd::WindowProc(msg, wp, lp);
-    if (RestartMustWait()) {
+    if (!ProgramAtRest()) {
       // Delivered by the loop of a message box or dialog, or while a plug-in
       // call runs: a handler below still uses a document the restart would
       // free. Look again shortly; the timer replaces itself.
@@ -49,10 +48,6 @@ class RestartWindow : public CWnd {
 };
 
 }  // namespace
-
-bool RestartMustWait() {
-  return ModalLoopsRunning() > 0 || CCapDll::RunningCallsOfAll() > 0;
-}
 
 BOOL PostIndicatorRestart(CWnd* any_window) {
   // A document without a view still has its indicators restarted: the main

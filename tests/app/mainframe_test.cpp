@@ -7,14 +7,19 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/logger.h"
 #include "app/mainfrm.h"
 #include "app/speech.h"
-#include "platform/core/modal_loop.h"
+#include "platform/core/at_rest.h"
 #include "platform/module/program_check.h"
 #include "platform/window/winapp.h"
 #include "support/event_loop.h"
@@ -174,7 +179,27 @@ TEST_F(MainFrameTest, TheProgramChecksRunOnTheFramesTimerButNotInsideABox) {
   EXPECT_EQ(program_checks, before + 1) << "from a box's loop";
   frame_->SendMessage(WM_TIMER, PROGRAM_CHECK_TIMER_ID, 0);
   EXPECT_EQ(program_checks, before + 2);
-  EXPECT_TRUE(frame_->KillTimer(PROGRAM_CHECK_TIMER_ID)) << "the frame armed its timer";
+}
+
+// The timers running on the window system now.
+std::set<QTimer*> ActiveTimers() {
+  std::set<QTimer*> active;
+  for (QTimer* timer : TestWindowSystem()->findChildren<QTimer*>()) {
+    if (timer->isActive()) active.insert(timer);
+  }
+  return active;
+}
+
+// The frame's program-check timer is the one its KillTimer stops: it comes
+// every 10 seconds, again and again.
+TEST_F(MainFrameTest, TheProgramChecksComeEveryTenSeconds) {
+  const std::set<QTimer*> before = ActiveTimers();
+  ASSERT_TRUE(frame_->KillTimer(PROGRAM_CHECK_TIMER_ID)) << "the frame armed its timer";
+  std::vector<QTimer*> stopped;
+  std::ranges::set_difference(before, ActiveTimers(), std::back_inserter(stopped));
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_EQ(stopped[0]->interval(), 10000);
+  EXPECT_FALSE(stopped[0]->isSingleShot());
 }
 
 TEST_F(MainFrameTest, TheSpeechTimerRunsOnTheFrameAndStopsWhenItGoes) {

@@ -15,6 +15,7 @@
 #include "e2e/ticket_profile.h"
 #include "excel/office_user.h"
 #include "platform/automation/office_windows.h"
+#include "platform/core/messagebox.h"
 #include "platform/sync/handle.h"
 #include "support/file_text.h"
 #include "support/run_command.h"
@@ -190,6 +191,42 @@ TEST_F(StopSignal, ASecondSignalEndsAtOnce) {
   CloseHandle(office);
 
   ASSERT_NO_FATAL_FAILURE(StartsAgain());
+}
+
+// A stop while one of the program's boxes is open (a plug-in that does not
+// load, said in a box by the indicator's start of output): the box closes
+// unanswered, the start it came from finishes (it makes the day's file from
+// the template), and only then does the program end, as Exit does. Ended
+// inside the box's loop, the end would free the indicator whose start is
+// still on the stack.
+TEST(StopSignalInABox, TheProgramEndsOnceTheBoxHasClosed) {
+  tarvex::test::RunningProgram program;
+  // Someone is there to answer: the box waits.
+  program.AddEnvironment(std::string(kUnattendedVariable) + "=");
+  const fs::path folder = fs::path(program.DataFolder()).parent_path().parent_path();
+  fs::create_directories(folder);
+  std::ofstream(folder / "Batch.xls") << "template";
+  std::vector<CIndSettings> indicators(1);
+  indicators[0].Name = "Scale 1";
+  indicators[0].DDETopic = "SCALE1";
+  indicators[0].PlugInName = "Not_There";
+  indicators[0].OutputTarget = (folder / "Batch*").c_str();
+  indicators[0].OutputFlags = 1;
+  CDevProfile profile;
+  std::string error;
+  ASSERT_TRUE(program.Start(indicators, profile, &error)) << error;
+  const std::string box = "[Tarvex] Error loading DLL [";
+  ASSERT_TRUE(tarvex::test::WaitUntil(
+      [&] { return program.process()->Errors().find(box) != std::string::npos; }, 20s))
+      << program.process()->Errors();
+
+  program.process()->Signal(SIGTERM);
+  EXPECT_EQ(program.process()->Wait(30s), 0) << program.process()->Errors();
+  EXPECT_NE(program.process()->Errors().find("Tarvex ends: SIGTERM received."), std::string::npos)
+      << program.process()->Errors();
+  const auto dated = tarvex::test::FilesStartingWith(folder, "Batch_");
+  ASSERT_EQ(dated.size(), 1u);
+  EXPECT_EQ(FileText(dated[0]), "template");
 }
 
 // The display goes away under the running program (its X server ends): the

@@ -19,6 +19,7 @@
 #include "indicator/client_line.h"
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
+#include "platform/core/at_rest.h"
 #include "platform/core/clock.h"
 #include "printparser_log.h"
 #include "support/file_text.h"
@@ -198,7 +199,7 @@ TEST_F(OutputHost, WritesDuringAPluginBoxWaitTheirTurn) {
     SetMessageBoxHook(std::move(previous));
     EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(1) + c.tail);
     EXPECT_EQ(boxes, 2);
-    EXPECT_EQ(CCapDll::RunningCallsOfAll(), 0);
+    EXPECT_TRUE(ProgramAtRest());
   }
 }
 
@@ -268,6 +269,51 @@ TEST_F(OutputHost, ANewDayDuringAPluginBoxWaitsForTheCall) {
                          "box closed\nDeInit 0\nunload\nload\nInit 0 [t] visible 1 rows 5 5 5\n");
   ASSERT_NE(d->doc.CapDll, nullptr);
   EXPECT_EQ(d->doc.CapDll->RefCount, 1);
+}
+
+// Indicators 1 and 2 each name the recording plug-in: two bindings, one library
+// and one table of instance records. While indicator 1's call sits in its box,
+// the box's loop brings indicator 2's ticket and release, and indicator 3's
+// start. None of them enters the library inside that call: the ticket and the
+// end (DeInit) follow once it has returned, and the start tries again later.
+TEST_F(OutputHost, TwoIndicatorsOnOnePluginTakeTurns) {
+  auto first = Doc(0, "TestRecorder", "t", 1);
+  auto second = Doc(1, "TestRecorder", "u", 1);
+  auto third = Doc(2, "TestRecorder", "v", 1);
+  first->doc.StartOutput();
+  second->doc.StartOutput();
+  ASSERT_NE(first->doc.CapDll, nullptr);
+  ASSERT_NE(second->doc.CapDll, nullptr);
+  ASSERT_NE(first->doc.CapDll, second->doc.CapDll);
+  ASSERT_EQ(first->doc.CapDll->Module, second->doc.CapDll->Module);
+  env_.Set("TARVEX_TEST_PLUGIN_BOX", "The workbook could not be found.");
+  const std::string started =
+      "load\nInit 0 [t] visible 1 rows 5 5 5\n"
+      "Init 1 [u] visible 1 rows 5 5 5\n" +
+      RecordedTicket(1);
+  int boxes = 0;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    if (++boxes > 1) return IDOK;
+    EXPECT_EQ(second->doc.CapDll->RunningCalls(), 1) << "the library's call, not the binding's";
+    TicketFields ticket(2);
+    EXPECT_EQ(second->doc.CapDll->WritePrt(ticket.fields, 20), FALSE);
+    second->doc.ReleaseOutput();
+    third->doc.StartOutput();
+    EXPECT_EQ(Calls(), started) << "nothing entered the library inside its call";
+    return IDOK;
+  });
+  TicketFields ticket(1);
+  first->doc.CapDll->WritePrt(ticket.fields, 20);
+  SetMessageBoxHook(std::move(previous));
+  std::string second_ticket = "WritePrt 1 20 [2]";
+  for (int i = 1; i < 20; ++i) second_ticket += " []";
+  EXPECT_EQ(Calls(), started + "box closed\n" + second_ticket + "\nbox closed\nDeInit 1\n");
+  EXPECT_EQ(third->doc.CapDll, nullptr);
+  EXPECT_EQ(third->timers(), (std::vector<Timer>{{1264, 200}})) << "the start tries again";
+  third->doc.StartOutput();
+  EXPECT_NE(third->doc.CapDll, nullptr);
+  EXPECT_EQ(CountOf(Calls(), "Init 2 [v]"), 1u) << Calls();
+  EXPECT_TRUE(ProgramAtRest());
 }
 
 // Writes that keep coming while a box stays open fill the binding's queue: weights
@@ -368,13 +414,14 @@ TEST_F(OutputHost, InitsOwnBoxReleasingTheOutputBeforeARefusal) {
   SetMessageBoxHook(std::move(previous));
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(d->doc.CapDll, nullptr);
-  EXPECT_EQ(CCapDll::RunningCallsOfAll(), 0);
+  EXPECT_TRUE(ProgramAtRest());
   EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nbox closed\nDeInit 0\nunload\n");
 }
 
 // What waits behind a box goes to the plug-in with the time it was taken,
-// while the plug-in reads the clock for a call made at once, also for one
-// made inside that box by another indicator's binding.
+// while the plug-in reads the clock for a call made at once. A write of another
+// indicator's binding on the same library, made inside that box, waits for the
+// library too and keeps its own time.
 TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
   env_.Set("TARVEX_TEST_PLUGIN_TIME", "1");
@@ -402,10 +449,8 @@ TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
     d->doc.Weight = CWtVal(6, UnitKilogram);
     d->doc.LogTimedWeight(d->view.LogCtrl);
     now_ = start + 40;
-    env_.Unset("TARVEX_TEST_PLUGIN_BOX");
     const double values[4] = {7, 0, 0, 0};
     other->doc.CapDll->WriteDbl(values, 4, 1);
-    env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
     now_ = start + 50;
     return IDOK;
   });
@@ -418,9 +463,9 @@ TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
     return line.substr(0, line.size() - 1);
   };
   EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nInit 1 [u] visible 1 rows 5 5 5\n" +
-                         ticket(1) + at(0) + "WriteDbl 1 7 0 0 0" + at(40) + "box closed\n" +
-                         ticket(2) + at(10) + "box closed\nWriteDbl 0 5 0 0 0" + at(20) +
-                         "WriteTimeDbl 0 6 0 0 0" + at(30));
+                         ticket(1) + at(0) + "box closed\n" + ticket(2) + at(10) +
+                         "box closed\nWriteDbl 0 5 0 0 0" + at(20) + "WriteTimeDbl 0 6 0 0 0" +
+                         at(30) + "WriteDbl 1 7 0 0 0" + at(40));
 }
 
 // The binding's own notice reaches "log.txt" once, whether the indicator's
@@ -527,7 +572,6 @@ TEST_F(OutputHost, LibraryNames) {
     EXPECT_EQ(dll.WritePrt(fields, 20), FALSE);
     EXPECT_EQ(dll.WriteDbl(values, 4, 1), FALSE);
     EXPECT_EQ(dll.WriteTimeDbl(values, 4, 1), FALSE);
-    EXPECT_EQ(dll.DeInit(), 0);
   }
 }
 
@@ -540,8 +584,6 @@ TEST_F(OutputHost, MissingExportsDoNothing) {
   // A missing WritePrt counts as a write that went well.
   EXPECT_EQ(dll.WritePrt(fields, 20), FALSE);
   EXPECT_EQ(dll.WriteDbl(values, 4, 1), FALSE);
-  EXPECT_EQ(dll.SetVisibleInst(), 0);
-  EXPECT_EQ(dll.DeInit(), 0);
 }
 
 TEST_F(OutputHost, DatedTargetAcrossADayChange) {

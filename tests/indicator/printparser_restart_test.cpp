@@ -123,12 +123,12 @@ TEST_F(IndicatorRestartTest, WaitsForBoxesAndPlugInCalls) {
       {"the program's box", [] { AfxMessageBox("Busy", MB_OK); }},
       {"a plug-in call",
        [] {
-         CCapDll binding("TestRecorder", 0);
+         auto* binding = new CCapDll("TestRecorder", 0);
          const CCaptureSettings settings;
-         binding.Init("t", &settings, 0);
+         binding->Init("t", &settings, 0);
          const char* fields[20] = {};
-         binding.WritePrt(fields, 20);
-         binding.DeInit();
+         binding->WritePrt(fields, 20);
+         binding->Retire();
        }},
   };
   for (const Case& c : cases) {

@@ -140,7 +140,8 @@ TEST_P(TakenTime, TicketsThatWaitedKeepTheTimeTheyWereTaken) {
   // plug-ins' own tests: the database's driver manager keeps allocations of its
   // own until the process ends, which its unloading would leave unreachable.
   static_cast<void>(LoadLibraryA(CCapDll::LibraryPath(c.plugin)));
-  CCapDll binding(c.plugin, 0);
+  // Retire deletes the binding once its calls have returned.
+  auto& binding = *new CCapDll(c.plugin, 0);
   ASSERT_NE(binding.Module, nullptr);
   const std::time_t start = now_;
   // Tickets 2 to 4, taken 40, 50 and 60 s after the start (past the database's
@@ -170,7 +171,7 @@ TEST_P(TakenTime, TicketsThatWaitedKeepTheTimeTheyWereTaken) {
     binding.WritePrt(fields, 20);
   }
   EXPECT_EQ(binding.RunningCalls(), 0);
-  binding.DeInit();
+  binding.Retire();
   SetPluginNoteHandler(std::move(previous_note));
   SetMessageBoxHook(std::move(previous_box));
   ASSERT_TRUE(looped) << "the first call ran no loop";

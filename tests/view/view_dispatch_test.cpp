@@ -108,11 +108,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewTimers,
                                            TimerCase{1259, true, ViewCall::ScanWatchDirectory},
                                            TimerCase{1260, false, ViewCall::ResumePingThread},
                                            TimerCase{1261, false, ViewCall::LogTimedWeight},
-                                           TimerCase{1262, true, ViewCall::StartCommunications}),
+                                           TimerCase{1262, true, ViewCall::StartCommunications},
+                                           TimerCase{1264, true, ViewCall::StartOutput}),
                          [](const auto& info) { return "Timer" + std::to_string(info.param.id); });
 
 TEST_F(ViewTest, OtherTimerIdsDoNothing) {
-  for (UINT_PTR id : {0u, 1253u, 1264u, 4000u}) view.SendMessage(WM_TIMER, id, 0);
+  for (UINT_PTR id : {0u, 1253u, 1265u, 4000u}) view.SendMessage(WM_TIMER, id, 0);
   EXPECT_TRUE(host.events.empty());
 }
 

@@ -7,7 +7,7 @@
 
 #include "../../resources/string_table.h"
 #include "../module/program_entry.h"
-#include "modal_loop.h"
+#include "at_rest.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "../window/program_start.h"
 
 #include <QApplication>
-#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "../core/at_rest.h"
 #include "../core/messagebox.h"
 #include "../core/open_file_limit.h"
 #include "../core/start_limits.h"
@@ -39,18 +39,15 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
     // No main window, or one that stayed: the loop ends all the same.
     if (!main || app.m_pMainWnd) PostQuitMessage(0);
   };
-  // A stop from outside ends the program so once no box or dialog loops above
-  // the program's own loop.
+  // A stop from outside ends the program once its own loop runs (its start is
+  // no longer on the stack) and it is at rest.
   StopSignals stop({
       .heard =
           [](int signal_number) {
             std::fprintf(stderr, "Tarvex ends: SIG%s received.\n", sigabbrev_np(signal_number));
             SetMessageBoxPresenter(nullptr);
           },
-      .at_rest =
-          [&windows] {
-            return windows.InMessageLoop() && QThread::currentThread()->loopLevel() == 1;
-          },
+      .at_rest = [&windows] { return windows.InMessageLoop() && ProgramAtRest(); },
       .end = end_as_exit,
   });
   if (!stop.Error().IsEmpty())

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../core/messagebox.h"
-#include "../core/modal_loop.h"
+#include "../core/at_rest.h"
 #include "frame.h"
 
 CDlgItem::~CDlgItem() = default;
