@@ -24,12 +24,16 @@ MessageBoxHandler& Hook() {
   return h;
 }
 
-// The first button, the one a box takes when Enter is pressed.
-int DefaultAnswer(UINT type) {
+// The answer nobody gave may not delete, overwrite or end anything: a question
+// takes the button that leaves things as they are (No, else Cancel), never the
+// first one, which is the one that acts.
+int AnswerThatChangesNothing(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_YESNO:
+      return IDNO;
     case MB_YESNOCANCEL:
-      return IDYES;
+    case MB_OKCANCEL:
+      return IDCANCEL;
     default:
       return IDOK;
   }
@@ -65,11 +69,11 @@ void WriteBoxLine(const MessageBoxCall& call) {
   std::fprintf(stderr, "[%s] %s\n", call.caption.c_str(), text.c_str());
 }
 
-// The answer of a box nobody can answer: its default, said when it was a question.
+// The answer of a box nobody can answer, said when it was a question.
 int AnswerForNobody(const MessageBoxCall& call) {
-  const int answer = DefaultAnswer(call.type);
+  const int answer = AnswerThatChangesNothing(call.type);
   if (call.Buttons() != MB_OK) {
-    std::fprintf(stderr, "[%s] answered %s, the default: nobody is there to answer\n",
+    std::fprintf(stderr, "[%s] answered %s, which changes nothing: nobody is there to answer\n",
                  call.caption.c_str(), AnswerName(answer));
   }
   return answer;
