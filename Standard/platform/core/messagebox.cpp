@@ -24,21 +24,6 @@ MessageBoxHandler& Hook() {
   return h;
 }
 
-// The answer nobody gave may not delete, overwrite or end anything: a question
-// takes the button that leaves things as they are (No, else Cancel), never the
-// first one, which is the one that acts.
-int AnswerThatChangesNothing(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_YESNO:
-      return IDNO;
-    case MB_YESNOCANCEL:
-    case MB_OKCANCEL:
-      return IDCANCEL;
-    default:
-      return IDOK;
-  }
-}
-
 const char* AnswerName(int answer) {
   switch (answer) {
     case IDYES:
@@ -80,6 +65,21 @@ int AnswerForNobody(const MessageBoxCall& call) {
 }
 
 }  // namespace
+
+// An answer nobody gave may not delete, overwrite or end anything: a question
+// takes the button that leaves things as they are (No, else Cancel), never the
+// first one, which is the one that acts.
+int AnswerThatChangesNothing(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+      return IDNO;
+    case MB_YESNOCANCEL:
+    case MB_OKCANCEL:
+      return IDCANCEL;
+    default:
+      return IDOK;
+  }
+}
 
 void SetMessageBoxPresenter(MessageBoxHandler presenter) {
   std::lock_guard lock(BoxMutex());

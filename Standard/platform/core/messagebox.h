@@ -29,6 +29,10 @@ MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook);
 // changes nothing.
 constexpr char kUnattendedVariable[] = "TARVEX_UNATTENDED";
 
+// The answer of a box of `type` (buttons | icon) that nobody answered: IDNO,
+// else IDCANCEL; IDOK for a box with OK alone.
+int AnswerThatChangesNothing(UINT type);
+
 // Shows a modal box and returns the button pressed (IDOK, IDYES, ...). Every box
 // is also written to standard error on one line. Without a presenter or hook a
 // plug-in's box goes to the program that loaded it. With no presenter, or while
