@@ -49,9 +49,9 @@ CString ProgramFolderOf(const char* module_file_name) {
 
 CString ChooseDataFolder(const CString& program_folder, const CString& common_appdata) {
   const CString common = WithSeparator(common_appdata);
-  const CString versioned = common + kDataSubfolder;
+  const CString versioned = BelowCommonFolder(common, kDataSubfolder);
   const CString candidates[] = {WithSeparator(program_folder), versioned,
-                                common + "Halvorik Scale Mfg/Tarvex/"};
+                                BelowCommonFolder(common, "Halvorik Scale Mfg/Tarvex/")};
   for (const CString& folder : candidates) {
     if (HoldsConfig(folder)) return folder;
   }

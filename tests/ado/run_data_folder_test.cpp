@@ -46,4 +46,24 @@ TEST(RunDataFolder, DatabaseErrorLogLandsInTheDataFolder) {
   EXPECT_TRUE(fs::equivalent(VersionedDataFolder().str(), data));
 }
 
+// The paths the program shows (in boxes, logs and the indicator window) name
+// DIR itself, not the links in the build folder that lead there: the next
+// `scripts/run --data` may point those elsewhere.
+TEST(RunDataFolder, ThePathsShownNameTheDataFolderNotTheLinks) {
+  tarvex::test::TempDir root;
+  const fs::path data = root / "data";
+  fs::create_directories(data);
+  tarvex::test::ScopedEnv env;
+  env.Set("TARVEX_COMMON_APPDATA", RunCommonFolder(data, root / "build"));
+
+  EXPECT_EQ(VersionedDataFolder().str(), data.string() + "/");
+  EXPECT_EQ(MapFixedPath("C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_2\\ADO_Err.txt").str(),
+            (data / "ADO_Err.txt").string());
+  EXPECT_EQ(MapFixedPath("C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex_2_30\\Text_Err.txt").str(),
+            (data / "Text_Err.txt").string());
+  // A folder of the common one that is no link keeps its path below it.
+  EXPECT_EQ(MapFixedPath("C:\\ProgramData\\Halvorik Scale Mfg\\Tarvex\\x.txt").str(),
+            (root / "build/run-appdata/Halvorik Scale Mfg/Tarvex/x.txt").string());
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
@@ -147,6 +149,33 @@ TEST_F(ViewWindowTest, PaintingDrawsTheDisplayLineAndTheCount) {
   EXPECT_EQ(view_->drawn[0].x, 0);
   EXPECT_EQ(view_->drawn[1].text, "    42");
   EXPECT_EQ(view_->drawn[1].x, 30 * view_->CharWidth);
+}
+
+// A picture of the widget holds one colour only: nothing drawn on its background.
+bool Blank(QWidget* widget) {
+  const QImage picture = widget->grab().toImage();
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (picture.pixel(x, y) != picture.pixel(0, 0)) return false;
+    }
+  }
+  return true;
+}
+
+// Only a TCP indicator has a connection to report: the status line beside the
+// weight of any other stays empty, and then no outline may stand there either.
+TEST_F(ViewWindowTest, TheStatusLineOutlinesItsTextButLeavesNoEmptyBox) {
+  auto* status = widget_->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().isEmpty());
+  EXPECT_EQ(status->frameWidth(), 0);
+  EXPECT_TRUE(Blank(status)) << "an empty outlined box in the weight line";
+  doc_->Connected = 1;
+  doc_->UpdateAllViews(nullptr, HINT_CONNECTION);
+  EXPECT_EQ(status->text().toStdString(), "Connected");
+  EXPECT_EQ(status->frameShape(), QFrame::Box);
+  EXPECT_GT(status->frameWidth(), 0);
+  EXPECT_FALSE(Blank(status));
 }
 
 TEST_F(ViewWindowTest, StatusLineAndLogWindowShowOnTheirWidgets) {

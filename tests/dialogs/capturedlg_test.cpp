@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPoint>
+#include <QRect>
+
 #include "dialog_driver.h"
 #include "resources/dialog_templates.h"
 
@@ -57,6 +61,37 @@ TEST(CaptureSettingsDialog, ShowsTheDefaultsAndTakesEveryEditBackOnOk) {
     Click(box, IDOK);
   });
   EXPECT_EQ(StoredBytes([&](CArchive& ar) { settings.Serialize(ar); }), before);
+}
+
+// The whole text stands in its edit, first character to last, as the user left
+// it after typing: an edit too narrow scrolls its start out of sight.
+bool ShowsWholeText(QLineEdit* edit) {
+  edit->setCursorPosition(static_cast<int>(edit->text().size()));
+  const QRect inside = edit->contentsRect();
+  const int first_shown = edit->cursorPositionAt(QPoint(inside.left() + 1, inside.center().y()));
+  const int last_shown = edit->cursorPositionAt(QPoint(inside.right() - 1, inside.center().y()));
+  return first_shown == 0 && last_shown == edit->text().size();
+}
+
+// An item column names a column, or a column and the fixed text it gets
+// ("Site=North"); each of the 20 edits shows one whole.
+TEST(CaptureSettingsDialog, EveryItemEditShowsAColumnWithItsFixedText) {
+  CCaptureSettings settings;
+  for (CString& item : settings.ItemColumns) item = "Site=North";
+  settings.ItemColumns[0] = "Operator=Shift 2";
+  CCaptureDlg dialog(&settings);
+  RunDialog(dialog, [&](QDialog* box) {
+    box->show();
+    for (int i = 0; i < 20; ++i) {
+      auto* edit = Control<QLineEdit>(box, IDC_CAP_ITEMS[i]);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_TRUE(ShowsWholeText(edit))
+          << "item " << i + 1 << " shows \"" << edit->text().toStdString() << "\" in "
+          << edit->width() << " pixels";
+    }
+    SaveDialogPicture(box, "dialog_capture_settings_items.png");
+    Click(box, IDCANCEL);
+  });
 }
 
 TEST(CaptureSettingsDialog, CancelLeavesTheRecordAsItWas) {

@@ -51,9 +51,9 @@ void PrintTo(const UnattendedCase& c, std::ostream* os) {
 
 class UnattendedBox : public testing::TestWithParam<UnattendedCase> {};
 
-// Nobody at the display: the box is never put up, takes its first button and,
-// when it asked a question, says which answer it took.
-TEST_P(UnattendedBox, TakesTheDefaultWithoutWaitingAndSaysSo) {
+// Nobody at the display: the box is never put up; a question takes the answer
+// that changes nothing (never its first button, the one that acts) and says so.
+TEST_P(UnattendedBox, TakesTheAnswerThatChangesNothingWithoutWaitingAndSaysSo) {
   const UnattendedCase& c = GetParam();
   tarvex::test::ScopedEnv env;
   env.Set("TARVEX_UNATTENDED", "1");
@@ -73,12 +73,12 @@ TEST_P(UnattendedBox, TakesTheDefaultWithoutWaitingAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(MessageBox, UnattendedBox,
                          testing::Values(UnattendedCase{"Ok", MB_OK | MB_ICONEXCLAMATION, IDOK, ""},
-                                         UnattendedCase{"OkCancel", MB_OKCANCEL, IDOK,
-                                                        "answered OK, the default"},
-                                         UnattendedCase{"YesNo", MB_YESNO | MB_ICONQUESTION, IDYES,
-                                                        "answered Yes, the default"},
-                                         UnattendedCase{"YesNoCancel", MB_YESNOCANCEL, IDYES,
-                                                        "answered Yes, the default"}),
+                                         UnattendedCase{"OkCancel", MB_OKCANCEL, IDCANCEL,
+                                                        "answered Cancel, which changes nothing"},
+                                         UnattendedCase{"YesNo", MB_YESNO | MB_ICONQUESTION, IDNO,
+                                                        "answered No, which changes nothing"},
+                                         UnattendedCase{"YesNoCancel", MB_YESNOCANCEL, IDCANCEL,
+                                                        "answered Cancel, which changes nothing"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Someone at the display ("0" or no variable): the box is put up and answered

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "platform/core/messagebox.h"
+#include "support/event_loop.h"
 
 namespace {
 
@@ -46,6 +54,52 @@ TEST(StopSignals, ASignalWhileADialogIsOpenEndsOnceItsLoopHasReturned) {
   EXPECT_FALSE(ended_in_dialog);
   EXPECT_EQ(stop.Received(), SIGTERM);
 }
+
+struct OpenBoxCase {
+  const char* name;
+  UINT buttons;
+  int answer;  // the one that changes nothing
+};
+
+void PrintTo(const OpenBoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ABoxOpenAtTheStop : public testing::TestWithParam<OpenBoxCase> {};
+
+// The box is on the display, its question unanswered, when the stop comes: it
+// is closed as its close box would, and its caller reads the answer that
+// changes nothing, never the button that acts.
+TEST_P(ABoxOpenAtTheStop, IsClosedWithTheAnswerThatChangesNothing) {
+  ASSERT_EQ(std::getenv("TARVEX_UNATTENDED"), nullptr);
+  bool in_box = false;
+  int ends = 0;
+  StopSignals stop(
+      {.heard = [](int) {}, .at_rest = [&] { return !in_box; }, .end = [&] { ++ends; }});
+  ASSERT_TRUE(stop.Error().IsEmpty()) << stop.Error().c_str();
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (shown || !qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+    shown = true;
+    std::raise(SIGTERM);
+  });
+  watch.start(2);
+  in_box = true;
+  const int answer = ShowMessageBox("Delete it?", "Tarvex", GetParam().buttons | MB_ICONQUESTION);
+  in_box = false;
+  watch.stop();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(answer, GetParam().answer);
+  ASSERT_TRUE(tarvex::test::PumpUntil([&] { return ends == 1; }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, ABoxOpenAtTheStop,
+                         testing::Values(OpenBoxCase{"Ok", MB_OK, IDOK},
+                                         OpenBoxCase{"OkCancel", MB_OKCANCEL, IDCANCEL},
+                                         OpenBoxCase{"YesNo", MB_YESNO, IDNO},
+                                         OpenBoxCase{"YesNoCancel", MB_YESNOCANCEL, IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Started with `nohup`: the terminal going away does not end the program.
 TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored) {

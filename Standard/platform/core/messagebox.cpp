@@ -24,17 +24,6 @@ MessageBoxHandler& Hook() {
   return h;
 }
 
-// The first button, the one a box takes when Enter is pressed.
-int DefaultAnswer(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-      return IDYES;
-    default:
-      return IDOK;
-  }
-}
-
 const char* AnswerName(int answer) {
   switch (answer) {
     case IDYES:
@@ -65,17 +54,32 @@ void WriteBoxLine(const MessageBoxCall& call) {
   std::fprintf(stderr, "[%s] %s\n", call.caption.c_str(), text.c_str());
 }
 
-// The answer of a box nobody can answer: its default, said when it was a question.
+// The answer of a box nobody can answer, said when it was a question.
 int AnswerForNobody(const MessageBoxCall& call) {
-  const int answer = DefaultAnswer(call.type);
+  const int answer = AnswerThatChangesNothing(call.type);
   if (call.Buttons() != MB_OK) {
-    std::fprintf(stderr, "[%s] answered %s, the default: nobody is there to answer\n",
+    std::fprintf(stderr, "[%s] answered %s, which changes nothing: nobody is there to answer\n",
                  call.caption.c_str(), AnswerName(answer));
   }
   return answer;
 }
 
 }  // namespace
+
+// An answer nobody gave may not delete, overwrite or end anything: a question
+// takes the button that leaves things as they are (No, else Cancel), never the
+// first one, which is the one that acts.
+int AnswerThatChangesNothing(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+      return IDNO;
+    case MB_YESNOCANCEL:
+    case MB_OKCANCEL:
+      return IDCANCEL;
+    default:
+      return IDOK;
+  }
+}
 
 void SetMessageBoxPresenter(MessageBoxHandler presenter) {
   std::lock_guard lock(BoxMutex());

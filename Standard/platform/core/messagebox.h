@@ -25,14 +25,19 @@ void SetMessageBoxPresenter(MessageBoxHandler presenter);
 MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook);
 
 // The environment variable that says nobody sits at the display ("1"; unset, empty
-// or "0": someone does). Then no box waits: each takes its default answer.
+// or "0": someone does). Then no box waits: a question takes the answer that
+// changes nothing.
 constexpr char kUnattendedVariable[] = "TARVEX_UNATTENDED";
+
+// The answer of a box of `type` (buttons | icon) that nobody answered: IDNO,
+// else IDCANCEL; IDOK for a box with OK alone.
+int AnswerThatChangesNothing(UINT type);
 
 // Shows a modal box and returns the button pressed (IDOK, IDYES, ...). Every box
 // is also written to standard error on one line. Without a presenter or hook a
 // plug-in's box goes to the program that loaded it. With no presenter, or while
-// unattended, the box does not wait: it returns its default answer (the first
-// button) and, when it asked a question, says so on standard error.
+// unattended, the box does not wait: a box with only OK returns IDOK, a question
+// the answer that changes nothing (IDNO, else IDCANCEL), said on standard error.
 int ShowMessageBox(const char* text, const char* caption, UINT type);
 
 // The application-titled box: caption "Tarvex" (string 57344).

@@ -77,13 +77,18 @@ class RichEditHost : public ChildControlHost {
   std::string mirror_;
 };
 
+// A bordered static outlines its text: with no text (an indicator that has no
+// connection to report) it leaves no empty box in its parent.
 class StaticHost : public ChildControlHost {
  public:
-  explicit StaticHost(QLabel* label) : label_(label) {}
+  StaticHost(QLabel* label, bool bordered) : label_(label), bordered_(bordered) {}
   void Replace(long, long, std::string_view) override {}
   void SetSel(long, long) override {}
   void SetText(std::string_view text) override {
-    if (label_) label_->setText(Shown(text));
+    if (!label_) return;
+    label_->setText(Shown(text));
+    if (bordered_)
+      label_->setFrameStyle(text.empty() ? QFrame::NoFrame : QFrame::Box | QFrame::Plain);
   }
   void Move(const ControlRect& rect, bool) override {
     if (label_) Place(label_, rect);
@@ -98,6 +103,7 @@ class StaticHost : public ChildControlHost {
 
  private:
   QPointer<QLabel> label_;
+  bool bordered_;
 };
 
 }  // namespace
@@ -123,12 +129,13 @@ ChildControlHost* QtWindowSystem::CreateChildControl(CWnd* parent, ControlKind k
     auto* label = new QLabel(parent_widget);
     if (style & SS_CENTER) label->setAlignment(Qt::AlignCenter);
     widget = label;
-    host = new StaticHost(label);
+    host = new StaticHost(label, (style & WS_BORDER) != 0);
   }
   if (auto* frame = qobject_cast<QFrame*>(widget); frame && (style & WS_BORDER)) {
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
   }
   Place(widget, rect);
+  // After the border: a static's text decides whether it shows one.
   host->SetText(text);
   widget->setVisible((style & WS_VISIBLE) != 0);
   return host;

@@ -67,8 +67,12 @@ int PresentMessageBox(const MessageBoxCall& call) {
       return IDNO;
     case QMessageBox::Cancel:
       return IDCANCEL;
-    default:
+    case QMessageBox::Ok:
       return IDOK;
+    default:
+      // Closed without a button, as the stop closes a box that is open: as its
+      // close box would, it leaves things as they are.
+      return AnswerThatChangesNothing(call.type);
   }
 }
 

@@ -31,7 +31,7 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
   windows.Install();
   // The end as the user's Exit does it, without the question: nobody may be
   // there to answer a box (a logout, a display gone), so from now on each box
-  // goes to standard error and takes its default answer.
+  // goes to standard error and a question takes the answer that changes nothing.
   auto end_as_exit = [&app] {
     SetMessageBoxPresenter(nullptr);
     CWnd* main = app.m_pMainWnd;

@@ -27,7 +27,24 @@ CString CommonAppDataFolder() {
 }
 
 CString VersionedDataFolder() {
-  return CommonAppDataFolder() + kDataSubfolder;
+  return BelowCommonFolder(CommonAppDataFolder(), kDataSubfolder);
+}
+
+CString BelowCommonFolder(const CString& common, const CString& below) {
+  const CString base = WithSeparator(common);
+  // The program's folder: the first two names below the common folder.
+  const int maker_end = below.Find('/');
+  const int folder_end = maker_end < 0 ? -1 : below.Find('/', maker_end + 1);
+  const CString folder = folder_end < 0 ? below : below.Left(folder_end);
+  const std::filesystem::path link((base + folder).str());
+  std::error_code ec;
+  if (folder.IsEmpty() || !std::filesystem::is_symlink(link, ec)) return base + below;
+  std::filesystem::path target = std::filesystem::read_symlink(link, ec);
+  if (ec || target.empty()) return base + below;
+  if (target.is_relative()) target = link.parent_path() / target;
+  std::string resolved = target.lexically_normal().string();
+  while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  return CString(resolved) + (folder_end < 0 ? CString() : below.Mid(folder_end));
 }
 
 CString UserConfigFolder() {
@@ -48,17 +65,16 @@ CString MapFixedPath(const char* windows_path) {
       "C:\\Documents and Settings\\All Users\\Application Data\\",
   };
   CString path = windows_path ? windows_path : "";
-  bool common = false;
   for (const char* root : kCommonRoots) {
     int len = static_cast<int>(std::strlen(root));
     if (path.GetLength() >= len && path.Left(len).CompareNoCase(root) == 0) {
-      path = CommonAppDataFolder() + path.Mid(len);
-      common = true;
-      break;
+      CString below = path.Mid(len);
+      below.Replace('\\', '/');
+      return BelowCommonFolder(CommonAppDataFolder(), below);
     }
   }
   // Any other drive's root is this system's root.
-  if (!common && path.GetLength() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+  if (path.GetLength() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
       path[1] == ':' && path[2] == '\\') {
     path = path.Mid(2);
   }
