@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
+#include "support/sanitized.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -45,12 +47,21 @@ TEST(ScriptsRun, CtrlCUnderItsOwnXServerEndsWithTheProgramsStatusAndPathsNameThe
 
   // setsid: a job of its own, as a terminal's foreground job is, which Ctrl+C
   // signals as a whole.
+  std::vector<std::string> environment{"DISPLAY=",
+                                       "WAYLAND_DISPLAY=",
+                                       "QT_QPA_PLATFORM=",
+                                       "PATH=" + tools.string() + ":" + std::getenv("PATH"),
+                                       "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+                                       "XDG_CONFIG_HOME=" + root.folder()};
+  // This test judges the program's own exit status. On a real X display Qt asks
+  // the session bus for its desktop services, and libdbus keeps a buffer to the
+  // end that the leak checker of the sanitizer build would turn into status 1;
+  // the program's own leaks are checked by the tests that run it in process.
+  if (tarvex::test::kSanitized) environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   tarvex::test::ChildProcess run(
       {"/usr/bin/setsid", std::string(TARVEX_SOURCE_DIR) + "/scripts/run", "--data", data.string(),
        "--build", build.string()},
-      {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-       "PATH=" + tools.string() + ":" + std::getenv("PATH"),
-       "XDG_RUNTIME_DIR=" + (root / "runtime").string(), "XDG_CONFIG_HOME=" + root.folder()});
+      environment);
   ASSERT_GT(run.pid(), 0);
   // Whatever the outcome, nothing of the job outlives the test: a script still
   // running hands SIGTERM on to the program, whose end ends the X server.
