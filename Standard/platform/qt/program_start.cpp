@@ -20,6 +20,10 @@
 int RunProgram(int argc, char** argv, CWinApp& app) {
   // A peer that goes away mid-write is reported by the write's error, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the limit on a file's size fails as one on a full disk does
+  // (EFBIG): every writer cuts back to whole lines and says so, and the
+  // program goes on instead of ending mid-line.
+  std::signal(SIGXFSZ, SIG_IGN);
   // What every child gets back, read before anything below changes it.
   RecordStartLimits();
   // Before the toolkit or anything else opens a descriptor.
