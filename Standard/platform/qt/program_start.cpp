@@ -59,14 +59,20 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
   });
   if (!stop.Error().IsEmpty())
     std::fprintf(stderr, "Stop signals end this program at once: %s\n", stop.Error().c_str());
-  // The toolkit ends the process itself right after: the application's own
-  // end runs here too.
-  EndWhenDisplayGoes([&app, &end_as_exit] {
-    end_as_exit();
+  // The application's end runs once, whichever way the program ends.
+  bool exited = false;
+  auto exit_instance = [&app, &exited] {
+    if (exited) return;
+    exited = true;
     app.ExitInstance();
+  };
+  // The process ends right after: the application's own end runs here too.
+  const DisplayLossEnd display_loss([&end_as_exit, &exit_instance] {
+    end_as_exit();
+    exit_instance();
   });
   int code = 0;
   if (app.InitInstance()) code = app.Run();
-  app.ExitInstance();
+  exit_instance();
   return code;
 }
