@@ -22,7 +22,8 @@ namespace {
 // the message handler there.
 std::function<void()> on_display_lost;
 QtMessageHandler previous_handler = nullptr;
-bool display_end_ran = false;
+bool display_end_ran = false;   // begun
+bool display_end_done = false;  // and returned
 
 // How the toolkit's warning begins when it ends the process right after.
 constexpr char kToolkitEnds[] = "The X11 connection broke";
@@ -58,6 +59,7 @@ void RunDisplayEnd() {
   if (Display* display = x11 ? x11->display() : nullptr)
     XSetIOErrorExitHandler(display, &GoOnWithoutDisplay, nullptr);
   on_display_lost();
+  display_end_done = true;
 }
 
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -66,10 +68,8 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
   } else {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
   }
-  // The toolkit says so on the user-interface thread; a message the end
-  // itself causes does not come back here.
-  if (display_end_ran || !on_display_lost || type != QtWarningMsg ||
-      QCoreApplication::instance() == nullptr ||
+  // The toolkit says so on the user-interface thread.
+  if (!on_display_lost || type != QtWarningMsg || QCoreApplication::instance() == nullptr ||
       QThread::currentThread() != QCoreApplication::instance()->thread() ||
       !DisplayConnectionBroken()) {
     return;
@@ -79,9 +79,12 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
     // the like: ending here would take the windows from under that call. The
     // loop runs the end once the call has returned, unless the toolkit's last
     // warning comes first.
-    QTimer::singleShot(0, QCoreApplication::instance(), &RunDisplayEnd);
+    if (!display_end_ran) QTimer::singleShot(0, QCoreApplication::instance(), &RunDisplayEnd);
     return;
   }
+  // The toolkit's last warning from within the end itself (a loop the end
+  // runs): nothing here can keep the toolkit from ending the process.
+  if (display_end_ran && !display_end_done) return;
   RunDisplayEnd();
   // The program has ended; the toolkit's own way out (exit) would now tear
   // down the libraries' static objects under threads of theirs that still
@@ -97,6 +100,7 @@ DisplayLossEnd::DisplayLossEnd(std::function<void()> end) {
   if (x11 == nullptr || x11->connection() == nullptr) return;
   on_display_lost = std::move(end);
   display_end_ran = false;
+  display_end_done = false;
   previous_handler = qInstallMessageHandler(&OnToolkitMessage);
   installed_ = true;
 }
