@@ -14,14 +14,19 @@ int SizeListenersToOpenFileLimit() {
       limit, {kMaxClients, static_cast<int>(dde_transport::kMaxConversations)});
   dde_transport::SetMaxConversations(static_cast<std::size_t>(caps.dde_conversations));
   if (limit >= kOwnDescriptors) return caps.network_clients;
-  char text[320];
+  // A listener left without a place turns every peer away at once.
+  char clients[64] = "no client", conversations[64] = "no conversation";
+  if (caps.network_clients > 0)
+    std::snprintf(clients, sizeof clients, "at most %d clients", caps.network_clients);
+  if (caps.dde_conversations > 0)
+    std::snprintf(conversations, sizeof conversations, "%d conversations", caps.dde_conversations);
+  char text[400];
   std::snprintf(text, sizeof text,
                 "Tarvex may open only %llu files at once, fewer than the %llu it keeps for its "
                 "indicators, their outputs and the toolkit: it may run out of files. The network "
-                "server serves at most %d clients and the DDE service %d conversations at once.",
+                "server serves %s and the DDE service %s at once.",
                 static_cast<unsigned long long>(limit),
-                static_cast<unsigned long long>(kOwnDescriptors), caps.network_clients,
-                caps.dde_conversations);
+                static_cast<unsigned long long>(kOwnDescriptors), clients, conversations);
   std::fprintf(stderr, "%s\n", text);
   LogMessage(text);
   return caps.network_clients;

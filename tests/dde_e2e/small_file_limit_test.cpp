@@ -4,20 +4,15 @@
 // (the descriptors the program keeps for itself stay free), its pty
 // indicator's frames go on reaching a DDE client, and after the flood a new
 // network client and a new conversation are served.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstring>
+#include <string>
 #include <vector>
 
+#include "e2e/ticket_profile.h"
 #include "platform/core/listener_caps.h"
 #include "program_fixture.h"
 #include "support/file_text.h"
+#include "support/listener_flood.h"
 #include "support/loopback_server.h"
 #include "support/open_file_limits.h"
 #include "support/tcp_client.h"
@@ -26,6 +21,7 @@
 namespace {
 
 using tarvex::test::DdeProgram;
+using tarvex::test::Flood;
 using tarvex::test::Frame;
 using tarvex::test::TcpClient;
 using tarvex::test::WaitUntil;
@@ -36,52 +32,6 @@ constexpr unsigned kHardLimit = 100;
 // More than either listener's full cap (64 clients, 128 conversations).
 constexpr int kNetworkFlood = 300;
 constexpr int kDdeFlood = 140;
-
-// Connections that are opened and then only held, never read or written.
-class Flood {
- public:
-  Flood() = default;
-  Flood(const Flood&) = delete;
-  Flood& operator=(const Flood&) = delete;
-  ~Flood() { Close(); }
-
-  void Network(int port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Open(AF_INET, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  }
-  void Dde(const std::string& path) {
-    sockaddr_un to{};
-    to.sun_family = AF_UNIX;
-    std::strncpy(to.sun_path, path.c_str(), sizeof to.sun_path - 1);
-    Open(AF_UNIX, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  }
-  void Close() {
-    // Reset, not closed: hundreds of closed connections would keep their
-    // ports (the kernel's ephemeral ones) in TIME_WAIT, where a later test's
-    // unused port could be one of them.
-    const linger reset{1, 0};
-    for (int fd : fds_) {
-      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-      ::close(fd);
-    }
-    fds_.clear();
-  }
-
- private:
-  // Non-blocking, so a full queue never stops the flood: a TCP connection the
-  // server's full queue holds back stays pending here, a Unix-socket one past
-  // the listener's backlog fails at once with EAGAIN and holds nothing.
-  void Open(int family, const sockaddr* to, socklen_t size) {
-    const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    fds_.push_back(fd);
-    ::connect(fd, to, size);
-  }
-  std::vector<int> fds_;
-};
 
 class SmallFileLimit : public DdeProgram {};
 
@@ -146,5 +96,64 @@ TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
     EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << text;
   }
 }
+
+// Hard limits that leave nothing beyond what the program needs for itself:
+// the listeners get no place, and a flood on both, however long, takes no
+// descriptor from the indicator and its output. Every ticket the indicator
+// prints reaches the text output or its error log.
+class TinyFileLimit : public DdeProgram, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(TinyFileLimit, BothListenersFloodedEveryTicketIsKept) {
+  const int port = tarvex::test::UnusedLoopbackPort();
+  program_.ServeNetworkClients(port);
+  program_.LimitOpenFiles(GetParam());
+  program_.KeepLog();
+  const std::string data = program_.DataFolder();
+  const std::string text = data + "tickets.txt";
+  std::vector<CIndSettings> indicators(1);
+  indicators[0].Name = "Scale 1";
+  indicators[0].DDETopic = "SCALE1";
+  indicators[0].PlugInName = "Text";
+  indicators[0].OutputTarget = text.c_str();
+  indicators[0].OutputFlags = 1;  // tickets
+  CDevProfile profile;
+  tarvex::test::TicketProfile(profile);
+  std::string error;
+  ASSERT_TRUE(program_.Start(indicators, profile, &error)) << error;
+
+  Flood flood;
+  constexpr int kTickets = 20;
+  for (int number = 1; number <= kTickets; ++number) {
+    for (int i = 0; i < kNetworkFlood / kTickets; ++i) ASSERT_NO_FATAL_FAILURE(flood.Network(port));
+    for (int i = 0; i < kDdeFlood / kTickets; ++i) {
+      ASSERT_NO_FATAL_FAILURE(flood.Dde(program_.SocketPath()));
+    }
+    Weigh(0, tarvex::test::Ticket(number));
+    const std::string line = "," + std::to_string(number) + ",1200 kg\r\n";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return tarvex::test::FileText(text).find(line) != std::string::npos ||
+                 tarvex::test::FileText(data + "Text_Err.txt").find(line) != std::string::npos ||
+                 program_.process()->Wait(0ms) >= 0;
+        },
+        20s));
+    ASSERT_EQ(program_.process()->Wait(0ms), -1) << "ticket " << number << "\n"
+                                                 << program_.process()->Errors();
+  }
+
+  // Said once at start, with the number, on standard error and in the log.
+  const std::string said = "Tarvex may open only " + std::to_string(GetParam()) +
+                           " files at once, fewer than the 200 it keeps for its indicators, "
+                           "their outputs and the toolkit: it may run out of files. The network "
+                           "server serves no client and the DDE service no conversation at once.";
+  for (const std::string& told :
+       {program_.process()->Errors(), tarvex::test::FileText(program_.LogPath())}) {
+    ASSERT_NE(told.find(said), std::string::npos) << told;
+    EXPECT_EQ(told.find(said, told.find(said) + 1), std::string::npos) << told;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HardLimits, TinyFileLimit, testing::Values(30u, 40u),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "platform/core/child_start.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +74,37 @@ INSTANTIATE_TEST_SUITE_P(Paths, ChildStartBy,
                                                               nullptr, nullptr, 1) > 32;
                                        }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program ignores SIGPIPE and SIGXFSZ to hear of a broken pipe and a
+// file-size limit through the write's error; a child it starts takes them as
+// it would when started on its own, in either mode.
+TEST_F(ChildStart, GivesTheChildTheDefaultActionOfWhatTheProgramIgnores) {
+  struct sigaction ignore {
+  }, pipe_before{}, size_before{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &pipe_before);
+  ::sigaction(SIGXFSZ, &ignore, &size_before);
+  for (const bool own_session : {false, true}) {
+    const std::string report = dir_.folder() + (own_session ? "own" : "shared");
+    const std::string script = "grep SigIgn /proc/self/status > \"$1.part\"; mv \"$1.part\" \"$1\"";
+    char* argv[] = {const_cast<char*>("/bin/sh"),      const_cast<char*>("-c"),
+                    const_cast<char*>(script.c_str()), const_cast<char*>("sh"),
+                    const_cast<char*>(report.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(StartChild(argv, own_session, &pid), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::ifstream in(report);
+    std::string label, mask;
+    in >> label >> mask;
+    ASSERT_EQ(label, "SigIgn:") << report;
+    const unsigned long long ignored = std::stoull(mask, nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << "own session " << own_session;
+    EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << "own session " << own_session;
+  }
+  ::sigaction(SIGPIPE, &pipe_before, nullptr);
+  ::sigaction(SIGXFSZ, &size_before, nullptr);
+}
 
 TEST_F(ChildStart, SaysWhyAProgramCannotStart) {
   const std::string not_runnable = dir_.folder() + "plain";

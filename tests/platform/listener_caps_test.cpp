@@ -1,5 +1,6 @@
 // The listeners' caps follow the limit of open descriptors: only what the
-// program's own reserve leaves goes to them, never more than their most.
+// program's own reserve leaves goes to them, never more than their most, and
+// nothing where the limit leaves nothing beyond the program's least needs.
 #include "platform/core/listener_caps.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,14 @@ struct CapsCase {
 
 TEST(ListenerCaps, FollowTheOpenFileLimit) {
   const CapsCase cases[] = {
+      // Below what the program cannot do without: nothing for the listeners.
+      {20, kMost, {0, 0}},
+      {30, kMost, {0, 0}},
+      {kLeastOwnDescriptors, kMost, {0, 0}},
+      // Past it, what is left, up to the fewest places.
+      {kLeastOwnDescriptors + 7, kMost, {1, 5}},
+      {kLeastOwnDescriptors + 16, kMost, {4, 8}},
       // Below the reserve, at it and just past it: the fewest places.
-      {20, kMost, {4, 8}},
       {100, kMost, {4, 8}},
       {kOwnDescriptors, kMost, {4, 8}},
       {kOwnDescriptors + 16, kMost, {4, 8}},

@@ -4,6 +4,8 @@
 #include "platform/qt/stop_signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +19,8 @@
 
 #include "platform/core/messagebox.h"
 #include "support/event_loop.h"
+
+#include "platform/core/child_start.h"
 
 namespace {
 
@@ -120,6 +124,37 @@ TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored) {
   sigaction(SIGHUP, nullptr, &after);
   EXPECT_EQ(after.sa_handler, SIG_IGN);
   std::signal(SIGHUP, SIG_DFL);
+}
+
+// A child started while the stop is caught (a browser, the desktop's opener)
+// that is signalled before its exec ends by the signal as any program would;
+// the program does not hear it as its own stop.
+TEST(StopSignals, AChildSignalledBeforeItsExecLeavesTheProgramRunning) {
+  int heard = 0;
+  StopSignals stop({.heard = [&](int signal_number) { heard = signal_number; },
+                    .at_rest = [] { return true; },
+                    .end = [] {}});
+  ASSERT_TRUE(stop.Error().IsEmpty()) << stop.Error().c_str();
+  pid_t child;
+  {
+    const SignalsHeldForFork held;
+    child = ::fork();
+    if (child == 0) {
+      GiveChildDefaultSignals(held.Before());
+      ::raise(SIGTERM);
+      _exit(3);
+    }
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  // A byte in the stop pipe would be read on this turn of the loop.
+  QEventLoop loop;
+  QTimer::singleShot(100, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(stop.Received(), 0);
+  EXPECT_EQ(heard, 0);
 }
 
 TEST(StopSignalsDeathTest, ASecondSignalEndsAtOnce) {

@@ -76,6 +76,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     // A program keeps a stop signal it was started with ignored; a test run
     // started in the background (which ignores SIGINT) must not pass that on.
     for (int stop : {SIGINT, SIGHUP, SIGTERM}) ::signal(stop, SIG_DFL);
+    // Nor a test fixture's ignored file-size signal: the program meets a size
+    // limit with the action a site gives it, the default.
+    ::signal(SIGXFSZ, SIG_DFL);
     ::execve(args[0], args.data(), envp.data());
     _exit(127);
   }

@@ -24,11 +24,17 @@ namespace tarvex::test {
 // Listing the tests starts no display.
 inline int RunQtTestsOnXvfb(int argc, char** argv, const char* only_when = nullptr) {
   bool listing = false;
+  // A death test's child, started anew, runs on its parent's display: one of
+  // its own would outlive a child that ends without running destructors.
+  bool death_test_child = false;
   for (int i = 1; i < argc; ++i) {
     listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    death_test_child =
+        death_test_child || std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
   }
   std::unique_ptr<Xvfb> server;
-  if (!listing && (only_when == nullptr || std::getenv(only_when) != nullptr)) {
+  if (!listing && !death_test_child &&
+      (only_when == nullptr || std::getenv(only_when) != nullptr)) {
     server = std::make_unique<Xvfb>();
     if (!server->ok()) {
       std::fprintf(stderr, "Xvfb did not start (scripts/setup installs xvfb)\n");

@@ -43,15 +43,17 @@ std::string FindProgram(const char* name, int* error) {
 [[noreturn]] void RunChild(const char* path, char* const argv[], bool own_session,
                            const StartLimits& limits, const sigset_t& mask, int report) {
   RestoreStartLimits(limits);
-  sigset_t child_mask = mask;
   if (own_session) {
     ::setsid();
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &by_default, nullptr);
-    sigemptyset(&child_mask);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  } else {
+    GiveChildDefaultSignals(mask);
   }
-  ::sigprocmask(SIG_SETMASK, &child_mask, nullptr);
   ::execve(path, argv, environ);
   const int error = errno;
   (void)!::write(report, &error, sizeof error);
@@ -59,6 +61,30 @@ std::string FindProgram(const char* name, int* error) {
 }
 
 }  // namespace
+
+SignalsHeldForFork::SignalsHeldForFork() {
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before_);
+}
+
+SignalsHeldForFork::~SignalsHeldForFork() {
+  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+void GiveChildDefaultSignals(const sigset_t& mask) {
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) != 0) continue;
+    // sa_handler and sa_sigaction share their storage: either way a handler
+    // of ours is neither of the two dispositions.
+    const bool caught = now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+    if (caught || sig == SIGPIPE || sig == SIGXFSZ) ::sigaction(sig, &by_default, nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
 
 int StartChild(char* const argv[], bool own_session, pid_t* pid) {
   int error = 0;
@@ -68,17 +94,17 @@ int StartChild(char* const argv[], bool own_session, pid_t* pid) {
   // The exec's failure comes back through the pipe; a successful exec closes it.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return errno;
-  // No handler of ours may run in the child before its exec.
-  sigset_t all, mask;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &mask);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(report[0]);
-    RunChild(path.c_str(), argv, own_session, limits, mask, report[1]);
+  pid_t child;
+  int fork_error;
+  {
+    const SignalsHeldForFork held;
+    child = ::fork();
+    if (child == 0) {
+      ::close(report[0]);
+      RunChild(path.c_str(), argv, own_session, limits, held.Before(), report[1]);
+    }
+    fork_error = errno;
   }
-  const int fork_error = errno;
-  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   ::close(report[1]);
   if (child < 0) {
     ::close(report[0]);

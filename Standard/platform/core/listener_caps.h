@@ -28,13 +28,21 @@ constexpr std::uint64_t kOwnDescriptors = 200;
 // folder, that file; a conversation holds its socket only.
 constexpr int kDescriptorsPerClient = 2;
 
-// What each listener keeps under a limit too small even for kOwnDescriptors,
-// so a client and a conversation are still served there.
+// Descriptors the program cannot do without, whatever the listeners get: 23
+// held by the program with one serial indicator streaming to a text file and
+// both listeners open (counted as above), and the 22 of room for what comes
+// and goes. Below this, a listener's place would be taken from the program.
+constexpr std::uint64_t kLeastOwnDescriptors = 45;
+
+// What each listener keeps under a limit too small for kOwnDescriptors, so a
+// client and a conversation are still served there, as far as the limit
+// leaves room for them beyond kLeastOwnDescriptors.
 constexpr ListenerCaps kFewestListenerPlaces{4, 8};
 
 // The caps under a limit of `limit` open descriptors: of what the limit leaves
 // beyond kOwnDescriptors, half to the network clients (kDescriptorsPerClient
 // each) and the rest to the conversations, as the full caps share them; a
 // share one listener cannot use goes to the other. Never more than `most`,
-// never fewer than kFewestListenerPlaces.
+// never fewer than kFewestListenerPlaces where the limit leaves room for them
+// beyond kLeastOwnDescriptors (shared the same way), none where it leaves none.
 ListenerCaps CapsForOpenFileLimit(std::uint64_t limit, ListenerCaps most);

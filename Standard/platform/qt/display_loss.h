@@ -6,7 +6,20 @@
 
 #include <functional>
 
-// Has `end` run once, on the user-interface thread, when the connection to the
-// X display is found broken as the toolkit warns of it. Nothing happens on a
-// platform without X (offscreen).
-void EndWhenDisplayGoes(std::function<void()> end);
+// While it lives, has `end` run once, on the user-interface thread, when the
+// connection to the X display is found broken: at the toolkit's warning that
+// it ends the process, after which the process ends with the toolkit's status
+// (1) without running the toolkit's own way out; or, at a warning the toolkit
+// goes on after, from the event loop once the call that warned has returned.
+// Nothing happens on a platform without X (offscreen).
+class DisplayLossEnd {
+ public:
+  explicit DisplayLossEnd(std::function<void()> end);
+  // `end` cannot run any more from here on.
+  ~DisplayLossEnd();
+  DisplayLossEnd(const DisplayLossEnd&) = delete;
+  DisplayLossEnd& operator=(const DisplayLossEnd&) = delete;
+
+ private:
+  bool installed_ = false;
+};

@@ -20,6 +20,10 @@
 int RunProgram(int argc, char** argv, CWinApp& app) {
   // A peer that goes away mid-write is reported by the write's error, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the limit on a file's size fails as one on a full disk does
+  // (EFBIG): every writer cuts back to whole lines and says so, and the
+  // program goes on instead of ending mid-line.
+  std::signal(SIGXFSZ, SIG_IGN);
   // What every child gets back, read before anything below changes it.
   RecordStartLimits();
   // Before the toolkit or anything else opens a descriptor.
@@ -52,13 +56,19 @@ int RunProgram(int argc, char** argv, CWinApp& app) {
   });
   if (!stop.Error().IsEmpty())
     std::fprintf(stderr, "Stop signals end this program at once: %s\n", stop.Error().c_str());
-  // The toolkit ends the process itself right after: the application's own
-  // end runs here too.
-  EndWhenDisplayGoes([&app, &end_as_exit] {
-    end_as_exit();
+  // The application's end runs once, whichever way the program ends.
+  bool exited = false;
+  auto exit_instance = [&app, &exited] {
+    if (exited) return;
+    exited = true;
     app.ExitInstance();
+  };
+  // The process ends right after: the application's own end runs here too.
+  const DisplayLossEnd display_loss([&end_as_exit, &exit_instance] {
+    end_as_exit();
+    exit_instance();
   });
   const int code = app.InitInstance() ? app.Run() : app.RefusedStartStatus;
-  app.ExitInstance();
+  exit_instance();
   return code;
 }

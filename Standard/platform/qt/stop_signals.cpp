@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "../core/system_error.h"
 
@@ -23,6 +25,9 @@ constexpr int kAtRestRetryMs = 50;
 // All the handler may touch: it runs on whatever thread the signal hit.
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> pipe_write_end{-1};
+// Handlers between reading pipe_write_end and their write: the pipe is closed
+// only once none is, or the byte could go into a descriptor that took its number.
+std::atomic<int> handlers_writing{0};
 std::atomic<int> stop_signals_seen{0};
 // SIGTERM and SIGINT seen: only a second of these ends at once. A hangup says
 // only that the terminal went: a logout sends one right after its SIGTERM, and
@@ -34,8 +39,12 @@ void OnStopSignal(int signal_number) {
   const bool hastens = signal_number != SIGHUP && hastening_signals_seen.fetch_add(1) > 0;
   if (stop_signals_seen.fetch_add(1) == 0) {
     const auto byte = static_cast<unsigned char>(signal_number);
+    handlers_writing.fetch_add(1);
     // One byte into an empty pipe: never blocks, never short.
-    [[maybe_unused]] const ssize_t n = write(pipe_write_end.load(), &byte, 1);
+    if (const int fd = pipe_write_end.load(); fd >= 0) {
+      [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
+    }
+    handlers_writing.fetch_sub(1);
   } else if (hastens) {
     static constexpr char kText[] =
         "Tarvex ends at once: a second stop signal came while it was ending.\n";
@@ -94,7 +103,10 @@ StopSignals::StopSignals(StopHandlers handlers) : handlers_(std::move(handlers))
 
 StopSignals::~StopSignals() {
   for (int signal_number : caught_) std::signal(signal_number, SIG_DFL);
+  // No handler starts from here on; one already running on another thread
+  // ends its write within a moment.
   pipe_write_end = -1;
+  while (handlers_writing.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   delete notifier_;
   if (read_end_ >= 0) close(read_end_);
   if (write_end_ >= 0) close(write_end_);

@@ -20,12 +20,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <rtl/bootstrap.hxx>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "../../core/child_start.h"
 #include "../../core/start_limits.h"
 #include "../../core/system_error.h"
 #include "../office_windows.h"
@@ -209,16 +211,21 @@ bool OfficeProcess::Spawn(bool with_display, CString* why) {
   // Read before the fork: in a plug-in they come from the loading program.
   const StartLimits limits = StartLimitsForChildren();
   pid_t parent = getpid();
+  std::optional<SignalsHeldForFork> held(std::in_place);
   pid_t pid = fork();
+  const int fork_error = errno;
+  if (pid != 0) held.reset();
   if (pid < 0) {
-    why->Format("the office cannot be started: %s", ErrnoText(errno).c_str());
+    why->Format("the office cannot be started: %s", ErrnoText(fork_error).c_str());
     return false;
   }
   if (pid == 0) {
     // Only async-signal-safe calls from here to the exec: another thread of
     // ours may have held a lock (malloc, environment, stdio) at the fork. The
     // office ends with the thread that started it, in a process group of its
-    // own, holding none of our descriptors (ports, sockets, pipes).
+    // own, holding none of our descriptors (ports, sockets, pipes), and takes
+    // signals as a program started on its own would.
+    GiveChildDefaultSignals(held->Before());
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     setpgid(0, 0);
