@@ -3,6 +3,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -19,7 +20,9 @@ struct CommPort : platform::KernelObject {
   int PollFd() const override { return fd; }
 
   int fd = -1;
-  int cancel_fd = -1;  // eventfd: SetCommMask wakes the event wait through it
+  int cancel_fd = -1;
+  // The device keeps no line-error counters (it refused them once): not asked again.
+  std::atomic<bool> no_icount{false};  // eventfd: SetCommMask wakes the event wait through it
   std::unique_ptr<ModemLineSource> modem;
 
   // Guards everything below; never held across a blocking call.
