@@ -13,7 +13,7 @@
 namespace tarvex::serial {
 
 // A kernel object, so CloseHandle closes ports as it closes events and threads.
-struct CommPort : platform::KernelObject {
+struct CommPort final : platform::KernelObject {
   CommPort(int device_fd, int cancel_eventfd) : fd(device_fd), cancel_fd(cancel_eventfd) {}
   ~CommPort() override;
   // Readable while bytes are queued.
