@@ -52,9 +52,10 @@ std::chrono::duration<double> Window() {
   return std::chrono::duration<double>(seconds > 0 ? seconds : 10.0);
 }
 
-// The process's user plus system time, in clock ticks; -1 when unreadable.
-long long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// A process's or thread's user plus system time (its /proc stat file), in
+// clock ticks; -1 when unreadable.
+long long CpuTicks(const std::string& stat_file) {
+  std::ifstream in(stat_file);
   std::string line;
   if (!std::getline(in, line)) return -1;
   // The command name may hold blanks: the fields count from its closing parenthesis.
@@ -105,18 +106,23 @@ class BareReaders {
   // The processor time of all its threads so far, in seconds.
   double CpuSeconds() {
     double sum = 0;
-    for (auto& t : threads_) {
-      clockid_t clock;
-      timespec ts{};
-      if (::pthread_getcpuclockid(t.native_handle(), &clock) == 0 &&
-          ::clock_gettime(clock, &ts) == 0) {
-        sum += static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-      }
-    }
+    for (auto& t : threads_) sum += CpuSecondsOf(t);
     return sum;
   }
+  // The same of the thread the readers wake.
+  double WokenCpuSeconds() { return CpuSecondsOf(threads_.back()); }
 
  private:
+  static double CpuSecondsOf(std::thread& t) {
+    clockid_t clock;
+    timespec ts{};
+    if (::pthread_getcpuclockid(t.native_handle(), &clock) != 0 ||
+        ::clock_gettime(clock, &ts) != 0) {
+      return 0;
+    }
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+
   void Read(int fd) {
     AskForShortSlices();
     char buffer[1024];
@@ -189,26 +195,33 @@ void FrameCpu(benchmark::State& state) {
   const auto window = Window();
   BareReaders bare;
   long long last_sent = 0;
-  double share = 0, bare_share = 0, seconds = 0, rate = 0;
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  const std::string ui_stat =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+  double share = 0, ui_share = 0, bare_share = 0, bare_woken_share = 0, seconds = 0, rate = 0;
   for (auto _ : state) {
     const auto begin = Clock::now();
     const auto measure_from = begin + WarmUp;
     const auto measure_to = measure_from + std::chrono::duration_cast<Clock::duration>(window);
-    long long ticks_before = -1;
-    double bare_before = 0;
+    long long ticks_before = -1, ui_before = -1;
+    double bare_before = 0, woken_before = 0;
     Clock::time_point from;
     std::thread measure([&] {
       std::this_thread::sleep_until(measure_from);
       from = Clock::now();
-      ticks_before = CpuTicks(pid);
+      ticks_before = CpuTicks(stat);
+      ui_before = CpuTicks(ui_stat);
       bare_before = bare.CpuSeconds();
+      woken_before = bare.WokenCpuSeconds();
     });
     const long long frames = PlayIndicators(program, bare, baud, measure_to, &last_sent);
     measure.join();
-    const long long ticks_after = CpuTicks(pid);
-    const double bare_after = bare.CpuSeconds();
+    const long long ticks_after = CpuTicks(stat), ui_after = CpuTicks(ui_stat);
+    const double bare_after = bare.CpuSeconds(), woken_after = bare.WokenCpuSeconds();
     seconds = std::chrono::duration<double>(Clock::now() - from).count();
     bare_share = 100.0 * (bare_after - bare_before) / seconds;
+    bare_woken_share = 100.0 * (woken_after - woken_before) / seconds;
+    ui_share = 100.0 * static_cast<double>(ui_after - ui_before) / ticks_per_second / seconds;
     if (ticks_before < 0 || ticks_after < 0) {
       state.SkipWithError("cannot read the program's processor time");
       return;
@@ -224,17 +237,18 @@ void FrameCpu(benchmark::State& state) {
     answer.out.pop_back();
   }
   state.counters["cpu_percent"] = share;
+  state.counters["ui_cpu_percent"] = ui_share;
   state.counters["bare_cpu_percent"] = bare_share;
   state.counters["frames_per_s"] = rate;
   state.counters["rss_kb"] = static_cast<double>(rss);
   state.counters["hwm_kb"] = static_cast<double>(hwm);
   std::printf(
       "%d indicators at %d baud: %.0f frames/s in all; program %.1f %% of one processor over "
-      "%.0f s (bare readers beside it: %.1f %%); VmRSS %lld kB, VmHWM %lld kB; the first "
-      "indicator's "
-      "last weight %lld, read back over DDE: %s\n",
-      Indicators, baud, rate, share, seconds, bare_share, rss, hwm, last_sent,
-      answer.code == 0 ? answer.out.c_str() : "none");
+      "%.0f s (its user-interface thread %.1f %%); bare readers beside it %.1f %% (the thread "
+      "they wake %.1f %%); VmRSS %lld kB, VmHWM %lld kB; the first indicator's last weight "
+      "%lld, read back over DDE: %s\n",
+      Indicators, baud, rate, share, seconds, ui_share, bare_share, bare_woken_share, rss, hwm,
+      last_sent, answer.code == 0 ? answer.out.c_str() : "none");
   if (program.Stop() != 0)
     state.SkipWithError(("the program did not end well: " + program.LastErrors()).c_str());
 }
