@@ -240,15 +240,20 @@ void FrameCpu(benchmark::State& state) {
   state.counters["ui_cpu_percent"] = ui_share;
   state.counters["bare_cpu_percent"] = bare_share;
   state.counters["frames_per_s"] = rate;
+  // Processor time a frame, the program's and the bare readers'.
+  const double us_a_frame = rate > 0 ? share / 100.0 * 1e6 / rate : 0;
+  const double bare_us_a_frame = rate > 0 ? bare_share / 100.0 * 1e6 / rate : 0;
+  state.counters["us_a_frame"] = us_a_frame;
+  state.counters["bare_us_a_frame"] = bare_us_a_frame;
   state.counters["rss_kb"] = static_cast<double>(rss);
   state.counters["hwm_kb"] = static_cast<double>(hwm);
   std::printf(
       "%d indicators at %d baud: %.0f frames/s in all; program %.1f %% of one processor over "
-      "%.0f s (its user-interface thread %.1f %%); bare readers beside it %.1f %% (the thread "
-      "they wake %.1f %%); VmRSS %lld kB, VmHWM %lld kB; the first indicator's last weight "
-      "%lld, read back over DDE: %s\n",
-      Indicators, baud, rate, share, seconds, ui_share, bare_share, bare_woken_share, rss, hwm,
-      last_sent, answer.code == 0 ? answer.out.c_str() : "none");
+      "%.0f s (its user-interface thread %.1f %%), %.0f us a frame; bare readers beside it "
+      "%.1f %% (the thread they wake %.1f %%), %.0f us a frame; VmRSS %lld kB, VmHWM %lld kB; "
+      "the first indicator's last weight %lld, read back over DDE: %s\n",
+      Indicators, baud, rate, share, seconds, ui_share, us_a_frame, bare_share, bare_woken_share,
+      bare_us_a_frame, rss, hwm, last_sent, answer.code == 0 ? answer.out.c_str() : "none");
   if (program.Stop() != 0)
     state.SkipWithError(("the program did not end well: " + program.LastErrors()).c_str());
 }
