@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "indicator/comm.h"
+#include "platform/sync/event.h"
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
 #include "support/temp_dir.h"
@@ -172,6 +173,23 @@ TEST_P(CommOpenFailure, LeavesHandleInvalidWithSystemText) {
   EXPECT_EQ(comm.LastError, ErrorFromErrno(GetParam().expected_errno));
   EXPECT_EQ(ErrorText(comm.LastError), std::strerror(GetParam().expected_errno));
   if (socket_fd >= 0) ::close(socket_fd);
+}
+
+// The port calls look a port up from its handle at every call; a handle of
+// another kind of object, or none at all, is refused, never taken for a port.
+TEST(CommHandles, AHandleThatIsNoPortIsRefused) {
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  for (HANDLE handle : {event, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    DWORD mask = 0;
+    SetLastError(0);
+    EXPECT_FALSE(GetCommMask(handle, &mask));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    SetLastError(0);
+    EXPECT_FALSE(ClearCommError(handle, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  }
+  CloseHandle(event);
 }
 
 TEST(CommErrorText, WindowsCodesKeepTheirOwnTexts) {

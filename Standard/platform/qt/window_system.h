@@ -57,6 +57,7 @@ class QtWindowSystem : public QObject,
   void SetWindowText(CWnd* wnd, const char* text) override;
   void DestroyWindow(CWnd* wnd) override;
   void WindowGone(CWnd* wnd) override;
+  WndPainter* Painter() override { return this; }
 
   // FrameHost
   bool CreateMDIFrame(CMDIFrameWnd* frame, UINT resource_id) override;

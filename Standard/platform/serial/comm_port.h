@@ -3,6 +3,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -12,14 +13,16 @@
 namespace tarvex::serial {
 
 // A kernel object, so CloseHandle closes ports as it closes events and threads.
-struct CommPort : platform::KernelObject {
+struct CommPort final : platform::KernelObject {
   CommPort(int device_fd, int cancel_eventfd) : fd(device_fd), cancel_fd(cancel_eventfd) {}
   ~CommPort() override;
   // Readable while bytes are queued.
   int PollFd() const override { return fd; }
 
   int fd = -1;
-  int cancel_fd = -1;  // eventfd: SetCommMask wakes the event wait through it
+  int cancel_fd = -1;
+  // The device keeps no line-error counters (it refused them once): not asked again.
+  std::atomic<bool> no_icount{false};  // eventfd: SetCommMask wakes the event wait through it
   std::unique_ptr<ModemLineSource> modem;
 
   // Guards everything below; never held across a blocking call.

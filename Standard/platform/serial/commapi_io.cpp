@@ -35,10 +35,17 @@ int QueuedBytes(int fd) {
   return ::ioctl(fd, FIONREAD, &queued) == 0 ? queued : 0;
 }
 
+// Whether bytes are queued: asked of the device, or already told by the poll
+// that just returned.
+enum class Queued { Ask, Yes, No };
+
 // Events of the mask that have happened, looked at without waiting. Caller holds the mutex.
-DWORD PendingEvents(CommPort& port, bool modem_signalled) {
+DWORD PendingEvents(CommPort& port, bool modem_signalled, Queued queued) {
   DWORD events = 0;
-  if ((port.mask & EV_RXCHAR) && QueuedBytes(port.fd) > 0) events |= EV_RXCHAR;
+  if ((port.mask & EV_RXCHAR) &&
+      (queued == Queued::Ask ? QueuedBytes(port.fd) > 0 : queued == Queued::Yes)) {
+    events |= EV_RXCHAR;
+  }
   if (modem_signalled) {
     DWORD lines = 0;
     int error = 0;
@@ -70,11 +77,15 @@ int Remaining(bool bounded, Clock::time_point deadline) {
 BOOL FinishWait(CommPort& port, DWORD* transferred, bool wait) {
   std::unique_lock lock(port.mutex);
   bool modem_signalled = false;
+  // A wait that may block asks its poll, which returns at once when bytes are
+  // already queued; each wake-up then reads the answer off the poll. A port
+  // that hung up is asked, so that bytes still queued come before the loss.
+  Queued queued = wait && !port.lost ? Queued::No : Queued::Ask;
   for (;;) {
     if (!port.wait_armed) return Fail(ERROR_INVALID_PARAMETER);
     DWORD events = 0;
     if (!port.wait_cancelled) {
-      events = PendingEvents(port, modem_signalled);
+      events = PendingEvents(port, modem_signalled, port.lost ? Queued::Ask : queued);
       modem_signalled = false;
       if (events == 0 && port.lost) {
         port.wait_armed = false;
@@ -110,6 +121,7 @@ BOOL FinishWait(CommPort& port, DWORD* transferred, bool wait) {
       DrainEventFd(fds[2].fd);
       modem_signalled = true;
     }
+    queued = (fds[0].revents & POLLIN) ? Queued::Yes : Queued::No;
     // A hang-up with bytes still queued delivers the bytes first.
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) port.lost = true;
   }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <typeinfo>
 
 #include "comm_port.h"
 
@@ -47,7 +48,10 @@ BOOL Fail(DWORD code) {
 CommPort* PortFromHandle(HANDLE handle) {
   CommPort* port = nullptr;
   if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
-    port = dynamic_cast<CommPort*>(static_cast<platform::KernelObject*>(handle));
+    // Every call on a port asks this, several times a reading: the exact type
+    // is cheaper to check than a cast through the hierarchy.
+    auto* object = static_cast<platform::KernelObject*>(handle);
+    if (typeid(*object) == typeid(CommPort)) port = static_cast<CommPort*>(object);
   }
   if (!port) SetLastError(ERROR_INVALID_HANDLE);
   return port;

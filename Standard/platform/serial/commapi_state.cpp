@@ -210,8 +210,11 @@ BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat) {
   // counters (pseudo-terminals) have none.
   DWORD found = 0;
   serial_icounter_struct counts{};
-  if (::ioctl(port->fd, TIOCGICOUNT, &counts) != 0) {
+  if (port->no_icount.load(std::memory_order_relaxed)) {
+    // Asked once and refused: a device gains no counters while it is open.
+  } else if (::ioctl(port->fd, TIOCGICOUNT, &counts) != 0) {
     if (!NoSuchLines(errno)) return FailErrno(errno);
+    port->no_icount = true;
   } else {
     const int now[5] = {counts.frame, counts.overrun, counts.parity, counts.brk,
                         counts.buf_overrun};

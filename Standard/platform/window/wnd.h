@@ -17,6 +17,8 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_RESTORE = 9;
 
+class WndPainter;
+
 // What a toolkit must offer a window. Post and the timer calls are safe from any thread.
 class WndHost {
  public:
@@ -34,6 +36,9 @@ class WndHost {
   virtual void DestroyWindow(CWnd* wnd) { (void)wnd; }
   // The window object is being deleted. Any thread.
   virtual void WindowGone(CWnd* wnd) { (void)wnd; }
+  // The host's painting side (dc.h), null when it does not paint. A window is
+  // repainted at every reading: a host that paints says so without a cast.
+  virtual WndPainter* Painter();
 };
 
 // The state of one menu item, asked for each time its menu is about to open.
