@@ -372,9 +372,10 @@ TEST_F(OutputHost, InitsOwnBoxReleasingTheOutputBeforeARefusal) {
   EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nbox closed\nDeInit 0\nunload\n");
 }
 
-// What waits behind a box goes to the plug-in with the time it was taken,
-// while the plug-in reads the clock for a call made at once, also for one
-// made inside that box by another indicator's binding.
+// What waits behind a box goes to the plug-in with the time it was taken; a
+// call made at once (also one made inside that box by another indicator's
+// binding) has the time it began. Either keeps its time after its own box,
+// however long that stayed open.
 TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
   env_.Set("TARVEX_TEST_PLUGIN_TIME", "1");
@@ -418,9 +419,9 @@ TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
     return line.substr(0, line.size() - 1);
   };
   EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nInit 1 [u] visible 1 rows 5 5 5\n" +
-                         ticket(1) + at(0) + "WriteDbl 1 7 0 0 0" + at(40) + "box closed\n" +
-                         ticket(2) + at(10) + "box closed\nWriteDbl 0 5 0 0 0" + at(20) +
-                         "WriteTimeDbl 0 6 0 0 0" + at(30));
+                         ticket(1) + at(0) + "WriteDbl 1 7 0 0 0" + at(40) + "box closed" + at(0) +
+                         ticket(2) + at(10) + "box closed" + at(10) + "WriteDbl 0 5 0 0 0" +
+                         at(20) + "WriteTimeDbl 0 6 0 0 0" + at(30));
 }
 
 // The binding's own notice reaches "log.txt" once, whether the indicator's
