@@ -72,6 +72,14 @@ class OutputHost : public ::testing::Test {
     d->doc.Settings.OutputFlags = flags;
     return d;
   }
+  // A document writing through the test plug-in, target "t", its output
+  // started and its weights in kilograms.
+  std::unique_ptr<OutputDoc> Started(DWORD flags) {
+    auto d = Doc(0, "TestRecorder", "t", flags);
+    d->doc.WeightUnit = UnitKilogram;
+    d->doc.StartOutput();
+    return d;
+  }
   std::string Calls() { return FileText(dir_ / "calls.txt"); }
 
   TempDir dir_;
@@ -174,9 +182,7 @@ TEST_F(OutputHost, WritesDuringAPluginBoxWaitTheirTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "calls.txt");
-    auto d = Doc(0, "TestRecorder", "t", 7);
-    d->doc.WeightUnit = UnitKilogram;
-    d->doc.StartOutput();
+    auto d = Started(7);
     CCapDll* binding = d->doc.CapDll;
     ASSERT_NE(binding, nullptr);
     int boxes = 0;
@@ -275,9 +281,7 @@ TEST_F(OutputHost, ANewDayDuringAPluginBoxWaitsForTheCall) {
 // is said in the indicator's window, a ticket with its values.
 TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
-  auto d = Doc(0, "TestRecorder", "t", 5);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
+  auto d = Started(5);
   CCapDll* binding = d->doc.CapDll;
   int boxes = 0;
   auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
@@ -320,9 +324,7 @@ TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
 // a second box on the same binding holds as many weights as the first.
 TEST_F(OutputHost, EachBoxOnOneBindingHoldsItsShareOfWeights) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
-  auto d = Doc(0, "TestRecorder", "t", 5);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
+  auto d = Started(5);
   CCapDll* binding = d->doc.CapDll;
   ASSERT_NE(binding, nullptr);
   int boxes = 0;
@@ -379,10 +381,8 @@ TEST_F(OutputHost, InitsOwnBoxReleasingTheOutputBeforeARefusal) {
 TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
   env_.Set("TARVEX_TEST_PLUGIN_TIME", "1");
-  auto d = Doc(0, "TestRecorder", "t", 7);
+  auto d = Started(7);
   auto other = Doc(1, "TestRecorder", "u", 1);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
   other->doc.StartOutput();
   CCapDll* binding = d->doc.CapDll;
   ASSERT_NE(binding, nullptr);
@@ -432,9 +432,7 @@ TEST_F(OutputHost, ABindingsNoticeReachesTheLogOnce) {
   for (const bool window : {true, false}) {
     SCOPED_TRACE(window ? "with its window" : "without its window");
     app_log.Clear();
-    auto d = Doc(0, "TestRecorder", "t", 5);
-    d->doc.WeightUnit = UnitKilogram;
-    d->doc.StartOutput();
+    auto d = Started(5);
     CCapDll* binding = d->doc.CapDll;
     ASSERT_NE(binding, nullptr);
     int boxes = 0;
@@ -705,9 +703,7 @@ TEST_F(OutputHost, WeightOutputs) {
 
 // Weights leave in the document's unit, converted but not rounded.
 TEST_F(OutputHost, WeightsInTheDocumentsUnit) {
-  auto d = Doc(0, "TestRecorder", "t", 2);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
+  auto d = Started(2);
   d->doc.StableWeight = CWtVal(1000, UnitPound);
   d->doc.LogStableWeight(d->view.LogCtrl);
   EXPECT_NE(Calls().find("WriteDbl 0 453.592 0 0 0\n"), std::string::npos) << Calls();
