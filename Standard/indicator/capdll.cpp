@@ -202,13 +202,13 @@ int CCapDll::Init(const char* target, const CCaptureSettings* settings, int visi
   return CallExport<plugin::InitProc>(plugin::InitName, target, settings, visible);
 }
 
-BOOL CCapDll::CallWritePrt(const char** fields, int count, std::optional<std::time_t> taken) {
+BOOL CCapDll::CallWritePrt(const char** fields, int count, std::time_t taken) {
   auto proc = Export<plugin::WritePrtProc>(plugin::WritePrtName);
   return proc && Counted([&] { return proc(Instance, fields, count); }, taken) != 0 ? TRUE : FALSE;
 }
 
 int CCapDll::CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra,
-                        std::optional<std::time_t> taken) {
+                        std::time_t taken) {
   static_assert(std::is_same_v<plugin::WriteDblProc, plugin::WriteTimeDblProc>);
   const char* name =
       kind == OutputQueue::Kind::Stable ? plugin::WriteDblName : plugin::WriteTimeDblName;
@@ -221,7 +221,10 @@ BOOL CCapDll::WritePrt(const char** fields, int count) {
     if (!waiting_.PushTicket(fields, count, CurrentTime())) SayNotQueued(fields, count);
     return FALSE;
   }
-  return Outermost([&] { return CallWritePrt(fields, count, std::nullopt); });
+  // Taken now: what the plug-in writes of it keeps this time, also after a box
+  // of its own that stays open for a while.
+  const std::time_t taken = CurrentTime();
+  return Outermost([&] { return CallWritePrt(fields, count, taken); });
 }
 
 BOOL CCapDll::WriteWeight(OutputQueue::Kind kind, const double* values, int count, int extra) {
@@ -229,9 +232,9 @@ BOOL CCapDll::WriteWeight(OutputQueue::Kind kind, const double* values, int coun
     if (!waiting_.PushWeight(kind, values, count, extra, CurrentTime())) ++weights_not_queued_;
     return FALSE;
   }
-  return Outermost([&] { return CallWeight(kind, values, count, extra, std::nullopt); }) != 0
-             ? TRUE
-             : FALSE;
+  const std::time_t taken = CurrentTime();
+  return Outermost([&] { return CallWeight(kind, values, count, extra, taken); }) != 0 ? TRUE
+                                                                                       : FALSE;
 }
 
 BOOL CCapDll::WriteDbl(const double* values, int count, int extra) {

@@ -68,7 +68,8 @@ class CCapDll {
   template <class Proc>
   Proc Export(const char* export_name) const;
   // Runs one export call counted as a call into the library. The plug-in's
-  // taken time is `taken` during a write that waited, now during any other call.
+  // taken time is `taken` during a write (when it waited, or when its call
+  // began), now during any other call.
   template <class Call>
   int Counted(Call call, std::optional<std::time_t> taken = std::nullopt);
   friend class PluginGuard;
@@ -90,9 +91,9 @@ class CCapDll {
   template <class Proc, class... Args>
   int CallExport(const char* export_name, Args... args);
   void Deliver(OutputQueue::Write& write);
-  BOOL CallWritePrt(const char** fields, int count, std::optional<std::time_t> taken);
+  BOOL CallWritePrt(const char** fields, int count, std::time_t taken);
   int CallWeight(OutputQueue::Kind kind, const double* values, int count, int extra,
-                 std::optional<std::time_t> taken);
+                 std::time_t taken);
   BOOL WriteWeight(OutputQueue::Kind kind, const double* values, int count, int extra);
   // Says in the indicator's window and the program's log that a write found no place.
   void SayNotQueued(const char* const* fields, int count);

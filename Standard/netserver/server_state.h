@@ -16,7 +16,7 @@ constexpr int kMaxClientLine = 2048;
 constexpr int kMaxUnsent = 8192;
 // Clients from one remote address served at once: a single host that opens
 // connections and sends nothing cannot take every place. Connections past its
-// share are turned away as those past ClientCap are.
+// share are turned away at once, even when places are free.
 constexpr int kMaxClientsPerAddress = 8;
 // The share of one address under the cap in force: kMaxClientsPerAddress, but
 // never more than half of ClientCap, so that under a small limit of open files

@@ -8,20 +8,14 @@
 #include "platform/ado/adodb.h"
 #include "support/loopback_server.h"
 #include "support/postgres_server.h"
-#include "support/run_command.h"
+#include "support/sqlite_shell.h"
 #include "support/temp_dir.h"
 
 using tarvex::test::PostgresServer;
-using tarvex::test::RunCommand;
+using tarvex::test::Sqlite;
 using tarvex::test::TempDir;
 
 namespace {
-
-std::string Sqlite(const std::filesystem::path& db, const std::string& sql) {
-  auto result = RunCommand({"sqlite3", "-batch", db.string()}, sql);
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  return result.output;
-}
 
 std::string Hex(const std::string& bytes) {
   std::string out;

@@ -28,6 +28,7 @@
 #include "support/postgres_server.h"
 #include "support/run_command.h"
 #include "support/scoped_env.h"
+#include "support/sqlite_shell.h"
 #include "support/stderr_pipe.h"
 #include "support/temp_dir.h"
 
@@ -87,11 +88,7 @@ class AdoPlugin : public testing::Test {
     return n;
   }
 
-  std::string Sqlite(const std::string& sql) const {
-    auto result = RunCommand({"sqlite3", "-batch", db_.string()}, sql);
-    EXPECT_EQ(result.exit_code, 0) << result.output;
-    return result.output;
-  }
+  std::string Sqlite(const std::string& sql) const { return tarvex::test::Sqlite(db_, sql); }
   std::string SqliteTarget() const { return "Driver=SQLite3;Database=" + db_.string(); }
 
   // The clock the plug-in spaces its connection attempts by.

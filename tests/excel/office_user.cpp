@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/automation/office_windows.h"
 #include "platform/sync/handle.h"
+#include "support/child_processes.h"
 
 using namespace com::sun::star;
 
@@ -90,35 +90,9 @@ bool KillOffice(DWORD pid) {
 
 namespace {
 
-struct Child {
-  DWORD pid;
-  unsigned long long started;
-};
-
-// The office processes whose parent is `parent`, from /proc.
-std::vector<Child> Offices(long parent = getpid()) {
-  std::vector<Child> found;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    std::ifstream in(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(in, text)) continue;
-    auto open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (text.substr(open + 1, close - open - 1) != "soffice.bin") continue;
-    std::istringstream rest(text.substr(close + 2));
-    std::string state;
-    long ppid = 0;
-    rest >> state >> ppid;
-    if (ppid != parent || state == "Z") continue;
-    // Field 22 is the start time; 19 fields follow the parent id up to it.
-    std::string skip;
-    for (int i = 0; i < 17; ++i) rest >> skip;
-    unsigned long long started = 0;
-    rest >> started;
-    found.push_back({static_cast<DWORD>(std::stoul(entry.path().filename().string())), started});
-  }
-  return found;
+// The offices the process `parent` started.
+std::vector<StartedChild> Offices(pid_t parent = getpid()) {
+  return ChildrenNamed(parent, "soffice.bin");
 }
 
 }  // namespace
@@ -126,8 +100,8 @@ std::vector<Child> Offices(long parent = getpid()) {
 DWORD NewestOfficePid() {
   DWORD pid = 0;
   unsigned long long newest = 0;
-  for (const Child& c : Offices()) {
-    if (pid == 0 || c.started >= newest) pid = c.pid, newest = c.started;
+  for (const StartedChild& c : Offices()) {
+    if (pid == 0 || c.started >= newest) pid = static_cast<DWORD>(c.pid), newest = c.started;
   }
   return pid;
 }
@@ -138,7 +112,9 @@ int RunningOffices() {
 
 std::vector<DWORD> OfficesOf(DWORD parent) {
   std::vector<DWORD> pids;
-  for (const Child& c : Offices(static_cast<long>(parent))) pids.push_back(c.pid);
+  for (const StartedChild& c : Offices(static_cast<pid_t>(parent))) {
+    pids.push_back(static_cast<DWORD>(c.pid));
+  }
   return pids;
 }
 

@@ -73,6 +73,14 @@ class OutputHost : public ::testing::Test {
     d->doc.Settings.OutputFlags = flags;
     return d;
   }
+  // A document writing through the test plug-in, target "t", its output
+  // started and its weights in kilograms.
+  std::unique_ptr<OutputDoc> Started(DWORD flags) {
+    auto d = Doc(0, "TestRecorder", "t", flags);
+    d->doc.WeightUnit = UnitKilogram;
+    d->doc.StartOutput();
+    return d;
+  }
   std::string Calls() { return FileText(dir_ / "calls.txt"); }
 
   TempDir dir_;
@@ -175,9 +183,7 @@ TEST_F(OutputHost, WritesDuringAPluginBoxWaitTheirTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "calls.txt");
-    auto d = Doc(0, "TestRecorder", "t", 7);
-    d->doc.WeightUnit = UnitKilogram;
-    d->doc.StartOutput();
+    auto d = Started(7);
     CCapDll* binding = d->doc.CapDll;
     ASSERT_NE(binding, nullptr);
     int boxes = 0;
@@ -321,9 +327,7 @@ TEST_F(OutputHost, TwoIndicatorsOnOnePluginTakeTurns) {
 // is said in the indicator's window, a ticket with its values.
 TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
-  auto d = Doc(0, "TestRecorder", "t", 5);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
+  auto d = Started(5);
   CCapDll* binding = d->doc.CapDll;
   int boxes = 0;
   auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
@@ -366,9 +370,7 @@ TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
 // a second box on the same binding holds as many weights as the first.
 TEST_F(OutputHost, EachBoxOnOneBindingHoldsItsShareOfWeights) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
-  auto d = Doc(0, "TestRecorder", "t", 5);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
+  auto d = Started(5);
   CCapDll* binding = d->doc.CapDll;
   ASSERT_NE(binding, nullptr);
   int boxes = 0;
@@ -419,16 +421,15 @@ TEST_F(OutputHost, InitsOwnBoxReleasingTheOutputBeforeARefusal) {
 }
 
 // What waits behind a box goes to the plug-in with the time it was taken,
-// while the plug-in reads the clock for a call made at once. A write of another
+// while a call made at once has the time it began. A write of another
 // indicator's binding on the same library, made inside that box, waits for the
-// library too and keeps its own time.
+// library too and keeps its own time. Each keeps its time after its own box,
+// however long that stayed open.
 TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
   env_.Set("TARVEX_TEST_PLUGIN_TIME", "1");
-  auto d = Doc(0, "TestRecorder", "t", 7);
+  auto d = Started(7);
   auto other = Doc(1, "TestRecorder", "u", 1);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
   other->doc.StartOutput();
   CCapDll* binding = d->doc.CapDll;
   ASSERT_NE(binding, nullptr);
@@ -463,9 +464,9 @@ TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
     return line.substr(0, line.size() - 1);
   };
   EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\nInit 1 [u] visible 1 rows 5 5 5\n" +
-                         ticket(1) + at(0) + "box closed\n" + ticket(2) + at(10) +
-                         "box closed\nWriteDbl 0 5 0 0 0" + at(20) + "WriteTimeDbl 0 6 0 0 0" +
-                         at(30) + "WriteDbl 1 7 0 0 0" + at(40));
+                         ticket(1) + at(0) + "box closed" + at(0) + ticket(2) + at(10) +
+                         "box closed" + at(10) + "WriteDbl 0 5 0 0 0" + at(20) +
+                         "WriteTimeDbl 0 6 0 0 0" + at(30) + "WriteDbl 1 7 0 0 0" + at(40));
 }
 
 // The binding's own notice reaches "log.txt" once, whether the indicator's
@@ -476,9 +477,7 @@ TEST_F(OutputHost, ABindingsNoticeReachesTheLogOnce) {
   for (const bool window : {true, false}) {
     SCOPED_TRACE(window ? "with its window" : "without its window");
     app_log.Clear();
-    auto d = Doc(0, "TestRecorder", "t", 5);
-    d->doc.WeightUnit = UnitKilogram;
-    d->doc.StartOutput();
+    auto d = Started(5);
     CCapDll* binding = d->doc.CapDll;
     ASSERT_NE(binding, nullptr);
     int boxes = 0;
@@ -746,9 +745,7 @@ TEST_F(OutputHost, WeightOutputs) {
 
 // Weights leave in the document's unit, converted but not rounded.
 TEST_F(OutputHost, WeightsInTheDocumentsUnit) {
-  auto d = Doc(0, "TestRecorder", "t", 2);
-  d->doc.WeightUnit = UnitKilogram;
-  d->doc.StartOutput();
+  auto d = Started(2);
   d->doc.StableWeight = CWtVal(1000, UnitPound);
   d->doc.LogStableWeight(d->view.LogCtrl);
   EXPECT_NE(Calls().find("WriteDbl 0 453.592 0 0 0\n"), std::string::npos) << Calls();

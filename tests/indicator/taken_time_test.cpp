@@ -21,8 +21,8 @@
 #include "platform/module/plugin_note.h"
 #include "support/file_text.h"
 #include "support/local_noon.h"
-#include "support/run_command.h"
 #include "support/scoped_env.h"
+#include "support/sqlite_shell.h"
 #include "support/temp_dir.h"
 
 namespace tarvex::test {
@@ -53,12 +53,6 @@ struct TakenTimeCase {
 
 void PrintTo(const TakenTimeCase& c, std::ostream* os) {
   *os << c.name;
-}
-
-std::string Sqlite(const fs::path& db, const std::string& sql) {
-  const CommandResult result = RunCommand({"sqlite3", "-batch", db.string()}, sql);
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  return result.output;
 }
 
 const TakenTimeCase kCases[] = {

@@ -9,9 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "app/tessmark_app.h"
@@ -21,6 +19,7 @@
 #include "e2e/ticket_profile.h"
 #include "resources/dialog_templates.h"
 #include "settings/appconfig.h"
+#include "support/child_processes.h"
 #include "support/file_text.h"
 #include "support/message_box_recorder.h"
 #include "support/running_program.h"
@@ -129,31 +128,6 @@ TEST_F(Installed, EveryPluginLoads) {
     if (handle) ++plugins;
   }
   EXPECT_EQ(plugins, 5);
-}
-
-// The processes whose parent is `parent` and whose program file is named `name`.
-std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
-  std::vector<pid_t> found;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    // "pid (comm) state ppid ...": the name may hold blanks, the last ")" ends it.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid != parent) continue;
-    if (fs::read_symlink(entry.path() / "exe", ec).filename() == name) {
-      found.push_back(static_cast<pid_t>(std::stol(pid)));
-    }
-  }
-  return found;
 }
 
 // The spreadsheet output of the installed program loads its office module

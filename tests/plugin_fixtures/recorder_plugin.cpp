@@ -10,8 +10,9 @@
 // $TARVEX_TEST_PLUGIN_NOTE set, it says that text in the indicator's window
 // first, through the program, whose handler may run a loop of its own. With
 // $TARVEX_TEST_PLUGIN_INIT_BOX set, Init shows that text in a box likewise.
-// With $TARVEX_TEST_PLUGIN_TIME set, each write's line ends in " at <time>",
-// the time the program gives the plug-in as the time the write was taken.
+// With $TARVEX_TEST_PLUGIN_TIME set, each write's line, and the line of its
+// box's close, ends in " at <time>": the time the program gives the plug-in as
+// the time the write was taken, at the call's start and after its box.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -91,7 +92,7 @@ class CInstanceData : public CInstanceRecord {
     }
     if (const char* box = std::getenv("TARVEX_TEST_PLUGIN_BOX")) {
       ShowMessageBox(box, "Tarvex test plug-in", MB_OK | MB_ICONEXCLAMATION);
-      Record("box closed");
+      Record("box closed" + TimeNote());
     }
     if (std::getenv("TARVEX_TEST_PLUGIN_THROW") != nullptr) AfxThrowInvalidArgException();
     const char* result = std::getenv("TARVEX_TEST_PLUGIN_PRT");

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,16 +22,22 @@ extern char** environ;
 namespace tarvex::test {
 
 bool AwaitEnd(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
   // Readable once the child has ended: the wait is told, not polled.
   const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (ended >= 0) {
     pollfd p{ended, POLLIN, 0};
-    const bool done = ::poll(&p, 1, static_cast<int>(limit.count())) == 1;
+    int ready = 0;
+    // A signal handled meanwhile (the test's own, or a child's end) is not the end.
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    } while (ready < 0 && errno == EINTR);
     ::close(ended);
-    return done;
+    return ready == 1;
   }
   // A kernel without pidfd: looked at now and then.
-  const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     siginfo_t info{};
     if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&

@@ -17,15 +17,16 @@ std::time_t CurrentTime();
 ClockSource SetClockSource(ClockSource source);
 
 // The time the ticket or weight being written was taken, which is what its
-// output shows: during the output host's call for a write that waited for its
-// plug-in (a box of the plug-in was open), the time that write was taken; at
-// any other time now. A plug-in reads it from the program that loaded it; its
-// waits (the spacing of reconnections) go by CurrentTime all the same.
+// output shows: during the output host's call for a write, the time that write
+// was taken (when it waited for its plug-in behind a box, the time it began to
+// wait; else the time its call began), however long the call has run by then;
+// at any other time now. A plug-in reads it from the program that loaded it;
+// its waits (the spacing of reconnections) go by CurrentTime all the same.
 std::time_t TakenTime();
 
 // While it lives, TakenTime gives `taken`; an empty `taken` gives now again (a
-// call made at once, inside the box of a write that waited). Scopes nest; each
-// puts back what it found.
+// call that writes nothing, inside the box of a write). Scopes nest; each puts
+// back what it found.
 class TakenTimeScope {
  public:
   explicit TakenTimeScope(std::optional<std::time_t> taken);
