@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/at_scope_end.h"
 #include "support/child_process.h"
 #include "support/sanitized.h"
 #include "support/temp_dir.h"
@@ -65,14 +66,11 @@ TEST(ScriptsRun, CtrlCUnderItsOwnXServerEndsWithTheProgramsStatusAndPathsNameThe
   ASSERT_GT(run.pid(), 0);
   // Whatever the outcome, nothing of the job outlives the test: a script still
   // running hands SIGTERM on to the program, whose end ends the X server.
-  struct EndJob {
-    tarvex::test::ChildProcess& run;
-    ~EndJob() {
-      if (run.Wait(0ms) != -1) return;
-      run.Signal(SIGTERM);
-      if (run.Wait(30000ms) == -1) ::kill(-run.pid(), SIGKILL);
-    }
-  } end_job{run};
+  tarvex::test::AtScopeEnd end_job([&run] {
+    if (run.Wait(0ms) != -1) return;
+    run.Signal(SIGTERM);
+    if (run.Wait(30000ms) == -1) ::kill(-run.pid(), SIGKILL);
+  });
 
   // A first start without a configuration says where it looked, unattended.
   const std::string said = "[Tarvex] Cannot open [";
