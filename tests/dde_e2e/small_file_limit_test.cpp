@@ -110,12 +110,7 @@ TEST_P(TinyFileLimit, BothListenersFloodedEveryTicketIsKept) {
   program_.KeepLog();
   const std::string data = program_.DataFolder();
   const std::string text = data + "tickets.txt";
-  std::vector<CIndSettings> indicators(1);
-  indicators[0].Name = "Scale 1";
-  indicators[0].DDETopic = "SCALE1";
-  indicators[0].PlugInName = "Text";
-  indicators[0].OutputTarget = text.c_str();
-  indicators[0].OutputFlags = 1;  // tickets
+  std::vector<CIndSettings> indicators{tarvex::test::TextTicketIndicator(text)};
   CDevProfile profile;
   tarvex::test::TicketProfile(profile);
   std::string error;

@@ -40,13 +40,7 @@ class FileSizeLimit : public testing::Test {
     fs::create_directories(data_);
     // The empty application log switches that log on.
     std::ofstream(data_ + "log.txt");
-    std::vector<CIndSettings> indicators(1);
-    CIndSettings& ind = indicators[0];
-    ind.Name = "Scale 1";
-    ind.DDETopic = "SCALE1";
-    ind.PlugInName = "Text";
-    ind.OutputTarget = text_.c_str();
-    ind.OutputFlags = 1;  // tickets
+    std::vector<CIndSettings> indicators{tarvex::test::TextTicketIndicator(text_.string())};
     CDevProfile profile;
     tarvex::test::TicketProfile(profile);
     std::string error;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/devprofile.h"
+#include "settings/indsettings.h"
 
 namespace tarvex::test {
 
@@ -19,6 +20,17 @@ inline void TicketProfile(CDevProfile& profile) {
   profile.PrintEnd = "%03";
   profile.PrintTimeout = 2000;
   profile.Delimiters = "%0D%0A";
+}
+
+// The first indicator, whose tickets go to the text output `target`.
+inline CIndSettings TextTicketIndicator(const std::string& target) {
+  CIndSettings ind;
+  ind.Name = "Scale 1";
+  ind.DDETopic = "SCALE1";
+  ind.PlugInName = "Text";
+  ind.OutputTarget = target.c_str();
+  ind.OutputFlags = 1;  // tickets
+  return ind;
 }
 
 inline std::string Ticket(int number) {

@@ -66,12 +66,7 @@ TEST_F(Installed, TicketReachesTheTextFileAndTheWeightIsServed) {
   program.AddEnvironment("TARVEX_COMMON_APPDATA=");
   program.AddEnvironment("XDG_DATA_HOME=" + common);
   program.KeepLog();
-  std::vector<CIndSettings> indicators(1);
-  indicators[0].Name = "Scale 1";
-  indicators[0].DDETopic = "SCALE1";
-  indicators[0].PlugInName = "Text";
-  indicators[0].OutputTarget = text.c_str();
-  indicators[0].OutputFlags = 1;  // tickets
+  std::vector<CIndSettings> indicators{TextTicketIndicator(text)};
   CDevProfile profile;
   TicketProfile(profile);
   std::string error;
