@@ -3,10 +3,13 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/qt/posted_event_pool.h"
 #include "platform/qt/window_system.h"
 #include "support/event_loop.h"
 #include "support/qt_test_main.h"
@@ -168,6 +171,32 @@ TEST(TimerScale, PeriodsAreDividedByTheScaleWithAFloorOfOneMillisecond) {
                         QCoreApplication::applicationFilePath().toStdString() +
                         "' --gtest_filter=TimerScale.* > /dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The blocks behind posted messages: a burst beyond the fixed ones takes the
+// heap, and every block comes back, whichever thread gives it.
+TEST(PostedEventPool, ABurstBeyondTheBlocksTakesTheHeapAndAllComeBack) {
+  auto pool = std::make_unique<PostedEventPool>();
+  std::vector<void*> taken;
+  for (int i = 0; i < PostedEventPool::kBlocks + 10; ++i) {
+    void* memory = pool->Take(PostedEventPool::kEventSize);
+    ASSERT_NE(memory, nullptr);
+    std::memset(memory, 0xA5, PostedEventPool::kEventSize);
+    taken.push_back(memory);
+  }
+  void* large = pool->Take(PostedEventPool::kEventSize + 1);
+  std::memset(large, 0x5A, PostedEventPool::kEventSize + 1);
+  taken.push_back(large);
+  EXPECT_EQ(pool->FreeBlocks(), 0);
+  std::thread giver([&taken] {
+    for (void* memory : taken) PostedEventPool::Give(memory);
+  });
+  giver.join();
+  EXPECT_EQ(pool->FreeBlocks(), PostedEventPool::kBlocks);
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ struct WndEvent : QEvent {
   enum Kind { Message, ArmTimer, StopTimer };
   WndEvent(Kind k, CWnd* w, std::uint64_t e, UINT m, WPARAM p, LPARAM l)
       : QEvent(kWndEventType), kind(k), wnd(w), epoch(e), msg(m), wp(p), lp(l) {}
+  // Qt deletes a delivered event: its memory goes back to the pool it came from.
+  static void* operator new(std::size_t size, PostedEventPool& pool) { return pool.Take(size); }
+  static void operator delete(void* memory, PostedEventPool&) noexcept {
+    PostedEventPool::Give(memory);
+  }
+  static void operator delete(void* memory) noexcept { PostedEventPool::Give(memory); }
   Kind kind;
   CWnd* wnd;
   std::uint64_t epoch;
@@ -39,6 +45,7 @@ struct WndEvent : QEvent {
   WPARAM wp;  // the timer id for ArmTimer and StopTimer
   LPARAM lp;
 };
+static_assert(sizeof(WndEvent) <= PostedEventPool::kEventSize);
 
 void Unlink(QWidget* widget) {
   if (auto* link = dynamic_cast<WndLink*>(widget)) link->wnd = nullptr;
@@ -68,6 +75,9 @@ void Deliver(CWnd* wnd, UINT msg, WPARAM wp, LPARAM lp) {
 QtWindowSystem::QtWindowSystem() = default;
 
 QtWindowSystem::~QtWindowSystem() {
+  // Undelivered messages go while the pool that holds them still stands (the
+  // QObject part, destroyed last, would delete them too late).
+  QCoreApplication::removePostedEvents(this);
   if (GetWindowSystem() == this) SetWindowSystem(nullptr);
   for (auto& [key, timer] : timers_) delete timer;
 }
@@ -103,8 +113,8 @@ bool QtWindowSystem::Alive(CWnd* wnd, std::uint64_t epoch) {
 
 bool QtWindowSystem::Post(CWnd* wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!wnd) return false;
-  QCoreApplication::postEvent(this,
-                              new WndEvent(WndEvent::Message, wnd, EpochOf(wnd), msg, wp, lp));
+  QCoreApplication::postEvent(
+      this, new (event_pool_) WndEvent(WndEvent::Message, wnd, EpochOf(wnd), msg, wp, lp));
   return true;
 }
 
@@ -115,8 +125,8 @@ bool QtWindowSystem::SetTimer(CWnd* wnd, UINT_PTR id, UINT elapse_ms) {
     ArmTimer(wnd, epoch, id, elapse_ms);
   } else {
     // Timers belong to the user-interface thread: a worker's request travels there.
-    QCoreApplication::postEvent(this,
-                                new WndEvent(WndEvent::ArmTimer, wnd, epoch, elapse_ms, id, 0));
+    QCoreApplication::postEvent(
+        this, new (event_pool_) WndEvent(WndEvent::ArmTimer, wnd, epoch, elapse_ms, id, 0));
   }
   return true;
 }
@@ -124,8 +134,8 @@ bool QtWindowSystem::SetTimer(CWnd* wnd, UINT_PTR id, UINT elapse_ms) {
 bool QtWindowSystem::KillTimer(CWnd* wnd, UINT_PTR id) {
   if (!wnd) return false;
   if (!OnUiThread()) {
-    QCoreApplication::postEvent(this,
-                                new WndEvent(WndEvent::StopTimer, wnd, EpochOf(wnd), 0, id, 0));
+    QCoreApplication::postEvent(
+        this, new (event_pool_) WndEvent(WndEvent::StopTimer, wnd, EpochOf(wnd), 0, id, 0));
     return true;
   }
   bool armed = timers_.count({wnd, id}) != 0;

@@ -21,6 +21,7 @@
 #include "../window/richedit.h"
 #include "../window/shellapi.h"
 #include "../window/wnd.h"
+#include "posted_event_pool.h"
 
 class QMenu;
 class QTimer;
@@ -137,6 +138,7 @@ class QtWindowSystem : public QObject,
   void OnChildActivated(CMDIFrameWnd* frame, QMdiSubWindow* sub);
   CMDIChildWnd* ChildOf(QMdiSubWindow* sub) const;
 
+  PostedEventPool event_pool_;
   mutable std::mutex epoch_lock_;
   std::unordered_map<CWnd*, std::uint64_t> epochs_;
   std::uint64_t next_epoch_ = 0;
