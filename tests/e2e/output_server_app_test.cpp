@@ -21,6 +21,7 @@
 #include "support/pty_modem_lines.h"
 #include "support/pty_pair.h"
 #include "support/scoped_env.h"
+#include "support/served_clients.h"
 #include "support/tcp_client.h"
 #include "support/temp_dir.h"
 #include "support/watch_data_folder.h"
@@ -81,12 +82,6 @@ class OutputServerApp : public tarvex::test::ProgramTest {
 
   size_t LogLines() const {
     return tarvex::test::CountOf(tarvex::test::FileText(data_ + "log.txt"), "\n");
-  }
-
-  static size_t ServedClients() {
-    size_t n = 0;
-    for (ClientInfo* c = GetFirstClient(); c; c = GetNextClient(c)) ++n;
-    return n;
   }
 
   static bool Run(const std::function<bool()>& done, std::vector<TcpClient*> clients = {},
@@ -151,10 +146,12 @@ TEST_F(OutputServerApp, OneHostsIdleConnectionsShutNoOtherClientOut) {
     ASSERT_TRUE(idle.back()->connected());
     pumped.push_back(idle.back().get());
   }
-  ASSERT_TRUE(
-      Run([&] { return ServedClients() + tarvex::test::ClosedCount(idle) == 1 + idle.size(); },
-          pumped));
-  EXPECT_EQ(ServedClients(), 1u + 8u) << "the first client and the host's share";
+  ASSERT_TRUE(Run(
+      [&] {
+        return tarvex::test::ServedClients() + tarvex::test::ClosedCount(idle) == 1 + idle.size();
+      },
+      pumped));
+  EXPECT_EQ(tarvex::test::ServedClients(), 1u + 8u) << "the first client and the host's share";
 
   // A client of another host asks for the display and is answered.
   TcpClient other(port, 0, "127.0.0.3");
@@ -219,12 +216,13 @@ TEST_F(OutputServerApp, AFloodOfConnectionsLeavesTheIndicatorTheClientAndTheLogA
           // By the last wave the indicator's new weight has reached the client.
           if (wave == kWaves - 1 && Lines(first.received()).back() != "      2500,7\r\n")
             return false;
-          return ServedClients() == 64 && tarvex::test::ClosedCount(clients) == size_t{kWave - 63};
+          return tarvex::test::ServedClients() == 64 &&
+                 tarvex::test::ClosedCount(clients) == size_t{kWave - 63};
         },
         pumped))
         << "wave " << wave;
     clients.clear();
-    ASSERT_TRUE(Run([] { return ServedClients() == 1; }, {&first}));
+    ASSERT_TRUE(Run([] { return tarvex::test::ServedClients() == 1; }, {&first}));
   }
   const auto flood_time = std::chrono::steady_clock::now() - flood_start;
 

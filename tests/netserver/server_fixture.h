@@ -13,6 +13,7 @@
 #include "platform/window/wnd.h"
 #include "support/loopback_server.h"
 #include "support/poll_loop.h"
+#include "support/served_clients.h"
 #include "support/tcp_client.h"
 
 namespace tarvex::test {
@@ -105,11 +106,7 @@ class ServerTest : public testing::Test {
     return client;
   }
 
-  static size_t Clients() {
-    size_t n = 0;
-    for (ClientInfo* c = GetFirstClient(); c; c = GetNextClient(c)) ++n;
-    return n;
-  }
+  static size_t Clients() { return tarvex::test::ServedClients(); }
 
   // Receives until `client` got at least `size` bytes, and returns all it got.
   std::string Receive(TcpClient& client, size_t size) {
