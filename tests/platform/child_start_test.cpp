@@ -15,6 +15,7 @@
 
 #include "platform/shell/browser.h"
 #include "platform/window/shellapi.h"
+#include "support/at_scope_end.h"
 #include "support/scoped_env.h"
 #include "support/start_limits_scope.h"
 #include "support/temp_dir.h"
@@ -84,6 +85,10 @@ TEST_F(ChildStart, GivesTheChildTheDefaultActionOfWhatTheProgramIgnores) {
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &pipe_before);
   ::sigaction(SIGXFSZ, &ignore, &size_before);
+  const tarvex::test::AtScopeEnd restore([&] {
+    ::sigaction(SIGPIPE, &pipe_before, nullptr);
+    ::sigaction(SIGXFSZ, &size_before, nullptr);
+  });
   for (const bool own_session : {false, true}) {
     const std::string report = dir_.folder() + (own_session ? "own" : "shared");
     const std::string script = "grep SigIgn /proc/self/status > \"$1.part\"; mv \"$1.part\" \"$1\"";
@@ -102,8 +107,6 @@ TEST_F(ChildStart, GivesTheChildTheDefaultActionOfWhatTheProgramIgnores) {
     EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << "own session " << own_session;
     EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << "own session " << own_session;
   }
-  ::sigaction(SIGPIPE, &pipe_before, nullptr);
-  ::sigaction(SIGXFSZ, &size_before, nullptr);
 }
 
 TEST_F(ChildStart, SaysWhyAProgramCannotStart) {
