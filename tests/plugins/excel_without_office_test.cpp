@@ -16,6 +16,7 @@
 #include "platform/core/text_append.h"
 #include "platform/module/plugin_note.h"
 #include "plugin_library.h"
+#include "support/at_scope_end.h"
 #include "support/file_size_limit.h"
 #include "support/file_text.h"
 #include "support/message_box_recorder.h"
@@ -102,6 +103,8 @@ TEST(ExcelWithoutOffice, OnAFullDiskEveryTicketIsLoggedOrSaidWithItsValues) {
     std::vector<std::string> said;
     PluginNoteHandler old_note =
         SetPluginNoteHandler([&](int, const char* text) { said.emplace_back(text); });
+    // Put back also when an assertion leaves early: the handler holds `said`.
+    const AtScopeEnd restore_note([&] { SetPluginNoteHandler(std::move(old_note)); });
     PluginLibrary excel(c.plugin);
     CCaptureSettings layout;
     ASSERT_EQ(excel.Init(0, (dir / "book.xlsx").c_str(), &layout, 0), 0);
@@ -118,7 +121,6 @@ TEST(ExcelWithoutOffice, OnAFullDiskEveryTicketIsLoggedOrSaidWithItsValues) {
     }
     const std::string err = stderr_pipe.Text();
     EXPECT_EQ(excel.DeInit(0), 0);
-    SetPluginNoteHandler(std::move(old_note));
     const std::string log = FileText(log_file);
     size_t logged = 0;
     for (const std::string& ticket : tickets) {
