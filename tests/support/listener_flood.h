@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/close_with_reset.h"
+
 namespace tarvex::test {
 
 class Flood {
@@ -40,11 +42,7 @@ class Flood {
     // Reset, not closed: hundreds of closed connections would keep their
     // ports (the kernel's ephemeral ones) in TIME_WAIT, where a later test's
     // unused port could be one of them.
-    const linger reset{1, 0};
-    for (int fd : fds_) {
-      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-      ::close(fd);
-    }
+    for (int fd : fds_) CloseWithReset(fd);
     fds_.clear();
   }
 

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/close_with_reset.h"
+
 namespace tarvex::test {
 
 std::string LoopbackHost(int n) {
@@ -83,9 +85,7 @@ void TcpClient::Pump() {
 
 void TcpClient::Reset() {
   if (fd_ < 0) return;
-  linger reset{1, 0};
-  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  ::close(fd_);
+  CloseWithReset(fd_);
   fd_ = -1;
 }
 
