@@ -20,12 +20,15 @@ namespace {
 
 class ExampleConfig : public tarvex::test::SettingsTest {};
 
+std::string Tool() {
+  return tarvex::test::ProgramPath("tarvex-example-config");
+}
+
 // The document weighs in the "On:" threshold's unit: left at short tons, the
 // weights handed to clients and plug-ins would be kilograms converted to tons.
 TEST_F(ExampleConfig, ThresholdsAreInTheSimulatorsKilograms) {
-  const auto result =
-      tarvex::test::RunCommand({tarvex::test::ProgramPath("tarvex-example-config"), dir.folder(),
-                                "serial:/dev/null", "tcp:127.0.0.1:4001", "file:/tmp/drop/*.DAT"});
+  const auto result = tarvex::test::RunCommand(
+      {Tool(), dir.folder(), "serial:/dev/null", "tcp:127.0.0.1:4001", "file:/tmp/drop/*.DAT"});
   ASSERT_EQ(result.exit_code, 0) << result.output;
   for (int index = 0; index < 3; ++index) {
     SCOPED_TRACE(index);
@@ -34,10 +37,6 @@ TEST_F(ExampleConfig, ThresholdsAreInTheSimulatorsKilograms) {
     EXPECT_EQ(ind.OnThreshold.Unit, UnitKilogram);
     EXPECT_EQ(ind.OffThreshold.Unit, UnitKilogram);
   }
-}
-
-std::string Tool() {
-  return tarvex::test::ProgramPath("tarvex-example-config");
 }
 
 struct ExistingCase {
