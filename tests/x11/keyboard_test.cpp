@@ -213,6 +213,7 @@ TEST(Typing, SpareKeysOfQuickTypingsStayBoundUntilTheLastIsRead) {
   clock.Advance(1s);
   ASSERT_TRUE(QtUntil([&] { return clock.Settled(); }));
   Display* fresh = XOpenDisplay(nullptr);
+  ASSERT_NE(fresh, nullptr);
   for (const KeySym sym : {0xE9, 0xB5, 0xE7}) {
     EXPECT_EQ(XKeysymToKeycode(fresh, sym), 0) << "still bound: " << sym;
   }
