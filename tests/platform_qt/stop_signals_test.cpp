@@ -17,10 +17,9 @@
 #include <ostream>
 #include <string>
 
+#include "platform/core/child_start.h"
 #include "platform/core/messagebox.h"
 #include "support/event_loop.h"
-
-#include "platform/core/child_start.h"
 
 namespace {
 
