@@ -17,23 +17,22 @@ set(TARVEX_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 # is the program's own.
 set(TARVEX_MAN_PAGES tarvex tarvex-dde tarvex-sim tarvex-example-config)
 set(man_out ${CMAKE_BINARY_DIR}/man)
-set(compressed_docs)
+set(compressed_pages)
 foreach(page IN LISTS TARVEX_MAN_PAGES)
   configure_file(${TARVEX_PACKAGING_DIR}/man/${page}.1 ${man_out}/${page}.1 @ONLY)
-  list(APPEND compressed_docs ${man_out}/${page}.1.gz)
-  add_custom_command(OUTPUT ${man_out}/${page}.1.gz
-                     COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${man_out}/${page}.1
-                             ${man_out}/${page}.1.gz
-                     DEPENDS ${man_out}/${page}.1 VERBATIM)
+  list(APPEND compressed_pages ${man_out}/${page}.1.gz)
 endforeach()
 configure_file(${TARVEX_PACKAGING_DIR}/changelog.in ${man_out}/changelog @ONLY)
-add_custom_command(OUTPUT ${man_out}/changelog.gz
-                   COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${man_out}/changelog
-                           ${man_out}/changelog.gz
-                   DEPENDS ${man_out}/changelog VERBATIM)
-add_custom_target(tarvex_docs ALL DEPENDS ${compressed_docs} ${man_out}/changelog.gz)
+set(compressed_docs ${compressed_pages} ${man_out}/changelog.gz)
+foreach(compressed IN LISTS compressed_docs)
+  string(REGEX REPLACE "\\.gz$" "" plain ${compressed})
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${plain} ${compressed}
+                     DEPENDS ${plain} VERBATIM)
+endforeach()
+add_custom_target(tarvex_docs ALL DEPENDS ${compressed_docs})
 
-install(FILES ${compressed_docs} DESTINATION share/man/man1)
+install(FILES ${compressed_pages} DESTINATION share/man/man1)
 install(FILES ${man_out}/changelog.gz ${TARVEX_PACKAGING_DIR}/copyright
         DESTINATION share/doc/tarvex)
 install(FILES ${TARVEX_PACKAGING_DIR}/tarvex.desktop DESTINATION share/applications)

@@ -197,6 +197,15 @@ TEST(SerialSimulator, NamesTheArgumentItDoesNotUnderstand) {
   }
 }
 
+// --help is asked for: the usage goes to standard output, for a pager, and the
+// run succeeds.
+TEST(SerialSimulator, HelpPrintsTheUsageOnStandardOutput) {
+  const auto run = tarvex::test::RunCommand({"sh", "-c", "exec \"$0\" --help 2>/dev/null",
+                                             std::string(TARVEX_BINARY_DIR) + "/tarvex-sim"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("usage: tarvex-sim [--link PATH]", 0), 0u) << run.output;
+}
+
 TEST(SerialSimulator, RefusesATicketWithoutItsStart) {
   Simulator sim({"--ticket-every", "3"});
   int status = sim.Stop();

@@ -93,6 +93,26 @@ TEST_F(ExampleConfig, AFolderWithoutSettingsIsWritten) {
   EXPECT_TRUE(std::filesystem::exists(Path("IND1.DDE_Ind")));
 }
 
+// A fresh account has no "Halvorik Scale Mfg/Tarvex_2_30" yet: the folder is
+// made with its parents, as where the program looks for it.
+TEST_F(ExampleConfig, AFolderIsMadeWithItsParents) {
+  const std::filesystem::path folder = Path("Halvorik Scale Mfg/Tarvex_2_30");
+  const auto result = tarvex::test::RunCommand({Tool(), folder.string(), "serial:/dev/null"});
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_TRUE(std::filesystem::exists(folder / "IND1.DDE_Ind"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "Tarvex.DDE_Cfg"));
+}
+
+// A folder that cannot be made is named with the system's reason.
+TEST_F(ExampleConfig, AFolderThatCannotBeMadeIsNamedWithTheReason) {
+  std::ofstream(Path("a file")) << "";
+  const std::string folder = Path("a file/data").string();
+  const auto result = tarvex::test::RunCommand({Tool(), folder, "serial:/dev/null"});
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_NE(result.output.find(folder), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Not a directory"), std::string::npos) << result.output;
+}
+
 // Every file under the folder with its bytes, links as "-> target".
 std::map<std::string, std::string> FolderState(const std::filesystem::path& folder) {
   std::map<std::string, std::string> state;

@@ -20,8 +20,9 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
+// On standard output when asked for, beside the error otherwise.
+void Usage(std::FILE* to = stderr) {
+  std::fprintf(to,
                "usage: tarvex-sim [--link PATH] [--rate FRAMES_PER_SECOND] [--count N]\n"
                "                  [--weight MAX] [--unit LETTER] [--frame-start BYTES]\n"
                "                  [--frame-end BYTES] [--print-start BYTES --print-end BYTES\n"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      Usage();
+      Usage(stdout);
       return 0;
     }
     // Named before its value is looked for: a wrong one alone at the end is

@@ -195,7 +195,14 @@ int main(int argc, char** argv) {
                  folder.c_str(), list.c_str());
     return 1;
   }
-  ::mkdir(folder.c_str(), 0777);
+  // A fresh account has none of the folders the program looks in yet.
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) {
+    std::fprintf(stderr, "tarvex-example-config: cannot make the folder %s: %s\n", folder.c_str(),
+                 made.message().c_str());
+    return 1;
+  }
   DataFolder = folder.c_str();
 
   CAppConfig config;
