@@ -1,89 +1,94 @@
-#include <iterator>
+#include <array>
 
 #include "dialog_templates.h"
 
 namespace {
 
-constexpr DlgItem kItems[] = {
-    {IDC_STATIC, DlgItemKind::GroupBox, "Stable Weight Capture", 7, 4, 200, 96},
-    {IDC_STATIC, DlgItemKind::Static, "Starting Row:", 14, 19, 92, 8},
-    {IDC_CAP_STABLE_ROW, DlgItemKind::Edit, "", 118, 17, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Date/Time Column/Field:", 14, 35, 92, 8},
-    {IDC_CAP_STABLE_DATE, DlgItemKind::Edit, "", 118, 33, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Weight Column/Field:", 14, 51, 76, 8},
-    {IDC_STATIC, DlgItemKind::Static, "Single/\nTotal:", 92, 48, 24, 17},
-    {IDC_CAP_STABLE_WEIGHT, DlgItemKind::Edit, "", 118, 49, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Platform\n1:", 14, 70, 30, 17},
-    {IDC_CAP_STABLE_PLATFORM[0], DlgItemKind::Edit, "", 46, 72, 24, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Platform\n2:", 76, 70, 30, 17},
-    {IDC_CAP_STABLE_PLATFORM[1], DlgItemKind::Edit, "", 108, 72, 24, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Platform\n3:", 138, 70, 30, 17},
-    {IDC_CAP_STABLE_PLATFORM[2], DlgItemKind::Edit, "", 170, 72, 24, 12},
-    {IDC_STATIC, DlgItemKind::GroupBox, "Timed Capture", 7, 104, 200, 102},
-    {IDC_STATIC, DlgItemKind::Static, "Starting Row:", 14, 119, 92, 8},
-    {IDC_CAP_TIMED_ROW, DlgItemKind::Edit, "", 118, 117, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Date/Time Column/Field:", 14, 135, 92, 8},
-    {IDC_CAP_TIMED_DATE, DlgItemKind::Edit, "", 118, 133, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Weight Column/Field:", 14, 151, 76, 8},
-    {IDC_STATIC, DlgItemKind::Static, "Single/\nTotal:", 92, 148, 24, 17},
-    {IDC_CAP_TIMED_WEIGHT, DlgItemKind::Edit, "", 118, 149, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Platform\n1:", 14, 170, 30, 17},
-    {IDC_CAP_TIMED_PLATFORM[0], DlgItemKind::Edit, "", 46, 172, 24, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Platform\n2:", 76, 170, 30, 17},
-    {IDC_CAP_TIMED_PLATFORM[1], DlgItemKind::Edit, "", 108, 172, 24, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Platform\n3:", 138, 170, 30, 17},
-    {IDC_CAP_TIMED_PLATFORM[2], DlgItemKind::Edit, "", 170, 172, 24, 12},
-    {IDC_STATIC, DlgItemKind::GroupBox, "Printer Output Capture", 214, 4, 187, 202},
-    {IDC_STATIC, DlgItemKind::Static, "Starting Row:", 221, 19, 92, 8},
-    {IDC_CAP_PRINT_ROW, DlgItemKind::Edit, "", 318, 17, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Date/Time Column/Field:", 221, 35, 92, 8},
-    {IDC_CAP_PRINT_DATE, DlgItemKind::Edit, "", 318, 33, 40, 12},
-    {IDC_STATIC, DlgItemKind::Static, "Item Columns/Fields:", 221, 51, 92, 8},
-    {IDC_STATIC, DlgItemKind::Static, "1:", 221, 66, 12, 8},
-    {IDC_CAP_ITEMS[0], DlgItemKind::Edit, "", 235, 64, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "2:", 221, 80, 12, 8},
-    {IDC_CAP_ITEMS[1], DlgItemKind::Edit, "", 235, 78, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "3:", 221, 94, 12, 8},
-    {IDC_CAP_ITEMS[2], DlgItemKind::Edit, "", 235, 92, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "4:", 221, 108, 12, 8},
-    {IDC_CAP_ITEMS[3], DlgItemKind::Edit, "", 235, 106, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "5:", 221, 122, 12, 8},
-    {IDC_CAP_ITEMS[4], DlgItemKind::Edit, "", 235, 120, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "6:", 221, 136, 12, 8},
-    {IDC_CAP_ITEMS[5], DlgItemKind::Edit, "", 235, 134, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "7:", 221, 150, 12, 8},
-    {IDC_CAP_ITEMS[6], DlgItemKind::Edit, "", 235, 148, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "8:", 221, 164, 12, 8},
-    {IDC_CAP_ITEMS[7], DlgItemKind::Edit, "", 235, 162, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "9:", 221, 178, 12, 8},
-    {IDC_CAP_ITEMS[8], DlgItemKind::Edit, "", 235, 176, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "10:", 221, 192, 12, 8},
-    {IDC_CAP_ITEMS[9], DlgItemKind::Edit, "", 235, 190, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "11:", 309, 66, 14, 8},
-    {IDC_CAP_ITEMS[10], DlgItemKind::Edit, "", 325, 64, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "12:", 309, 80, 14, 8},
-    {IDC_CAP_ITEMS[11], DlgItemKind::Edit, "", 325, 78, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "13:", 309, 94, 14, 8},
-    {IDC_CAP_ITEMS[12], DlgItemKind::Edit, "", 325, 92, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "14:", 309, 108, 14, 8},
-    {IDC_CAP_ITEMS[13], DlgItemKind::Edit, "", 325, 106, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "15:", 309, 122, 14, 8},
-    {IDC_CAP_ITEMS[14], DlgItemKind::Edit, "", 325, 120, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "16:", 309, 136, 14, 8},
-    {IDC_CAP_ITEMS[15], DlgItemKind::Edit, "", 325, 134, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "17:", 309, 150, 14, 8},
-    {IDC_CAP_ITEMS[16], DlgItemKind::Edit, "", 325, 148, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "18:", 309, 164, 14, 8},
-    {IDC_CAP_ITEMS[17], DlgItemKind::Edit, "", 325, 162, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "19:", 309, 178, 14, 8},
-    {IDC_CAP_ITEMS[18], DlgItemKind::Edit, "", 325, 176, 68, 12},
-    {IDC_STATIC, DlgItemKind::Static, "20:", 309, 192, 14, 8},
-    {IDC_CAP_ITEMS[19], DlgItemKind::Edit, "", 325, 190, 68, 12},
-    {IDOK, DlgItemKind::DefPushButton, "OK", 297, 212, 50, 14},
-    {IDCANCEL, DlgItemKind::PushButton, "Cancel", 351, 212, 50, 14},
+// The two weight groups on the left (stable, timed) hold the same rows at the
+// same places below their tops; the printer group holds twenty item fields in
+// two columns of ten.
+struct WeightGroup {
+  const char* title;
+  short top, height;
+  UINT row, date, weight;
+  const UINT (&platforms)[3];
 };
+
+constexpr WeightGroup kWeightGroups[] = {
+    {"Stable Weight Capture", 4, 96, IDC_CAP_STABLE_ROW, IDC_CAP_STABLE_DATE, IDC_CAP_STABLE_WEIGHT,
+     IDC_CAP_STABLE_PLATFORM},
+    {"Timed Capture", 104, 102, IDC_CAP_TIMED_ROW, IDC_CAP_TIMED_DATE, IDC_CAP_TIMED_WEIGHT,
+     IDC_CAP_TIMED_PLATFORM},
+};
+
+constexpr const char* kPlatformLabels[] = {"Platform\n1:", "Platform\n2:", "Platform\n3:"};
+constexpr const char* kItemLabels[] = {
+    "1:",  "2:",  "3:",  "4:",  "5:",  "6:",  "7:",  "8:",  "9:",  "10:",
+    "11:", "12:", "13:", "14:", "15:", "16:", "17:", "18:", "19:", "20:"};
+static_assert(std::size(kItemLabels) == std::size(IDC_CAP_ITEMS));
+constexpr int kItemsPerColumn = 10;
+
+// A group box's first two rows: the starting row and the date/time field.
+constexpr short kRowFieldsHeight = 16;
+
+constexpr std::size_t kWeightGroupItems = 8 + 2 * std::size(kPlatformLabels);
+constexpr std::size_t kItemCount =
+    std::size(kWeightGroups) * kWeightGroupItems + 6 + 2 * std::size(IDC_CAP_ITEMS) + 2;
+
+constexpr std::array<DlgItem, kItemCount> MakeItems() {
+  std::array<DlgItem, kItemCount> items{};
+  std::size_t n = 0;
+  auto add = [&](UINT id, DlgItemKind kind, const char* text, int x, int y, int cx, int cy) {
+    items[n++] = {id,
+                  kind,
+                  text,
+                  static_cast<short>(x),
+                  static_cast<short>(y),
+                  static_cast<short>(cx),
+                  static_cast<short>(cy)};
+  };
+  // Starting row and date/time field, from `top` (the group box's), labels at
+  // `x`, fields at `field_x`.
+  auto add_row_fields = [&](int x, int field_x, int top, UINT row, UINT date) {
+    add(IDC_STATIC, DlgItemKind::Static, "Starting Row:", x, top + 15, 92, 8);
+    add(row, DlgItemKind::Edit, "", field_x, top + 13, 40, 12);
+    add(IDC_STATIC, DlgItemKind::Static, "Date/Time Column/Field:", x, top + 15 + kRowFieldsHeight,
+        92, 8);
+    add(date, DlgItemKind::Edit, "", field_x, top + 13 + kRowFieldsHeight, 40, 12);
+  };
+  for (const WeightGroup& g : kWeightGroups) {
+    add(IDC_STATIC, DlgItemKind::GroupBox, g.title, 7, g.top, 200, g.height);
+    add_row_fields(14, 118, g.top, g.row, g.date);
+    add(IDC_STATIC, DlgItemKind::Static, "Weight Column/Field:", 14, g.top + 47, 76, 8);
+    add(IDC_STATIC, DlgItemKind::Static, "Single/\nTotal:", 92, g.top + 44, 24, 17);
+    add(g.weight, DlgItemKind::Edit, "", 118, g.top + 45, 40, 12);
+    for (std::size_t p = 0; p < std::size(kPlatformLabels); ++p) {
+      const int x = 14 + 62 * static_cast<int>(p);
+      add(IDC_STATIC, DlgItemKind::Static, kPlatformLabels[p], x, g.top + 66, 30, 17);
+      add(g.platforms[p], DlgItemKind::Edit, "", x + 32, g.top + 68, 24, 12);
+    }
+  }
+  add(IDC_STATIC, DlgItemKind::GroupBox, "Printer Output Capture", 214, 4, 187, 202);
+  add_row_fields(221, 318, 4, IDC_CAP_PRINT_ROW, IDC_CAP_PRINT_DATE);
+  add(IDC_STATIC, DlgItemKind::Static, "Item Columns/Fields:", 221, 51, 92, 8);
+  for (std::size_t i = 0; i < std::size(IDC_CAP_ITEMS); ++i) {
+    const int column = static_cast<int>(i) / kItemsPerColumn;
+    const int y = 64 + 14 * (static_cast<int>(i) % kItemsPerColumn);
+    // The second column's labels are two digits long.
+    add(IDC_STATIC, DlgItemKind::Static, kItemLabels[i], 221 + 88 * column, y + 2, 12 + 2 * column,
+        8);
+    add(IDC_CAP_ITEMS[i], DlgItemKind::Edit, "", 235 + 90 * column, y, 68, 12);
+  }
+  add(IDOK, DlgItemKind::DefPushButton, "OK", 297, 212, 50, 14);
+  add(IDCANCEL, DlgItemKind::PushButton, "Cancel", 351, 212, 50, 14);
+  // Not constant (a compile error) when kItemCount counts other than was added.
+  if (n != items.size()) throw "kItemCount does not match the items added";
+  return items;
+}
+
+constexpr std::array<DlgItem, kItemCount> kItems = MakeItems();
 
 }  // namespace
 
-const DialogTemplate CaptureSettingsTemplate = {
-    IDD_CAPTURE_SETTINGS, "Capture Settings", 408, 233, kItems, std::size(kItems)};
+const DialogTemplate CaptureSettingsTemplate = {IDD_CAPTURE_SETTINGS, "Capture Settings", 408, 233,
+                                                kItems.data(),        kItems.size()};

@@ -281,7 +281,12 @@ int main(int argc, char** argv) {
   int code = 0;
   if (!conv) {
     if (const UINT error = DdeGetLastError(s.inst);
-        error == DMLERR_SERVER_DIED && DdeServiceServed(s.inst, service)) {
+        error != DMLERR_SERVER_DIED && error != DMLERR_NO_CONV_ESTABLISHED) {
+      // Not refused: the program took the connection and did not answer.
+      code = Failed(s, error, "the connect to topic \"" + s.options.topic + "\"");
+    } else if (!DdeServiceServed(s.inst, service)) {
+      code = NoServer(s.options);
+    } else if (error == DMLERR_SERVER_DIED) {
       // Closed without an answer by a service that still listens: it holds
       // as many conversations as it takes.
       std::fprintf(stderr,
@@ -289,17 +294,10 @@ int main(int argc, char** argv) {
                    "conversations as it takes; try again when one has ended\n",
                    s.options.service.c_str());
       code = kExitRefused;
-    } else if (error == DMLERR_SERVER_DIED) {
-      code = NoServer(s.options);
-    } else if (error != DMLERR_NO_CONV_ESTABLISHED) {
-      // Not refused: the program took the connection and did not answer.
-      code = Failed(s, error, "the connect to topic \"" + s.options.topic + "\"");
-    } else if (DdeServiceServed(s.inst, service)) {
+    } else {
       std::fprintf(stderr, "tarvex-dde: \"%s\" refused the topic \"%s\"\n",
                    s.options.service.c_str(), s.options.topic.c_str());
       code = kExitRefused;
-    } else {
-      code = NoServer(s.options);
     }
   } else if (s.options.command == "request") {
     code = Request(s, conv);

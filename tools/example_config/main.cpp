@@ -54,12 +54,18 @@ std::vector<std::string> SettingsIn(const std::string& folder) {
   return names;
 }
 
+// Whether `text` is a number of 1 to `most_digits` digits, then left in `value`.
+bool IsNumber(const std::string& text, std::size_t most_digits, int& value) {
+  if (text.empty() || text.size() > most_digits ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = std::stoi(text);
+  return true;
+}
+
 // Whether `text` is a TCP port number (1 to 65535), then left in `port`.
 bool IsPort(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  port = std::stoi(text);
-  return port > 0 && port <= 65535;
+  return IsNumber(text, 5, port) && port > 0 && port <= 65535;
 }
 
 bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
@@ -97,10 +103,9 @@ bool Configure(const std::string& indicator, int index, CIndSettings& ind) {
 std::string SetClientLine(const std::string& value, std::vector<CIndSettings>& indicators) {
   const auto colon = value.find(':');
   const std::string number = value.substr(0, colon);
-  if (colon == std::string::npos || number.empty() || number.size() > 2 ||
-      number.find_first_not_of("0123456789") != std::string::npos)
+  int n = 0;
+  if (colon == std::string::npos || !IsNumber(number, 2, n))
     return "--client-line takes N:TEMPLATE, not \"" + value + "\"";
-  const int n = std::stoi(number);
   if (n < 1 || n > static_cast<int>(indicators.size()))
     return "--client-line " + number + ": there is no indicator " + number + " among the " +
            std::to_string(indicators.size()) + " given";

@@ -125,7 +125,7 @@ class Server : public SocketWatcher {
   void Accept(Listener& listener);
   void Tell(Listener& listener, Recurring& line, std::string why);
   void Say(const Listener& listener, const Recurring& line, unsigned long count);
-  void OnTimer(int timer);
+  void OnTimer(Listener& listener);
   void SetTimer(Listener& listener);
   std::size_t OpenConversations(const Listener& listener) const;
   void Read(Conversation& c);
@@ -255,8 +255,8 @@ void Server::OnSocketReady(int fd, bool readable, bool writable) {
   Entered entered(depth_);
   if (auto l = listeners_.find(fd); l != listeners_.end()) {
     Accept(l->second);
-  } else if (ListenerWithTimer(fd)) {
-    OnTimer(fd);
+  } else if (Listener* l = ListenerWithTimer(fd)) {
+    OnTimer(*l);
   } else if (auto it = conversations_.find(fd); it != conversations_.end()) {
     Conversation& c = *it->second;
     if (writable) Flush(c);
@@ -327,17 +327,18 @@ void Server::Say(const Listener& l, const Recurring& r, unsigned long count) {
   }
 }
 
-void Server::OnTimer(int timer) {
+void Server::OnTimer(Listener& listener) {
+  const int timer = listener.timer;
   std::uint64_t expirations;
   while (::read(timer, &expirations, sizeof expirations) < 0 && errno == EINTR) {
   }
   const auto now = Now();
-  DropOverdue(*ListenerWithTimer(timer), now);
+  DropOverdue(listener, now);
   // What the check read ran the program's callbacks, whose nested loop may
-  // have withdrawn the service and freed its listener.
-  Listener* listener = ListenerWithTimer(timer);
-  if (!listener) return;
-  Listener& l = *listener;
+  // have withdrawn the service and freed its listener: it is found anew.
+  Listener* still = ListenerWithTimer(timer);
+  if (!still) return;
+  Listener& l = *still;
   if (l.resting && now >= l.rest_end) {
     l.resting = false;
     l.host->Watch(l.fd, true, false, this);

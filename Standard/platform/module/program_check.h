@@ -1,8 +1,9 @@
 // Work a plug-in has the program do on its regular check (every 10 s, on the
-// main frame's own timer, while the program is at rest): looking after what it holds for the user
-// between its calls, such as ending the office of a workbook left to the user once the user has
-// closed it. A plug-in keeps its own private copy of this layer, so its work goes to the program
-// that loaded it (exported by the program's executable, as program_end.h does).
+// main frame's own timer, while the program is at rest): looking after what
+// it holds for the user between its calls, such as ending the office of a
+// workbook left to the user once the user has closed it. A plug-in keeps its
+// own private copy of this layer, so its work goes to the program that loaded
+// it (exported by the program's executable, as program_end.h does).
 #pragma once
 
 using ProgramCheckTask = void (*)();

@@ -20,9 +20,9 @@ struct CommPort final : platform::KernelObject {
   int PollFd() const override { return fd; }
 
   int fd = -1;
-  int cancel_fd = -1;
+  int cancel_fd = -1;  // eventfd: SetCommMask wakes the event wait through it
   // The device keeps no line-error counters (it refused them once): not asked again.
-  std::atomic<bool> no_icount{false};  // eventfd: SetCommMask wakes the event wait through it
+  std::atomic<bool> no_icount{false};
   std::unique_ptr<ModemLineSource> modem;
 
   // Guards everything below; never held across a blocking call.

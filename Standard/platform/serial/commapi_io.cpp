@@ -80,7 +80,7 @@ BOOL FinishWait(CommPort& port, DWORD* transferred, bool wait) {
   // A wait that may block asks its poll, which returns at once when bytes are
   // already queued; each wake-up then reads the answer off the poll. A port
   // that hung up is asked, so that bytes still queued come before the loss.
-  Queued queued = wait && !port.lost ? Queued::No : Queued::Ask;
+  Queued queued = wait ? Queued::No : Queued::Ask;
   for (;;) {
     if (!port.wait_armed) return Fail(ERROR_INVALID_PARAMETER);
     DWORD events = 0;
