@@ -145,8 +145,8 @@ class BareReaders {
 // Plays every indicator's pty at `baud` until `stop`, one thread for all: at
 // each port's turn its next frame, with a weight that differs from the last;
 // the bare readers' ptys the same, halfway between the program's. Returns the
-// frames written to the program; *last_first is the last weight the first
-// indicator sent.
+// frames written to the program, -1 when a port stopped taking them before
+// `stop`; *last_first is the last weight the first indicator sent.
 long long PlayIndicators(tarvex::test::RunningProgram& program, BareReaders& bare, int baud,
                          Clock::time_point stop, long long* last_first) {
   const size_t frame_bytes = tarvex::test::Frame("      0").size();
@@ -165,7 +165,7 @@ long long PlayIndicators(tarvex::test::RunningProgram& program, BareReaders& bar
       const long long weight = 1 + (tick % 9999) * 10;
       std::snprintf(field, sizeof field, "%7lld", weight);
       const std::string frame = tarvex::test::Frame(field);
-      if (!program.pty(static_cast<size_t>(i)).Write(frame)) return frames;
+      if (!program.pty(static_cast<size_t>(i)).Write(frame)) return -1;
       ++frames;
       if (i == 0) *last_first = weight;
       std::this_thread::sleep_until(due +
@@ -216,6 +216,12 @@ void FrameCpu(benchmark::State& state) {
     });
     const long long frames = PlayIndicators(program, bare, baud, measure_to, &last_sent);
     measure.join();
+    if (frames < 0) {
+      // The window would be cut short, and its figures those of a program no
+      // longer fed.
+      state.SkipWithError("a port of the program stopped taking frames");
+      return;
+    }
     const long long ticks_after = CpuTicks(stat), ui_after = CpuTicks(ui_stat);
     const double bare_after = bare.CpuSeconds(), woken_after = bare.WokenCpuSeconds();
     seconds = std::chrono::duration<double>(Clock::now() - from).count();

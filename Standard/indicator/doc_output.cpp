@@ -130,7 +130,10 @@ void CTessmarkDoc::StartOutput() {
     if (binding->RunningCalls() > 0) {
       // Another indicator's call into the same library sits in a box whose loop
       // runs this start: the library takes one call at a time, so Init waits.
-      binding->Retire(false);
+      // No document holds the binding, and the running call's own binding keeps
+      // the library loaded: it goes at once, so that a box left open for hours
+      // does not gather a binding at every try, all to be ended when it closes.
+      delete binding;
       SetViewTimer(TIMER_START_OUTPUT, kStartOutputRetryMs);
       return;
     }
