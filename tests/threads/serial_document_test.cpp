@@ -403,7 +403,6 @@ TEST(SerialDocumentMeasure, FrameLatency) {
   EXPECT_LT(p99, 20000.0);
 }
 
-// utime + stime of this process, in clock ticks (fields 14 and 15 of /proc/self/stat).
 // CPU time of the whole process, to the nanosecond (the clock ticks of
 // /proc/self/stat are too coarse for a 1 % bound over a few seconds).
 double ProcessCpuSeconds() {
