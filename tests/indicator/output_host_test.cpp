@@ -610,8 +610,6 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
                          (dir_ / "Batch_2017_03_06.xls").string() + "] visible 1 rows 5 5 5\n");
 }
 
-// The day check also runs the work plug-ins left for the program's regular
-// check, every time, whether the day changed or not.
 TEST_F(OutputHost, TargetsWithoutAStar) {
   struct Case {
     std::string target;
