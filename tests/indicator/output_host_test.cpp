@@ -20,13 +20,13 @@
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/at_rest.h"
-#include "platform/core/clock.h"
 #include "printparser_log.h"
 #include "support/file_text.h"
 #include "support/local_noon.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_plugins_and_clock.h"
 
 namespace tarvex::test {
 namespace {
@@ -53,16 +53,8 @@ struct OutputDoc {
 class OutputHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_program_folder_ = ProgramFolder;
-    ProgramFolder = TARVEX_TEST_PROGRAM_DIR;
     env_.Set("TARVEX_TEST_PLUGIN_LOG", (dir_ / "calls.txt").string());
     env_.Unset("TARVEX_TEST_PLUGIN_INIT");
-    now_ = LocalNoon(2017, 3, 5);
-    SetClockSource([this] { return now_; });
-  }
-  void TearDown() override {
-    SetClockSource(nullptr);
-    ProgramFolder = saved_program_folder_;
   }
 
   std::unique_ptr<OutputDoc> Doc(int index, const char* plugin, const std::string& target,
@@ -86,8 +78,8 @@ class OutputHost : public ::testing::Test {
   TempDir dir_;
   ScopedEnv env_;
   MessageBoxRecorder boxes_;
-  std::time_t now_ = 0;
-  CString saved_program_folder_;
+  TestPluginsAndClock host_;
+  std::time_t& now_ = host_.now;
 };
 
 TEST_F(OutputHost, StartOutputSetsItsTimers) {
