@@ -486,14 +486,8 @@ TEST_F(OutputHost, ABindingsNoticeReachesTheLogOnce) {
     binding->WritePrt(first.fields, 20);
     SetMessageBoxHook(std::move(previous));
     d->doc.ReleaseOutput();
-    size_t notices = 0;
-    for (const std::string& line : app_log.Lines()) {
-      if (line.find("The output plug-in was busy: 2 weights were not written.") !=
-          std::string::npos) {
-        ++notices;
-      }
-    }
-    EXPECT_EQ(notices, 1u);
+    const std::string log = FileText(dir_ / "log.txt");
+    EXPECT_EQ(CountOf(log, "The output plug-in was busy: 2 weights were not written."), 1u) << log;
   }
 }
 
