@@ -27,10 +27,6 @@ using namespace std::chrono_literals;
 using tarvex::test::CountOf;
 using tarvex::test::FileText;
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 class FileSizeLimit : public testing::Test {
  protected:
   void SetUp() override {
@@ -92,8 +88,8 @@ TEST_F(FileSizeLimit, AWritePastItFailsAsOnAFullDiskAndTheProgramGoesOn) {
   const std::string text = FileText(text_);
   // The log, whose lines are longer, met the limit before the text output.
   EXPECT_EQ(CountOf(log, "Ticket: " + std::to_string(number) + " "), 0u) << log;
-  EXPECT_TRUE(EndsWith(log, "\r\n")) << log;
-  EXPECT_TRUE(EndsWith(text, "\r\n")) << text;
+  EXPECT_TRUE(log.ends_with("\r\n")) << log;
+  EXPECT_TRUE(text.ends_with("\r\n")) << text;
   EXPECT_LE(text.size(), largest + 300);
   // Each lost ticket is said with its values.
   EXPECT_NE(program_.process()->Errors().find("," + std::to_string(number) + ",1200 kg"),
@@ -109,7 +105,7 @@ TEST_F(FileSizeLimit, AWritePastItFailsAsOnAFullDiskAndTheProgramGoesOn) {
       },
       20s))
       << FileText(program_.LogPath());
-  EXPECT_TRUE(EndsWith(FileText(text_), "\r\n"));
+  EXPECT_TRUE(FileText(text_).ends_with("\r\n"));
   EXPECT_EQ(program_.Stop(), 0) << program_.LastErrors();
 }
 
