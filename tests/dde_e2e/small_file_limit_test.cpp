@@ -53,15 +53,19 @@ TEST_F(SmallFileLimit, BothListenersFloodedTheProgramLivesAndServesAfterwards) {
       ASSERT_NO_FATAL_FAILURE(flood.Dde(program_.SocketPath()));
     }
   }
+  // The flood has reached the program once the service holds a conversation
+  // in each of its places (the advise's among them) and the server a client.
+  const std::size_t reached = before + kFewestListenerPlaces.dde_conversations - 1 + 1;
+  ASSERT_TRUE(WaitUntil([&] { return tarvex::test::OpenDescriptors(pid) >= reached; }, 20s))
+      << tarvex::test::OpenDescriptors(pid) << " descriptors, " << before << " before";
   // The frames of the indicator go on while the flood holds every place.
   for (const char* weight : {"    100", "    250", "    400"}) {
     Weigh(0, Frame(weight));
     EXPECT_EQ(advise->ReadLine(5s).value_or("none"), std::string("WT\t") + (weight + 4));
   }
   ASSERT_EQ(program_.process()->Wait(0ms), -1) << program_.process()->Errors();
-  // The program has taken the flood in meanwhile: no more of it than a client
-  // (with a file it is sent) per network place and a socket per conversation
-  // place, the advise's among them.
+  // No more of the flood than a client (with a file it is sent) per network
+  // place and a socket per conversation place, the advise's among them.
   const std::size_t flooded = tarvex::test::OpenDescriptors(pid);
   EXPECT_LE(flooded, before + static_cast<std::size_t>(kFewestListenerPlaces.network_clients *
                                                            kDescriptorsPerClient +

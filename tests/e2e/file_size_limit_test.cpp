@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,18 +27,11 @@ using namespace std::chrono_literals;
 using tarvex::test::CountOf;
 using tarvex::test::FileText;
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 class FileSizeLimit : public testing::Test {
  protected:
   void SetUp() override {
     if (tarvex::test::kSanitized) program_.AddEnvironment("ASAN_OPTIONS=detect_leaks=0");
-    data_ = program_.DataFolder();
-    fs::create_directories(data_);
-    // The empty application log switches that log on.
-    std::ofstream(data_ + "log.txt");
+    program_.KeepLog();
     std::vector<CIndSettings> indicators{tarvex::test::TextTicketIndicator(text_.string())};
     CDevProfile profile;
     tarvex::test::TicketProfile(profile);
@@ -64,14 +56,13 @@ class FileSizeLimit : public testing::Test {
   }
 
   tarvex::test::RunningProgram program_;
-  std::string data_;
   const fs::path text_ = fs::path(program_.DataFolder()).parent_path() / "tickets.txt";
 };
 
 TEST_F(FileSizeLimit, AWritePastItFailsAsOnAFullDiskAndTheProgramGoesOn) {
   ASSERT_TRUE(Weigh(1, text_));
   // A few tickets' room left in either file: the ones after it are cut.
-  const auto largest = std::max(fs::file_size(text_), fs::file_size(data_ + "log.txt"));
+  const auto largest = std::max(fs::file_size(text_), fs::file_size(program_.LogPath()));
   ASSERT_TRUE(LimitFileSize(largest + 300)) << std::strerror(errno);
   int number = 2;
   for (; number < 40; ++number) {
@@ -93,12 +84,12 @@ TEST_F(FileSizeLimit, AWritePastItFailsAsOnAFullDiskAndTheProgramGoesOn) {
   }
   ASSERT_LT(number, 40) << "the limit never stopped a write";
   ASSERT_EQ(program_.process()->Wait(0ms), -1) << program_.process()->Errors();
-  const std::string log = FileText(data_ + "log.txt");
+  const std::string log = FileText(program_.LogPath());
   const std::string text = FileText(text_);
   // The log, whose lines are longer, met the limit before the text output.
   EXPECT_EQ(CountOf(log, "Ticket: " + std::to_string(number) + " "), 0u) << log;
-  EXPECT_TRUE(EndsWith(log, "\r\n")) << log;
-  EXPECT_TRUE(EndsWith(text, "\r\n")) << text;
+  EXPECT_TRUE(log.ends_with("\r\n")) << log;
+  EXPECT_TRUE(text.ends_with("\r\n")) << text;
   EXPECT_LE(text.size(), largest + 300);
   // Each lost ticket is said with its values.
   EXPECT_NE(program_.process()->Errors().find("," + std::to_string(number) + ",1200 kg"),
@@ -110,11 +101,11 @@ TEST_F(FileSizeLimit, AWritePastItFailsAsOnAFullDiskAndTheProgramGoesOn) {
   ASSERT_TRUE(Weigh(after, text_)) << FileText(text_) << program_.process()->Errors();
   EXPECT_TRUE(tarvex::test::WaitUntil(
       [&] {
-        return CountOf(FileText(data_ + "log.txt"), "Ticket: " + std::to_string(after) + " ") == 1;
+        return CountOf(FileText(program_.LogPath()), "Ticket: " + std::to_string(after) + " ") == 1;
       },
       20s))
-      << FileText(data_ + "log.txt");
-  EXPECT_TRUE(EndsWith(FileText(text_), "\r\n"));
+      << FileText(program_.LogPath());
+  EXPECT_TRUE(FileText(text_).ends_with("\r\n"));
   EXPECT_EQ(program_.Stop(), 0) << program_.LastErrors();
 }
 

@@ -41,10 +41,10 @@ class StopSignal : public testing::TestWithParam<tarvex::test::StopSignalCase> {
     // talked to an office, a fault of the runtime that turns the status into 1;
     // the plug-ins' leaks are checked in their own tests, in process.
     if (tarvex::test::kSanitized) program_.AddEnvironment("ASAN_OPTIONS=detect_leaks=0");
+    program_.KeepLog();
     data_ = program_.DataFolder();
+    // The database is made before the program's start writes the folder.
     fs::create_directories(data_);
-    // The empty application log switches that log on.
-    std::ofstream(data_ + "log.txt");
     const auto created = tarvex::test::RunCommand(
         {"sqlite3", database_.string()},
         "CREATE TABLE WTRECORDS (DateTime TIMESTAMP, Ticket VARCHAR(20), Gross VARCHAR(20));\n");

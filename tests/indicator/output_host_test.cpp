@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,13 +21,13 @@
 #include "indicator/tessmarkdoc.h"
 #include "netserver/netserver.h"
 #include "platform/core/at_rest.h"
-#include "platform/core/clock.h"
 #include "printparser_log.h"
 #include "support/file_text.h"
 #include "support/local_noon.h"
 #include "support/message_box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_plugins_and_clock.h"
 
 namespace tarvex::test {
 namespace {
@@ -53,16 +54,8 @@ struct OutputDoc {
 class OutputHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_program_folder_ = ProgramFolder;
-    ProgramFolder = TARVEX_TEST_PROGRAM_DIR;
     env_.Set("TARVEX_TEST_PLUGIN_LOG", (dir_ / "calls.txt").string());
     env_.Unset("TARVEX_TEST_PLUGIN_INIT");
-    now_ = LocalNoon(2017, 3, 5);
-    SetClockSource([this] { return now_; });
-  }
-  void TearDown() override {
-    SetClockSource(nullptr);
-    ProgramFolder = saved_program_folder_;
   }
 
   std::unique_ptr<OutputDoc> Doc(int index, const char* plugin, const std::string& target,
@@ -86,8 +79,8 @@ class OutputHost : public ::testing::Test {
   TempDir dir_;
   ScopedEnv env_;
   MessageBoxRecorder boxes_;
-  std::time_t now_ = 0;
-  CString saved_program_folder_;
+  TestPluginsAndClock host_;
+  std::time_t& now_ = host_.now;
 };
 
 TEST_F(OutputHost, StartOutputSetsItsTimers) {
@@ -163,6 +156,21 @@ std::string RecordedTicket(int number) {
   return line + "\n";
 }
 
+// Writes ticket 1 through `binding`; the first box that write opens runs
+// `in_box` before it is answered, any later box is answered at once. The
+// number of boxes.
+int WriteFirstTicket(CCapDll* binding, const std::function<void()>& in_box) {
+  int boxes = 0;
+  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
+    if (++boxes == 1) in_box();
+    return IDOK;
+  });
+  TicketFields first(1);
+  binding->WritePrt(first.fields, 20);
+  SetMessageBoxHook(std::move(previous));
+  return boxes;
+}
+
 // A plug-in shows a box inside WritePrt, and the box's loop delivers what
 // arrives meanwhile: a ticket and two weights, and the document's release (a
 // failed ticket or a new day lets the binding go). Nothing reaches the plug-in
@@ -186,9 +194,7 @@ TEST_F(OutputHost, WritesDuringAPluginBoxWaitTheirTurn) {
     auto d = Started(7);
     CCapDll* binding = d->doc.CapDll;
     ASSERT_NE(binding, nullptr);
-    int boxes = 0;
-    auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
-      if (++boxes > 1) return IDOK;
+    const int boxes = WriteFirstTicket(binding, [&] {
       EXPECT_EQ(binding->RunningCalls(), 1);
       TicketFields second(2);
       EXPECT_EQ(binding->WritePrt(second.fields, 20), FALSE);
@@ -198,11 +204,7 @@ TEST_F(OutputHost, WritesDuringAPluginBoxWaitTheirTurn) {
       d->doc.LogTimedWeight(d->view.LogCtrl);
       if (c.release_in_box) d->doc.ReleaseOutput();
       EXPECT_EQ(Calls().find("unload"), std::string::npos) << "a call is still running";
-      return IDOK;
     });
-    TicketFields first(1);
-    binding->WritePrt(first.fields, 20);
-    SetMessageBoxHook(std::move(previous));
     EXPECT_EQ(Calls(), "load\nInit 0 [t] visible 1 rows 5 5 5\n" + RecordedTicket(1) + c.tail);
     EXPECT_EQ(boxes, 2);
     EXPECT_TRUE(ProgramAtRest());
@@ -297,20 +299,14 @@ TEST_F(OutputHost, TwoIndicatorsOnOnePluginTakeTurns) {
       "load\nInit 0 [t] visible 1 rows 5 5 5\n"
       "Init 1 [u] visible 1 rows 5 5 5\n" +
       RecordedTicket(1);
-  int boxes = 0;
-  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
-    if (++boxes > 1) return IDOK;
+  WriteFirstTicket(first->doc.CapDll, [&] {
     EXPECT_EQ(second->doc.CapDll->RunningCalls(), 1) << "the library's call, not the binding's";
     TicketFields ticket(2);
     EXPECT_EQ(second->doc.CapDll->WritePrt(ticket.fields, 20), FALSE);
     second->doc.ReleaseOutput();
     third->doc.StartOutput();
     EXPECT_EQ(Calls(), started) << "nothing entered the library inside its call";
-    return IDOK;
   });
-  TicketFields ticket(1);
-  first->doc.CapDll->WritePrt(ticket.fields, 20);
-  SetMessageBoxHook(std::move(previous));
   std::string second_ticket = "WritePrt 1 20 [2]";
   for (int i = 1; i < 20; ++i) second_ticket += " []";
   EXPECT_EQ(Calls(), started + "box closed\n" + second_ticket + "\nbox closed\nDeInit 1\n");
@@ -329,9 +325,7 @@ TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
   env_.Set("TARVEX_TEST_PLUGIN_BOX", "Busy");
   auto d = Started(5);
   CCapDll* binding = d->doc.CapDll;
-  int boxes = 0;
-  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
-    if (++boxes > 1) return IDOK;
+  WriteFirstTicket(binding, [&] {
     for (int i = 0; i < 50; ++i) {
       d->doc.Weight = CWtVal(100 + i, UnitKilogram);
       d->doc.LogTimedWeight(d->view.LogCtrl);
@@ -340,11 +334,7 @@ TEST_F(OutputHost, AFullQueueSaysWhatWasNotWritten) {
       TicketFields ticket(i);
       binding->WritePrt(ticket.fields, 20);
     }
-    return IDOK;
   });
-  TicketFields first(1);
-  binding->WritePrt(first.fields, 20);
-  SetMessageBoxHook(std::move(previous));
 
   const std::string calls = Calls();
   EXPECT_EQ(CountOf(calls, "WriteTimeDbl 0 "), 48u);
@@ -434,12 +424,9 @@ TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
   CCapDll* binding = d->doc.CapDll;
   ASSERT_NE(binding, nullptr);
   const std::time_t start = now_;
-  int boxes = 0;
-  auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
-    if (++boxes > 1) {
-      // Each waiting ticket's own box: its plug-in reads the time it was taken.
-      return IDOK;
-    }
+  // Each waiting ticket has a box of its own too: its plug-in reads the time it
+  // was taken.
+  WriteFirstTicket(binding, [&] {
     now_ = start + 10;
     TicketFields second(2);
     binding->WritePrt(second.fields, 20);
@@ -453,11 +440,7 @@ TEST_F(OutputHost, WritesThatWaitedKeepTheTimeTheyWereTaken) {
     const double values[4] = {7, 0, 0, 0};
     other->doc.CapDll->WriteDbl(values, 4, 1);
     now_ = start + 50;
-    return IDOK;
   });
-  TicketFields first(1);
-  binding->WritePrt(first.fields, 20);
-  SetMessageBoxHook(std::move(previous));
   const auto at = [&](int seconds) { return " at " + std::to_string(start + seconds) + "\n"; };
   const auto ticket = [](int number) {
     std::string line = RecordedTicket(number);
@@ -480,28 +463,16 @@ TEST_F(OutputHost, ABindingsNoticeReachesTheLogOnce) {
     auto d = Started(5);
     CCapDll* binding = d->doc.CapDll;
     ASSERT_NE(binding, nullptr);
-    int boxes = 0;
-    auto previous = SetMessageBoxHook([&](const MessageBoxCall&) {
-      if (++boxes > 1) return IDOK;
+    WriteFirstTicket(binding, [&] {
       for (int i = 0; i < 50; ++i) {
         d->doc.Weight = CWtVal(100 + i, UnitKilogram);
         d->doc.LogTimedWeight(d->view.LogCtrl);
       }
       if (!window) d->doc.RemoveView(&d->view);
-      return IDOK;
     });
-    TicketFields first(1);
-    binding->WritePrt(first.fields, 20);
-    SetMessageBoxHook(std::move(previous));
     d->doc.ReleaseOutput();
-    size_t notices = 0;
-    for (const std::string& line : app_log.Lines()) {
-      if (line.find("The output plug-in was busy: 2 weights were not written.") !=
-          std::string::npos) {
-        ++notices;
-      }
-    }
-    EXPECT_EQ(notices, 1u);
+    const std::string log = FileText(dir_ / "log.txt");
+    EXPECT_EQ(CountOf(log, "The output plug-in was busy: 2 weights were not written."), 1u) << log;
   }
 }
 
@@ -610,8 +581,6 @@ TEST_F(OutputHost, DatedTargetAcrossADayChange) {
                          (dir_ / "Batch_2017_03_06.xls").string() + "] visible 1 rows 5 5 5\n");
 }
 
-// The day check also runs the work plug-ins left for the program's regular
-// check, every time, whether the day changed or not.
 TEST_F(OutputHost, TargetsWithoutAStar) {
   struct Case {
     std::string target;

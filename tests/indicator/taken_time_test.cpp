@@ -14,16 +14,15 @@
 
 #include "app/tessmark_app.h"
 #include "indicator/capdll.h"
-#include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/text_append.h"
 #include "platform/module/library.h"
 #include "platform/module/plugin_note.h"
 #include "support/file_text.h"
-#include "support/local_noon.h"
 #include "support/scoped_env.h"
 #include "support/sqlite_shell.h"
 #include "support/temp_dir.h"
+#include "support/test_plugins_and_clock.h"
 
 namespace tarvex::test {
 namespace {
@@ -99,23 +98,15 @@ const TakenTimeCase kCases[] = {
 class TakenTime : public ::testing::TestWithParam<TakenTimeCase> {
  protected:
   void SetUp() override {
-    saved_program_folder_ = ProgramFolder;
-    ProgramFolder = TARVEX_TEST_PROGRAM_DIR;
     env_.Set("TARVEX_COMMON_APPDATA", dir_.path().string());
     env_.Set("TARVEX_OFFICE_FOLDER", (dir_ / "no office").string());
     env_.Unset("DISPLAY");
-    now_ = LocalNoon(2017, 3, 5);
-    SetClockSource([this] { return now_; });
-  }
-  void TearDown() override {
-    SetClockSource(nullptr);
-    ProgramFolder = saved_program_folder_;
   }
 
   TempDir dir_;
   ScopedEnv env_;
-  std::time_t now_ = 0;
-  CString saved_program_folder_;
+  TestPluginsAndClock host_;
+  std::time_t& now_ = host_.now;
 };
 
 TEST_P(TakenTime, TicketsThatWaitedKeepTheTimeTheyWereTaken) {
