@@ -10,6 +10,7 @@
 #include "data_folder.h"
 #include "dialog_driver.h"
 #include "resources/dialog_templates.h"
+#include "storage_list.h"
 #include "support/message_box_recorder.h"
 
 namespace tarvex::test {
@@ -399,16 +400,7 @@ TEST_F(IndicatorSetup, ValuesOutsideTheListsAreKeptAndUnitsShownWithTheirValues)
 // The program's own CapDLLs as built: the outputs are offered, the spreadsheet
 // plug-ins' office server beside them is not.
 TEST_F(IndicatorSetup, StorageOffersTheBuiltOutputsOnly) {
-  const CString program = ProgramFolder;
-  ProgramFolder = TARVEX_BINARY_DIR "/";
-  CIndDialog dialog(config);
-  std::vector<std::string> storage;
-  RunDialog(dialog, [&](QDialog* box) {
-    storage = Entries(box, IDC_IND_STORAGE);
-    Click(box, IDCANCEL);
-  });
-  ProgramFolder = program;
-  std::sort(storage.begin(), storage.end());
+  const std::vector<std::string> storage = StorageListOf(config, TARVEX_BINARY_DIR "/");
   const std::vector<std::string> outputs{"ADO", "Excel2000", "Excel2002", "Excel97", "Text"};
   EXPECT_EQ(storage, outputs) << "every entry must load as an output plug-in";
 }

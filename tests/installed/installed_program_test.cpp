@@ -16,6 +16,7 @@
 #include "dialogs/data_folder.h"
 #include "dialogs/dialog_driver.h"
 #include "dialogs/inddialog.h"
+#include "dialogs/storage_list.h"
 #include "e2e/ticket_profile.h"
 #include "resources/dialog_templates.h"
 #include "settings/appconfig.h"
@@ -97,17 +98,9 @@ TEST_F(Installed, StorageListHoldsTheFiveOutputs) {
   ScopedDataFolder data;
   CAppConfig config;
   MessageBoxRecorder boxes;
-  const CString saved = ProgramFolder;
-  ProgramFolder = ProgramFolderOf((prefix_ / "bin/tarvex").c_str());
-  EXPECT_EQ(ProgramFolder.str(), (prefix_ / "lib/tarvex/").string());
-  CIndDialog dialog(config);
-  std::vector<std::string> storage;
-  RunDialog(dialog, [&](QDialog* box) {
-    storage = Entries(box, IDC_IND_STORAGE);
-    Click(box, IDCANCEL);
-  });
-  ProgramFolder = saved;
-  std::sort(storage.begin(), storage.end());
+  const CString program_folder = ProgramFolderOf((prefix_ / "bin/tarvex").c_str());
+  EXPECT_EQ(program_folder.str(), (prefix_ / "lib/tarvex/").string());
+  const std::vector<std::string> storage = StorageListOf(config, program_folder);
   const std::vector<std::string> outputs{"ADO", "Excel2000", "Excel2002", "Excel97", "Text"};
   EXPECT_EQ(storage, outputs);
 }
